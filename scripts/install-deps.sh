@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the benchmarks
+# need. Safe to run again: packages already present are left alone.
+set -euo pipefail
+
+packages=(
+  build-essential g++ gcc make cmake ninja-build pkg-config
+  nlohmann-json3-dev
+  libbz2-dev bzip2
+  libsqlite3-dev sqlite3
+  libbsd-dev
+  googletest libgtest-dev libgmock-dev
+  libbenchmark-dev
+  jq hyperfine
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
