@@ -1,0 +1,3 @@
+#include "DivuvazovLog.h"
+
+int g_logId = -1;
