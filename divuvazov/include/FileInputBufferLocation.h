@@ -1,0 +1,71 @@
+/*
+ * Where an input layer stands in the file it reads: the file record, its
+ * kind (user file or system header), its name and three line counters:
+ *   record line   - the last physical line read,
+ *   line          - the physical line at which the current logical line
+ *                   starts (what records and messages report),
+ *   modified line - the line as renumbered by "#line"; counts along with the
+ *                   record line.
+ */
+#ifndef DIVUVAZOV_FILEINPUTBUFFERLOCATION_H
+#define DIVUVAZOV_FILEINPUTBUFFERLOCATION_H
+
+#include <cstdint>
+#include <string>
+
+class FileInputBuffer;
+
+namespace Divuvazov {
+// Kind of an opened file; bit 0 of a location's buffer status is the
+// system-header flag.
+enum FileBufferStatusType : std::uint32_t {
+    FILE_BUFFER_USER = 0,
+    FILE_BUFFER_SYSTEM = 1,
+};
+}  // namespace Divuvazov
+
+class FileInputBufferLocation {
+public:
+    FileInputBuffer* GetFileBuffer() const { return fileBuffer; }
+    void SetFileBuffer(FileInputBuffer* buffer) { fileBuffer = buffer; }
+
+    std::uint32_t GetBufferStatus() const { return bufferStatus; }
+    void SetBufferStatus(std::uint32_t status) { bufferStatus = status; }
+    bool IsSysFile() const { return (bufferStatus & Divuvazov::FILE_BUFFER_SYSTEM) != 0; }
+
+    std::string GetOriFileName() const { return fileName; }
+    void SetOriFileName(const std::string& name) { fileName = name; }
+
+    std::uint32_t GetOriLineNum() const { return lineNum; }
+    std::uint32_t GetOriRecordLineNum() const { return recordLineNum; }
+    void SetOriLineNum(std::uint32_t line) { recordLineNum = line; }
+    void SetSlashLineNum(std::uint32_t line) { lineNum = line; }
+    void IncLineNum()
+    {
+        ++recordLineNum;
+        ++modifiedLineNum;
+    }
+
+    std::string GetModifiedFileName() const { return modifiedFileName; }
+    void SetModifiedFileName(const std::string& name) { modifiedFileName = name; }
+    std::uint32_t GetModifiedLineNum() const { return modifiedLineNum; }
+    void SetModifiedLineNum(std::uint32_t line) { modifiedLineNum = line; }
+
+    bool GetFirstPrint() const { return firstPrint; }
+    void SetFirstPrint(bool flag) { firstPrint = flag; }
+
+    // Forget the file, its names, counters and kind; the first-print flag stays.
+    void ResetFileInputBufferLoc();
+
+private:
+    FileInputBuffer* fileBuffer = nullptr;  // not owned
+    std::uint32_t recordLineNum = 0;
+    std::uint32_t lineNum = 0;
+    std::uint32_t bufferStatus = Divuvazov::FILE_BUFFER_USER;
+    std::string fileName;
+    std::uint32_t modifiedLineNum = 0;
+    std::string modifiedFileName;
+    bool firstPrint = false;
+};
+
+#endif /* DIVUVAZOV_FILEINPUTBUFFERLOCATION_H */

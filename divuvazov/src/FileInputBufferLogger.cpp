@@ -1,0 +1,105 @@
+#include "FileInputBufferLogger.h"
+
+#include "Divuvazov.h"
+
+FileInputBuffer* FileInputBufferLogger::FindFileInputBuffer(const std::string& path)
+{
+    auto it = files.find(path);
+    return it == files.end() ? nullptr : &it->second;
+}
+
+void FileInputBufferLogger::AddFileInputBuffer(const std::string& path, const FileInputBuffer& buffer)
+{
+    files.emplace(path, buffer);
+}
+
+FileInputBuffer* FileInputBufferLogger::CreateFileInputBuffer(const std::string& path)
+{
+    FileInputBuffer buffer(Divuvazov::FILE_NOT_READ);
+    buffer.SetFileName(path);
+    auto result = files.emplace(path, std::move(buffer));
+    return &result.first->second;
+}
+
+FileInputBuffer* FileInputBufferLogger::AcquireFileInputBuffer(const std::string& path)
+{
+    FileInputBuffer* buffer = FindFileInputBuffer(path);
+    return buffer != nullptr ? buffer : CreateFileInputBuffer(path);
+}
+
+FileInputBuffer* FileInputBufferLogger::SearchSourceFile(const std::string& path)
+{
+    return AcquireFileInputBuffer(path);
+}
+
+FileInputBuffer* FileInputBufferLogger::SearchIncludeFile(const std::string& name, int& index,
+                                                          const std::vector<std::string>& folders,
+                                                          const std::string& curDir)
+{
+    if (!name.empty() && name[0] == '/') {
+        FileInputBuffer* buffer = AcquireFileInputBuffer(name);
+        return buffer->ReadFileData() ? buffer : nullptr;
+    }
+
+    FileInputBuffer* buffer = nullptr;
+    if (!curDir.empty() && TraversalPath(name, curDir, buffer)) {
+        return buffer;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= folders.size()) {
+        return nullptr;
+    }
+    for (std::size_t i = static_cast<std::size_t>(index); i < folders.size(); ++i) {
+        if (TraversalPath(name, folders[i], buffer)) {
+            index = static_cast<int>(i);
+            return buffer;
+        }
+    }
+    return nullptr;
+}
+
+bool FileInputBufferLogger::TraversalPath(const std::string& name, const std::string& folder,
+                                          FileInputBuffer*& buffer)
+{
+    buffer = nullptr;
+    // An empty folder names no place to look in; joining it would make the
+    // name absolute at the root.
+    if (folder.empty()) {
+        return false;
+    }
+    std::string path = folder;
+    if (path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+
+    FileInputBuffer* built = AcquireFileInputBuffer(path);
+    if (!built->ReadFileData()) {
+        return false;
+    }
+    std::string canonical;
+    Divuvazov::BuildAbsolutePath(canonical, path);
+    if (canonical.empty()) {
+        return false;
+    }
+    buffer = GetActualFile(canonical, path, built);
+    return true;
+}
+
+FileInputBuffer* FileInputBufferLogger::GetActualFile(const std::string& canonicalPath,
+                                                      const std::string& builtPath,
+                                                      FileInputBuffer* builtBuffer)
+{
+    if (canonicalPath == builtPath) {
+        return builtBuffer;
+    }
+    FileInputBuffer* actual = AcquireFileInputBuffer(canonicalPath);
+    if (actual->IsRead()) {
+        return actual;
+    }
+    actual->SetIncludeSentry(builtBuffer->GetIncludeSentry());
+    std::vector<unsigned char> data;
+    builtBuffer->GetOriginData(data);
+    actual->SetOriginData(data);
+    actual->SetFileInputBufferStatus(builtBuffer->GetFileInputBufferStatus());
+    return actual;
+}
