@@ -1,0 +1,75 @@
+// The tool logger's records: line breaks escaped, password fields emptied,
+// messages handed to the log library as "%s" arguments.
+#include "support/FakeInstall.h"
+#include "support/SpyRecord.h"
+#include "workbaycommon/AntiCRLFLogRecord.h"
+#include "workbaycommon/LogHandler.h"
+#include "workbaycommon/Logger.h"
+#include "workbaycommon/RuntimeLogConfig.h"
+#include "workbaycommon/ToolLogger.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace workbaycommon;
+
+TEST(AntiCRLFLogRecord, EscapesLineBreaksAndEmptiesPasswordMessages)
+{
+    struct Case {
+        const char* msg;
+        std::vector<std::string> args;
+        const char* expected;
+    } cases[] = {
+        {"a\nb", {}, "a\\nb"},
+        {"a\r\nb", {}, "a\\r\\nb"},
+        {"rate 100%d", {}, "rate 100%d"},
+        {"value=%s", {"7"}, "value=7"},
+        {"100%% of %s", {"x"}, "100% of x"},
+        {"%s and %s", {"one"}, ""},
+        {"%d", {"1"}, ""},
+        {"plain", {"extra"}, ""},
+        {"user sql_pwd=1", {}, ""},
+        {"check_password failed", {}, ""},
+        {"the password is", {}, ""},
+        {"PASSWORD", {}, ""},
+        {"Sql_Pwd", {}, ""},
+        {"Check_Password", {}, ""},
+        {"login %s", {"PassWord=x"}, ""},
+        {"passw ord", {}, "passw ord"},
+    };
+    for (const Case& c : cases) {
+        AntiCRLFLogRecord record(RuntimeLogConfig::INFO, c.msg, c.args, "f.cpp", "fn", 1);
+        EXPECT_EQ(record.getMessage(), c.expected) << c.msg;
+    }
+}
+
+TEST(LogHandler, EmitsThroughLogOutputWithTheLoggerHandlerId)
+{
+    mstest::FakeInstall::Options options;
+    options.with_driver = false;
+    options.liblog = SPY_LIBLOG_PATH;
+    mstest::FakeInstall install(options);
+    const std::string record_file = install.top() + "/liblog.calls";
+    ::setenv("LIBLOG_SPY_LOG", record_file.c_str(), 1);
+    Logger::reset_state();
+    Logger::root_dir_path = install.root();
+    Logger::logger_name_to_log_handler_id_dict["tessel/tessel.log"] = 7;
+
+    ToolLogger logger("tessel/tessel.log");
+    logger.set_level(RuntimeLogConfig::DEBUG);
+    logger.add_handler(std::make_unique<LogHandler>("tessel/tessel.log", "tessel"));
+    logger.log(RuntimeLogConfig::WARNING, "a\nb %d %n");
+    logger.log(RuntimeLogConfig::ERROR, "sql_pwd=secret");
+    logger.log(RuntimeLogConfig::CRITICAL, "count %s", {"3"});
+
+    auto lines = mstest::calls_of(mstest::read_lines(record_file), "LogOutput");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("LogOutput 7 WARNING "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(" format=%s message=a\\nb %d %n"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("LogOutput 7 ERROR "), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 8), "message=") << lines[1];
+    EXPECT_NE(lines[2].find("LogOutput 7 CRITICAL "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("message=count 3"), std::string::npos) << lines[2];
+    ::unsetenv("LIBLOG_SPY_LOG");
+    Logger::reset_state();
+}

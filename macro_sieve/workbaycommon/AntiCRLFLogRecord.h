@@ -1,0 +1,36 @@
+// One log record of the tool's logger. Its message never carries a line break
+// into the log (CR and LF are written as the escapes "\r" and "\n"), and a
+// message that names a password field is emptied.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace workbaycommon {
+
+class AntiCRLFLogRecord {
+public:
+    AntiCRLFLogRecord(int level, std::string msg, std::vector<std::string> args, std::string file,
+                      std::string function, long line);
+
+    // The message with its "%s" arguments substituted; an argument mismatch
+    // gives the empty message.
+    std::string getMessage() const;
+
+    int level() const { return level_; }
+    const std::string& file() const { return file_; }
+    const std::string& function() const { return function_; }
+    long line() const { return line_; }
+
+    static bool names_password(const std::string& message);
+
+private:
+    int level_;
+    std::string msg_;
+    std::vector<std::string> args_;
+    std::string file_;
+    std::string function_;
+    long line_;
+};
+
+}  // namespace workbaycommon

@@ -1,0 +1,42 @@
+// Process-wide state of the runtime-log layer: the install root, the loaded
+// log library, the in-memory copy of the bookkeeping file "log_param.json"
+// and the handler id of every logger created in this process.
+#pragma once
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace workbaycommon {
+
+class LogLibrary;
+
+class Logger {
+public:
+    static constexpr const char* CONFIG_PATHS_KEY = "plugin_name_to_config_path_dict";
+    static constexpr const char* LOG_PATHS_KEY = "plugin_name_to_log_path_dict";
+
+    static std::string root_dir_path;
+    static const LogLibrary* lib_log_so;
+    static nlohmann::json logger_param_dict;
+    static std::map<std::string, int> logger_name_to_log_handler_id_dict;
+
+    static std::string log_param_path();
+
+    // Without `write`: reload the in-memory object from the file (a file that
+    // does not parse leaves the last good copy in place). With `write`: replace
+    // the file with the in-memory object. A missing file is created (0660).
+    static void update_logger_param(bool write = false);
+
+    // True unless the object holds exactly `value` under `first`/`second`.
+    static bool log_param_need_update(const std::string& first, const std::string& second,
+                                      const std::string& value);
+
+    // Test hook: forget everything this process has set up.
+    static void reset_state();
+
+private:
+    static nlohmann::json empty_param_dict();
+};
+
+}  // namespace workbaycommon
