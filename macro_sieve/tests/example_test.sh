@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The example's scripts around the driver: make_params.sh writes a parameter
+# file that the installed driver runs through (divuvazov played by the spy),
+# and show_results.sh prints the blocks and macros of a result file.
+#   example_test.sh DRIVER LIBLOG SPY COMMON_CFG EXAMPLE_DIR FIXTURES
+set -euo pipefail
+driver=$1 liblog=$2 spy=$3 common_cfg=$4 example=$5 fixtures=$6
+
+prefix=$(mktemp -d /tmp/ms_example.XXXXXX)
+trap 'rm -rf "$prefix"' EXIT
+tool=$prefix/Workbay/workbayplugins/tessel
+install -D -m 755 "$driver" "$tool/cmd/bin/macro_sieve"
+install -D -m 644 "$liblog" "$prefix/Workbay/tools/log/lib/liblog.so"
+install -D -m 644 "$common_cfg" "$prefix/Workbay/config/log/runtime_log/common_cfg.json"
+install -D -m 644 "$spy" "$tool/divuvazov/lib/zadozadavaza.so"
+mkdir -p "$tool/divuvazov/conf"
+cat > "$tool/divuvazov/conf/DivuvazovLogCfg.json" <<CFG
+{"logPath": "/tmp", "logFile": "divuvazov.log", "logLevel": "INFO", "logSize": 1048576,
+ "backupCount": 2, "autoReload": false, "logHeaderFormat": "%time%level"}
+CFG
+
+param=$(bash "$example/make_params.sh" "$prefix")
+export DIVUVAZOV_SPY_LOG=$prefix/calls
+out=$("$tool/cmd/bin/macro_sieve" "$param")
+[ "$out" = "0;0;0;0;" ] || { echo "driver printed '$out'"; exit 1; }
+
+# One entry per source, in the parameter file's order, with the project's folders.
+sources=$(grep '^SetSrcFileName' "$prefix/calls" | sed 's/.* //' | sed "s|^$example/project/||" | tr '\n' ' ')
+[ "$sources" = "src/core/cycles.c src/core/vec_add.c src/main.cpp src/util/checksum.cpp " ] ||
+  { echo "sources: $sources"; exit 1; }
+grep -q "^SetProjIncludePaths .* 2 \[$example/project/include|$example/project/include/cpu\]" "$prefix/calls"
+grep -q "^SetPreDefineMacros .* 1 \[EXAMPLE_VERSION=2\]" "$prefix/calls"
+grep -q "^SetOutputPath .* $prefix/example_workspace/results/src/util$" "$prefix/calls"
+grep -q "^CreateDivuvazovSubject .* $prefix/example_workspace/tools/example/divuvazov/conf/DivuvazovLogCfg.json$" \
+  "$prefix/calls"
+# Start-up pointed the installed configuration at the module log folder.
+grep -q "\"logPath\": \"$prefix/Workbay/logs/tessel/module_log\"" "$tool/divuvazov/conf/DivuvazovLogCfg.json"
+
+shown=$(bash "$example/show_results.sh" "$fixtures/results")
+expected='== src/vec_add.json
+  block /p/src/vec_add.c:6-16 type 2 arch x86,arm
+  macro __SSE2__ at /p/src/vec_add.c:6 arch x86'
+[ "$shown" = "$expected" ] || { echo "show_results printed:"; echo "$shown"; exit 1; }
+echo "example scripts: ok"
