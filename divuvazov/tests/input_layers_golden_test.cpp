@@ -1,0 +1,88 @@
+// Whole files read through the file handle with every byte echoed, compared
+// byte for byte with the expected ".i" text (the case folder's path stands
+// as @DIR@ in the expected files).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Divuvazov.h"
+#include "EchoDriver.h"
+#include "LogCapture.h"
+#include "TempTree.h"
+
+namespace {
+const std::string kFixtures = std::string(DIVUVAZOV_FIXTURES) + "/input_layers/";
+
+std::string Visible(const std::string& s)
+{
+    std::string v;
+    for (unsigned char c : s) {
+        if (c == '\n') {
+            v += "\\n\n";
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            snprintf(buf, sizeof buf, "\\x%02X", c);
+            v += buf;
+        } else {
+            v += static_cast<char>(c);
+        }
+    }
+    return v;
+}
+
+std::string Expected(const std::string& name, const std::string& dir)
+{
+    std::string text = ReadWholeFile(kFixtures + name);
+    for (std::string::size_type at; (at = text.find("@DIR@")) != std::string::npos;) {
+        text.replace(at, 5, dir);
+    }
+    return text;
+}
+
+struct GoldenCase {
+    const char* folder;
+    const char* expected;  // file in the folder
+    bool gcc;
+    const char* sysFolder;  // system include folder inside the case folder, or ""
+};
+
+class InputLayersGolden : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(InputLayersGolden, OutputMatchesByteForByte)
+{
+    const GoldenCase& c = GetParam();
+    std::string dir;
+    Divuvazov::BuildAbsolutePath(dir, kFixtures + c.folder);
+    ASSERT_FALSE(dir.empty());
+    TempTree t;
+    std::string outPath = t.Path("out.i");
+    LogCapture::Clear();
+    {
+        EchoDriver driver(c.gcc);
+        if (*c.sysFolder != '\0') {
+            driver.folders.push_back(dir + "/" + c.sysFolder);
+        }
+        ASSERT_EQ(driver.Run(dir + "/main.c", outPath), 0);
+    }
+    EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
+    std::string actual = ReadWholeFile(outPath);
+    std::string expected = Expected(std::string(c.folder) + "/" + c.expected, dir);
+    EXPECT_EQ(actual, expected) << "actual:\n" << Visible(actual) << "\nexpected:\n" << Visible(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, InputLayersGolden,
+                         testing::Values(GoldenCase{"plain", "expected.i", false, ""},
+                                         GoldenCase{"crlf", "expected.i", false, ""},
+                                         GoldenCase{"splice", "expected.i", false, ""},
+                                         GoldenCase{"gap", "expected.i", false, ""},
+                                         GoldenCase{"include", "expected.i", false, "sys"},
+                                         GoldenCase{"markers", "expected.i", false, ""},
+                                         GoldenCase{"gccline", "expected.i", false, ""},
+                                         GoldenCase{"gccline", "expected-gcc.i", true, ""},
+                                         GoldenCase{"empty", "expected.i", false, ""}),
+                         [](const testing::TestParamInfo<GoldenCase>& info) {
+                             std::string name = std::string(info.param.folder) + (info.param.gcc ? "_gcc" : "");
+                             return name;
+                         });
+}  // namespace
