@@ -83,8 +83,8 @@ TEST(FormatOutput, Conversions)
          "18446744073709551615"},
         {"int min", [](char* d, size_t n) { return sprintf_s(d, n, "%d", INT32_MIN); }, 11, "-2147483648"},
         {"z j t L q", [](char* d, size_t n) {
-             return sprintf_s(d, n, "%zu %jd %td %Ld %qx", (size_t)1, (intmax_t)-2, (ptrdiff_t)3, 4LL, 255LL);
-         }, 11, "1 -2 3 4 ff"},
+             return sprintf_s(d, n, "%zu %jd %td %Ld %qx %Zx", (size_t)1, (intmax_t)-2, (ptrdiff_t)3, 4LL, 255LL, ~(size_t)0);
+         }, 28, "1 -2 3 4 ff ffffffffffffffff"},
         {"w and N change no integer", [](char* d, size_t n) { return sprintf_s(d, n, "%wd %Nd", 1, 2); }, 3, "1 2"},
         {"zero flag and left", [](char* d, size_t n) { return sprintf_s(d, n, "%-05d|", 3); }, 6, "3    |"},
         {"precision clears zero flag", [](char* d, size_t n) { return sprintf_s(d, n, "%08.3d", 5); }, 8,
