@@ -21,6 +21,9 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         std::fprintf(stderr, "macro_sieve: start-up failed: %s\n", error.what());
         return 1;
+    } catch (...) {
+        std::fprintf(stderr, "macro_sieve: start-up failed\n");
+        return 1;
     }
     model::macro::WhiteLists white_lists;
     tessel::RoadSettings settings{white_lists, tessel::PreProcess::host_machine()};

@@ -27,6 +27,10 @@ int DriverEntry::run(int argc, const char* const* argv, RoadSettings& settings)
         std::fputs(error.what(), stdout);
         std::fflush(stdout);
         return ErrorStatus;
+    } catch (...) {
+        std::fputs("unknown error", stdout);
+        std::fflush(stdout);
+        return ErrorStatus;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // "log_param.json" and "plugin_config.json", replaced atomically and read
 // back without losing the last good copy.
 #include "support/FakeInstall.h"
+#include "support/SpyRecord.h"
 #include "workbaycommon/FileOps.h"
 #include "workbaycommon/Logger.h"
 #include "workbaycommon/LoggerHandler.h"
@@ -167,4 +168,27 @@ TEST_F(Bookkeeping, APluginPathFileThatDoesNotParseIsLeftAlone)
     auto config = nlohmann::json::parse(read_file(file));
     EXPECT_EQ(config["tessel"], "/x/tessel.log|/y.log|/x/tessel");
     EXPECT_EQ(config["other"], "/o.log");
+}
+
+TEST_F(Bookkeeping, LevelsAreReadFromLogConfOrTheRecordedConfiguration)
+{
+    const std::string calls = install_.top() + "/liblog.calls";
+    ::setenv("LIBLOG_SPY_LOG", calls.c_str(), 1);
+    ASSERT_NE(LoggerHandler::logger_create("tessel", "tessel.log", "tessel"), nullptr);
+    const std::string cfg = runtime("tessel/tessel_tessel_cfg.json");
+
+    EXPECT_EQ(Logger::get_external_logger_runtime_level("tessel"), "INFO");
+    EXPECT_EQ(Logger::get_external_logger_runtime_level("nobody"), "");
+    EXPECT_EQ(Logger::get_log_level_from_config("tessel"), "INFO");  // no log.conf
+
+    replace_file_atomically(runtime("log.conf"), "[logger_root]\nlevel=WARNING\n[logger_tessel]\nlevel = DEBUG\n", 0600);
+    EXPECT_EQ(Logger::get_log_level_from_config("tessel"), "DEBUG");
+    replace_file_atomically(runtime("log.conf"), "[logger_tessel]\nlevel: LOUD\n", 0600);
+    EXPECT_EQ(Logger::get_log_level_from_config("tessel"), "");
+
+    Logger::reset_cfg_log_level("tessel", "ERROR");
+    auto set_levels = mstest::calls_of(mstest::read_lines(calls), "LogSetCfgLevel");
+    ASSERT_EQ(set_levels.size(), 1u);
+    EXPECT_EQ(set_levels[0], "LogSetCfgLevel " + cfg + " ERROR");
+    ::unsetenv("LIBLOG_SPY_LOG");
 }

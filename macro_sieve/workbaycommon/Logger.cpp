@@ -1,7 +1,10 @@
 #include "Logger.h"
 
 #include "FileOps.h"
+#include "IniText.h"
 #include "JsonText.h"
+#include "LogLibrary.h"
+#include "LoggerHandler.h"
 #include "PathText.h"
 #include "RuntimeLogConfig.h"
 
@@ -81,6 +84,105 @@ bool Logger::log_param_need_update(const std::string& first, const std::string& 
     }
     auto inner = outer->find(second);
     return inner == outer->end() || !inner->is_string() || inner->get<std::string>() != value;
+}
+
+namespace {
+
+std::vector<std::string> recorded_cfg_paths(const std::string& plugin)
+{
+    std::vector<std::string> paths;
+    const nlohmann::json& stored = Logger::logger_param_dict[Logger::CONFIG_PATHS_KEY];
+    auto found = stored.find(plugin);
+    if (found == stored.end() || !found->is_string()) {
+        return paths;
+    }
+    std::string text = found->get<std::string>();
+    size_t start = 0;
+    for (;;) {
+        size_t bar = text.find('|', start);
+        paths.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) {
+            return paths;
+        }
+        start = bar + 1;
+    }
+}
+
+const LogLibrary& log_library()
+{
+    if (Logger::lib_log_so == nullptr) {
+        Logger::lib_log_so = &LogLibrary::load(path_join(Logger::root_dir_path, RuntimeLogConfig::LIB_LOG_FILE_PATH));
+    }
+    return *Logger::lib_log_so;
+}
+
+}  // namespace
+
+void Logger::set_cfg_log_path_and_create_handler(const LogLibrary& library, const std::string& cfg_path,
+                                                 const std::string& log_folder)
+{
+    if (!path_exists(cfg_path)) {
+        return;
+    }
+    library.set_cfg_path(cfg_path, log_folder);
+    int handler_id = library.create_handler(cfg_path);
+    update_logger_param();
+    logger_name_to_log_handler_id_dict["common"] = handler_id;
+}
+
+void Logger::set_cfg_log_level(const LogLibrary& library, const std::string& cfg_path, const std::string& level)
+{
+    if (path_exists(cfg_path)) {
+        library.set_cfg_level(cfg_path, level);
+    }
+}
+
+void Logger::reset_cfg_log_level(const std::string& plugin, const std::string& level)
+{
+    update_logger_param();
+    for (const std::string& path : recorded_cfg_paths(plugin)) {
+        if (is_regular_file(path)) {
+            set_cfg_log_level(log_library(), path, level);
+        }
+    }
+}
+
+std::string Logger::get_external_logger_runtime_level(const std::string& plugin)
+{
+    update_logger_param();
+    std::vector<std::string> paths = recorded_cfg_paths(plugin);
+    if (paths.empty() || !is_regular_file(paths.front())) {
+        return "";
+    }
+    try {
+        std::optional<nlohmann::json> cfg = parse_json(drop_invalid_utf8(read_text_file(paths.front())));
+        if (!cfg) {
+            throw std::runtime_error("Malformed JSON in '" + paths.front() + "'");
+        }
+        auto found = cfg->is_object() ? cfg->find("logLevel") : cfg->end();
+        return found != cfg->end() && found->is_string() ? found->get<std::string>() : "";
+    } catch (const std::exception& error) {
+        LoggerHandler::common_error("Decode log config error for: %s.", error.what());
+        return "";
+    }
+}
+
+std::string Logger::get_log_level_from_config(const std::string& plugin)
+{
+    std::optional<std::string> level;
+    try {
+        level = ini_value(read_text_file(path_join(root_dir_path, RuntimeLogConfig::COMMON_LOGGER_CONFIG_FILE_PATH)),
+                          "logger_" + plugin, "level");
+    } catch (const std::exception&) {
+        level.reset();
+    }
+    std::string chosen = level ? *level : get_external_logger_runtime_level(plugin);
+    for (std::string_view known : RuntimeLogConfig::LOG_LEVEL) {
+        if (chosen == known) {
+            return chosen;
+        }
+    }
+    return "";
 }
 
 void Logger::reset_state()

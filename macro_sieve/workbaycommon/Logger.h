@@ -32,6 +32,18 @@ public:
     static bool log_param_need_update(const std::string& first, const std::string& second,
                                       const std::string& value);
 
+    // Used by the tool family's other programs; not on the driver's road.
+    static void set_cfg_log_path_and_create_handler(const LogLibrary& library, const std::string& cfg_path,
+                                                    const std::string& log_folder);
+    static void set_cfg_log_level(const LogLibrary& library, const std::string& cfg_path, const std::string& level);
+    // Sets `level` in every configuration recorded for the plug-in.
+    static void reset_cfg_log_level(const std::string& plugin, const std::string& level);
+    // The level of section "logger_<plugin>" of "log.conf", else the runtime
+    // level; empty unless it is one of the known choices.
+    static std::string get_log_level_from_config(const std::string& plugin);
+    // "logLevel" of the plug-in's first recorded configuration, or empty.
+    static std::string get_external_logger_runtime_level(const std::string& plugin);
+
     // Test hook: forget everything this process has set up.
     static void reset_state();
 
