@@ -252,7 +252,14 @@ int ScannerHandle::FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBuf
     if (file == nullptr) {
         return -1;
     }
-    if (CheckCyclicInclusionHeaderFile(file, pathIdx) != 0 || CheckSpecialCyclicInclusionHeaderFile(file) != 0) {
+    if (CheckCyclicInclusionHeaderFile(file, pathIdx) != 0) {
+        return -1;
+    }
+    // The first file of a fresh level is the run's source file, not an
+    // include request: it neither counts as a repeat nor fails as one, so
+    // one source can be preprocessed any number of times in a process.
+    bool includeRequest = TopLevel()->GetRootScannerBuffer() != nullptr;
+    if (includeRequest && CheckSpecialCyclicInclusionHeaderFile(file) != 0) {
         return -1;
     }
     InputBufferPush();
