@@ -99,7 +99,10 @@ TEST_F(Protocol, EndsWithTheErrorTextAndStatus255)
         {"a value that is not a list", json({{"a", good}, {"b", "text"}}).dump(),
          "0;The value of the entry 'b' is not a list.", false},
         {"an empty output folder", json({{"a", good}, {"b", entry(source_, "")}}).dump(), "", false},
-        {"a library that cannot be loaded", json({{"a", good}, {"b", no_lib}}).dump(), "0;" + missing_lib_ws, true},
+        {"a library that cannot be loaded", json({{"a", good}, {"b", no_lib}}).dump(),
+         "0;" + missing_lib_ws +
+             "/tools/scan/divuvazov/lib/zadozadavaza.so: cannot open shared object file: No such file or directory",
+         false},
         {"malformed JSON", "{\"a\": [", "[json.exception.parse_error.101]", true},
         {"a list at the top", "[]", "The parameter file is not a JSON object: '", true},
     };
