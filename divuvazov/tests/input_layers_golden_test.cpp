@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, InputLayersGolden,
                                          GoldenCase{"markers", "expected.i", false, ""},
                                          GoldenCase{"gccline", "expected.i", false, ""},
                                          GoldenCase{"gccline", "expected-gcc.i", true, ""},
+                                         GoldenCase{"gccinclude", "expected.i", false, ""},
+                                         GoldenCase{"gccinclude", "expected-gcc.i", true, ""},
                                          GoldenCase{"empty", "expected.i", false, ""}),
                          [](const testing::TestParamInfo<GoldenCase>& info) {
                              std::string name = std::string(info.param.folder) + (info.param.gcc ? "_gcc" : "");
