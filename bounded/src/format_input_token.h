@@ -23,17 +23,21 @@ public:
     SecFloatToken() = default;
     SecFloatToken(const SecFloatToken&) = delete;
     SecFloatToken& operator=(const SecFloatToken&) = delete;
+    /* A buffer that held a field is cleared before it is given up. */
     ~SecFloatToken()
     {
         if (data_ != inline_) {
             (void)memset_s(data_, capacity_ * sizeof(CharT), 0, capacity_ * sizeof(CharT));
             free(data_);
         }
-        (void)memset_s(inline_, sizeof(inline_), 0, sizeof(inline_));
+        if (used_) {
+            (void)memset_s(inline_, sizeof(inline_), 0, sizeof(inline_));
+        }
     }
 
     void Reset()
     {
+        used_ = true;
         length_ = 0;
         data_[0] = CharT(0);
     }
@@ -75,10 +79,11 @@ private:
         return true;
     }
 
-    CharT inline_[kInlineChars] = {};
+    CharT inline_[kInlineChars];
     CharT* data_ = inline_;
     size_t capacity_ = kInlineChars;
     size_t length_ = 0;
+    bool used_ = false;
 };
 
 }  // namespace bounded
