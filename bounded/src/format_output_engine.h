@@ -161,8 +161,8 @@ inline uint64_t SecFetchInteger(SecArgs& args, uint32_t flags)
 
 /* Builds the digits of number right to left, ending at end; at least
    minDigits of them.  Returns the first digit. */
-template <unsigned Radix>
-char* SecBuildDigits(char* end, uint64_t number, int minDigits, const char* digits)
+template <unsigned Radix, typename Number>
+char* SecBuildDigitsOf(char* end, Number number, int minDigits, const char* digits)
 {
     char* p = end;
     while (minDigits > 0 || number != 0) {
@@ -171,6 +171,16 @@ char* SecBuildDigits(char* end, uint64_t number, int minDigits, const char* digi
         --minDigits;
     }
     return p;
+}
+
+/* Values that fit 32 bits take the cheaper 32-bit division. */
+template <unsigned Radix>
+char* SecBuildDigits(char* end, uint64_t number, int minDigits, const char* digits)
+{
+    if (number <= UINT32_MAX) {
+        return SecBuildDigitsOf<Radix>(end, static_cast<uint32_t>(number), minDigits, digits);
+    }
+    return SecBuildDigitsOf<Radix>(end, number, minDigits, digits);
 }
 
 /* d i u o x X p.  Fills text with digits built in workArea. */
@@ -244,6 +254,29 @@ inline int SecWideLength(const wchar_t* s, int precision)
     return n > kSecWideMaxLen ? 0 : static_cast<int>(n);
 }
 
+/* ---- Floats. ---- */
+
+/* e E f F g G: fetches the double (long double with L or q), lets the C
+   library format it with flags, width and precision, and writes the text.
+   A conversion that yields no text writes nothing and does not fail.  The
+   engine's work area serves as scratch buffer when it is large enough. */
+template <typename CharT>
+__attribute__((noinline)) bool SecConvertFloat(SecPrintfStream<CharT>& out, const SecFormatSpec& spec,
+                                               char conversion, SecArgs& args, char* workArea)
+{
+    SecFloatSpec floatSpec{spec.flags, spec.width, spec.precision, conversion, 0.0, 0.0L};
+    if (spec.flags & SEC_FLAG_LONG_DOUBLE) {
+        floatSpec.longValue = va_arg(args.ap, long double);
+    } else {
+        floatSpec.value = va_arg(args.ap, double);
+    }
+    SecFloatText text;
+    if (!text.Format(floatSpec, workArea)) {
+        return true;
+    }
+    return SecWriteNarrow(out, text.text(), text.length());
+}
+
 /* ---- The engine. ---- */
 
 /* Reads the next width or precision digit into value; false when the value
@@ -275,11 +308,18 @@ int SecFormatOutputEngine(SecPrintfStream<typename Traits::CharT>& out, const ty
         unsigned previous = state;
         state = kSecStateTable[Traits::ClassOf(ch)][state];
         switch (state) {
-        case SEC_STATE_NORMAL:
-            if (!out.PutChar(ch)) {
+        case SEC_STATE_NORMAL: {
+            /* The characters up to the next '%' are plain text as well. */
+            const CharT* run = format;
+            while (*run != 0 && *run != '%') {
+                ++run;
+            }
+            if (!out.PutChar(ch) || !out.PutText(format, static_cast<int>(run - format))) {
                 return -1;
             }
+            format = run;
             break;
+        }
 
         case SEC_STATE_PERCENT:
             spec.Reset();
@@ -390,8 +430,6 @@ int SecFormatOutputEngine(SecPrintfStream<typename Traits::CharT>& out, const ty
         case SEC_STATE_TYPE: {
             SecConvertedText text;
             bool hasText = true;
-            bool padded = true;
-            SecFloatText floatText;
             wchar_t wideChar = 0;
             switch (ch) {
             case 'd':
@@ -450,26 +488,15 @@ int SecFormatOutputEngine(SecPrintfStream<typename Traits::CharT>& out, const ty
                     text.length = SecNarrowLength(text.narrow, spec.precision);
                 }
                 break;
-            default: { /* e E f F g G */
-                SecFloatSpec floatSpec{spec.flags, spec.width, spec.precision, static_cast<char>(ch), 0.0, 0.0L};
-                if (spec.flags & SEC_FLAG_LONG_DOUBLE) {
-                    floatSpec.longValue = va_arg(args.ap, long double);
-                } else {
-                    floatSpec.value = va_arg(args.ap, double);
-                }
-                hasText = floatText.Format(floatSpec, workArea);
-                /* The C library has applied flags, width and precision. */
-                padded = false;
-                text.narrow = floatText.text();
-                text.length = floatText.length();
-                break;
-            }
-            }
-            if (hasText) {
-                bool ok = padded ? SecWritePadded(out, spec, text) : SecWriteNarrow(out, text.narrow, text.length);
-                if (!ok) {
+            default: /* e E f F g G */
+                if (!SecConvertFloat(out, spec, static_cast<char>(ch), args, workArea)) {
                     return -1;
                 }
+                hasText = false; /* written, padded by the C library */
+                break;
+            }
+            if (hasText && !SecWritePadded(out, spec, text)) {
+                return -1;
             }
             break;
         }

@@ -49,18 +49,26 @@ struct SecPrintfStream {
        Text that does not fit is written up to the end of the buffer. */
     bool PutText(const CharT* text, int n)
     {
-        if (n > 11 && n <= count) {
-            SEC_BLOCK_COPY(cur, text, static_cast<size_t>(n) * sizeof(CharT));
-            cur += n;
+        CharT* p = cur;
+        if (n <= count) {
+            if (n > 11) {
+                SEC_BLOCK_COPY(p, text, static_cast<size_t>(n) * sizeof(CharT));
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    p[i] = text[i];
+                }
+            }
+            cur = p + n;
             count -= n;
             return true;
         }
-        for (int i = 0; i < n; ++i) {
-            if (!PutChar(text[i])) {
-                return false;
-            }
+        int room = count > 0 ? count : 0;
+        for (int i = 0; i < room; ++i) {
+            p[i] = text[i];
         }
-        return true;
+        cur = p + room;
+        count = -1;
+        return false;
     }
 };
 
