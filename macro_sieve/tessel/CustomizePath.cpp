@@ -30,7 +30,10 @@ std::string CustomizePath::get_tool_root_dir() const
     return path_normalize(path_join(framework_dir(), SHIFTWISE_DIR_NAME));
 }
 
-std::string CustomizePath::get_cmd_root_dir() const { return path_normalize(path_join(get_tool_root_dir(), "cmd/")); }
+std::string CustomizePath::get_cmd_root_dir() const
+{
+    return path_normalize(path_join(get_tool_root_dir(), "cmd/"));
+}
 
 std::string CustomizePath::get_previson_lib_file_path() const
 {
@@ -72,9 +75,15 @@ std::string CustomizePath::get_irforge_bin() const
     return path_join(get_tool_root_dir(), "tools/orderlint/fenceprobe/bin/IrForge");
 }
 
-std::string CustomizePath::get_temp_path() const { return path_join(framework_dir(), "tmp/"); }
+std::string CustomizePath::get_temp_path() const
+{
+    return path_join(framework_dir(), "tmp/");
+}
 
-std::string CustomizePath::get_log_path() const { return path_join({framework_dir(), "logs/tessel", "tessel.log"}); }
+std::string CustomizePath::get_log_path() const
+{
+    return path_join({framework_dir(), "logs/tessel", "tessel.log"});
+}
 
 std::string CustomizePath::get_migration_backup_path() const
 {

@@ -10,7 +10,9 @@ using workbaycommon::path_normalize;
 
 void KitConfig::init_tool_data(const CustomizePath& paths, const std::string& root, const std::string& program)
 {
-    auto under = [](const std::string& base, const char* relative) { return path_normalize(path_join(base, relative)); };
+    auto under = [](const std::string& base, const char* relative) {
+        return path_normalize(path_join(base, relative));
+    };
 
     current_dir = program;
     tool_root_dir = paths.get_tool_root_dir();

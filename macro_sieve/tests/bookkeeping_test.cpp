@@ -181,7 +181,8 @@ TEST_F(Bookkeeping, LevelsAreReadFromLogConfOrTheRecordedConfiguration)
     EXPECT_EQ(Logger::get_external_logger_runtime_level("nobody"), "");
     EXPECT_EQ(Logger::get_log_level_from_config("tessel"), "INFO");  // no log.conf
 
-    replace_file_atomically(runtime("log.conf"), "[logger_root]\nlevel=WARNING\n[logger_tessel]\nlevel = DEBUG\n", 0600);
+    replace_file_atomically(runtime("log.conf"), "[logger_root]\nlevel=WARNING\n[logger_tessel]\nlevel = DEBUG\n",
+                            0600);
     EXPECT_EQ(Logger::get_log_level_from_config("tessel"), "DEBUG");
     replace_file_atomically(runtime("log.conf"), "[logger_tessel]\nlevel: LOUD\n", 0600);
     EXPECT_EQ(Logger::get_log_level_from_config("tessel"), "");

@@ -64,7 +64,7 @@ TEST(LogHandler, EmitsThroughLogOutputWithTheLoggerHandlerId)
 
     auto lines = mstest::calls_of(mstest::read_lines(record_file), "LogOutput");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_NE(lines[0].find("LogOutput 7 WARNING "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("LogOutput 7 WARNING TestBody "), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(" format=%s message=a\\nb %d %n"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("LogOutput 7 ERROR "), std::string::npos) << lines[1];
     EXPECT_EQ(lines[1].substr(lines[1].size() - 8), "message=") << lines[1];

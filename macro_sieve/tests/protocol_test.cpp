@@ -91,10 +91,12 @@ TEST_F(Protocol, EndsWithTheErrorTextAndStatus255)
         bool prefix_only;
     } cases[] = {
         {"empty object", "{}", "", false},
-        {"short list after a good entry", json({{"a", good}, {"b", json::array({source_, {}, {}, workspace_, "scan"})}}).dump(),
+        {"short list after a good entry",
+         json({{"a", good}, {"b", json::array({source_, {}, {}, workspace_, "scan"})}}).dump(),
          "0;The entry 'b' has 5 items; at least 6 are needed.", false},
         {"a string where a list is expected",
-         json({{"a", json::array({source_, "inc", json::array(), workspace_, "scan", install_.top() + "/out"})}}).dump(),
+         json({{"a", json::array({source_, "inc", json::array(), workspace_, "scan", install_.top() + "/out"})}})
+             .dump(),
          "Item 1 of the entry 'a' is not a list of strings.", false},
         {"a value that is not a list", json({{"a", good}, {"b", "text"}}).dump(),
          "0;The value of the entry 'b' is not a list.", false},

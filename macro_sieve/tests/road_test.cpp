@@ -50,8 +50,8 @@ protected:
     nlohmann::ordered_json entry(const std::string& work_name, const std::string& customized = "",
                                  bool seven = false) const
     {
-        nlohmann::ordered_json list = {source_, {install_.top() + "/src"}, {"A=1"}, workspace_, work_name,
-                                       install_.top() + "/out"};
+        nlohmann::ordered_json list = {source_,   {install_.top() + "/src"}, {"A=1"}, workspace_,
+                                       work_name, install_.top() + "/out"};
         if (seven || !customized.empty()) {
             list.push_back(customized);
         }
@@ -202,8 +202,9 @@ TEST_F(Road, ARelativeWorkspaceLoadsFromTheCurrentFolderAndFindsTheLogConfigurat
     ASSERT_EQ(::chdir(here.c_str()), 0);
     auto created = calls_of(calls(), "CreateDivuvazovSubject");
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_NE(created[0].find(" " + tessel::KitConfig::tool_root_dir + "/ws/tools/scan/divuvazov/conf/DivuvazovLogCfg.json"),
-              std::string::npos)
+    EXPECT_NE(
+        created[0].find(" " + tessel::KitConfig::tool_root_dir + "/ws/tools/scan/divuvazov/conf/DivuvazovLogCfg.json"),
+        std::string::npos)
         << created[0];
 }
 

@@ -23,15 +23,18 @@ RunResult start(const FakeInstall& install, const std::map<std::string, std::str
     return run_program(install.driver(), {param}, env);
 }
 
-nlohmann::json read_json(const std::string& path) { return nlohmann::json::parse(read_file(path)); }
+nlohmann::json read_json(const std::string& path)
+{
+    return nlohmann::json::parse(read_file(path));
+}
 
 }  // namespace
 
 TEST(StartUp, AFreshTreeGetsItsLogFoldersFilesAndModes)
 {
     FakeInstall install;
-    const std::string divuvazov_cfg = install.write_file("Workbay/workbayplugins/tessel/divuvazov/conf/DivuvazovLogCfg.json",
-                                                         FakeInstall::log_cfg_text("/tmp"));
+    const std::string divuvazov_cfg = install.write_file(
+        "Workbay/workbayplugins/tessel/divuvazov/conf/DivuvazovLogCfg.json", FakeInstall::log_cfg_text("/tmp"));
     const std::string raw_ops_cfg = install.write_file(
         "Workbay/workbayplugins/tessel/tools/raw_ops/config/RawOpsLogCfg.json", FakeInstall::log_cfg_text("/tmp"));
 
@@ -129,8 +132,8 @@ TEST(StartUp, FailuresReportOnStandardErrorAndPrintNothing)
     for (const Case& c : cases) {
         FakeInstall install;
         c.spoil(install);
-        std::string program = std::string(c.name) == "outside any Workbay folder" ? install.top() + "/bin/macro_sieve"
-                                                                                  : install.driver();
+        std::string program =
+            std::string(c.name) == "outside any Workbay folder" ? install.top() + "/bin/macro_sieve" : install.driver();
         std::string param = install.write_file("p.json", "{}");
         RunResult result = run_program(program, {param});
         EXPECT_NE(result.status, 0) << c.name;
@@ -153,8 +156,9 @@ TEST(StartUp, WhatTheLogLibraryPrintsDoesNotReachStandardOutput)
     install.write_file("Workbay/workbayplugins/tessel/divuvazov/conf/DivuvazovLogCfg.json", "{not json");
     std::string work = install.add_work_folder(install.top() + "/ws", "scan");
     std::string source = install.write_file("a.c", "");
-    nlohmann::json document = {{"a", {source, nlohmann::json::array(), nlohmann::json::array(), install.top() + "/ws",
-                                      "scan", install.top() + "/out"}}};
+    nlohmann::json document = {{"a",
+                                {source, nlohmann::json::array(), nlohmann::json::array(), install.top() + "/ws",
+                                 "scan", install.top() + "/out"}}};
     std::string param = install.write_file("p.json", document.dump());
     std::string calls = install.top() + "/liblog.calls";
     RunResult result = run_program(install.driver(), {param}, {{"LIBLOG_SPY_LOG", calls}});

@@ -49,8 +49,8 @@ std::string lower(std::string_view text)
 
 }  // namespace
 
-AntiCRLFLogRecord::AntiCRLFLogRecord(int level, std::string msg, std::vector<std::string> args,
-                                     std::string file, std::string function, long line)
+AntiCRLFLogRecord::AntiCRLFLogRecord(int level, std::string msg, std::vector<std::string> args, std::string file,
+                                     std::string function, long line)
     : level_(level),
       msg_(std::move(msg)),
       args_(std::move(args)),

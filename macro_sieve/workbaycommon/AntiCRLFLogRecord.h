@@ -10,8 +10,8 @@ namespace workbaycommon {
 
 class AntiCRLFLogRecord {
 public:
-    AntiCRLFLogRecord(int level, std::string msg, std::vector<std::string> args, std::string file,
-                      std::string function, long line);
+    AntiCRLFLogRecord(int level, std::string msg, std::vector<std::string> args, std::string file, std::string function,
+                      long line);
 
     // The message with its "%s" arguments substituted; an argument mismatch
     // gives the empty message.

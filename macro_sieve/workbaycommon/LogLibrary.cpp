@@ -68,8 +68,8 @@ void LogLibrary::set_cfg_level(const std::string& cfg_path, const std::string& l
     set_cfg_level_(cfg_path.c_str(), level.c_str());
 }
 
-void LogLibrary::output(int handler_id, const std::string& level, const std::string& file,
-                        const std::string& function, long line, const std::string& message) const
+void LogLibrary::output(int handler_id, const std::string& level, const std::string& file, const std::string& function,
+                        long line, const std::string& message) const
 {
     StdoutShield shield;
     output_(handler_id, level.c_str(), file.c_str(), function.c_str(), line, "%s", message.c_str());

@@ -16,8 +16,8 @@ public:
     void set_cfg_path(const std::string& cfg_path, const std::string& log_path) const;
     void set_cfg_level(const std::string& cfg_path, const std::string& level) const;
     // Writes `message` as the argument of a "%s" format, never as the format.
-    void output(int handler_id, const std::string& level, const std::string& file,
-                const std::string& function, long line, const std::string& message) const;
+    void output(int handler_id, const std::string& level, const std::string& file, const std::string& function,
+                long line, const std::string& message) const;
 
     const std::string& path() const { return path_; }
 

@@ -19,8 +19,7 @@ std::map<std::string, int> Logger::logger_name_to_log_handler_id_dict;
 
 nlohmann::json Logger::empty_param_dict()
 {
-    return nlohmann::json{{CONFIG_PATHS_KEY, nlohmann::json::object()},
-                          {LOG_PATHS_KEY, nlohmann::json::object()}};
+    return nlohmann::json{{CONFIG_PATHS_KEY, nlohmann::json::object()}, {LOG_PATHS_KEY, nlohmann::json::object()}};
 }
 
 std::string Logger::log_param_path()
@@ -75,8 +74,7 @@ void Logger::update_logger_param(bool write)
     }
 }
 
-bool Logger::log_param_need_update(const std::string& first, const std::string& second,
-                                   const std::string& value)
+bool Logger::log_param_need_update(const std::string& first, const std::string& second, const std::string& value)
 {
     auto outer = logger_param_dict.find(first);
     if (outer == logger_param_dict.end() || !outer->is_object()) {

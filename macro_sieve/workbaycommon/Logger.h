@@ -29,8 +29,7 @@ public:
     static void update_logger_param(bool write = false);
 
     // True unless the object holds exactly `value` under `first`/`second`.
-    static bool log_param_need_update(const std::string& first, const std::string& second,
-                                      const std::string& value);
+    static bool log_param_need_update(const std::string& first, const std::string& second, const std::string& value);
 
     // Used by the tool family's other programs; not on the driver's road.
     static void set_cfg_log_path_and_create_handler(const LogLibrary& library, const std::string& cfg_path,

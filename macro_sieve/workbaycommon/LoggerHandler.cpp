@@ -187,6 +187,9 @@ ToolLogger* LoggerHandler::logger_create(const std::string& relative_folder, con
     return created;
 }
 
-void LoggerHandler::reset_state() { logger_name_to_logger_dict.clear(); }
+void LoggerHandler::reset_state()
+{
+    logger_name_to_logger_dict.clear();
+}
 
 }  // namespace workbaycommon

@@ -4,7 +4,10 @@
 
 namespace workbaycommon {
 
-bool path_is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool path_is_absolute(std::string_view path)
+{
+    return !path.empty() && path.front() == '/';
+}
 
 std::string path_join(std::string_view head, std::string_view tail)
 {

@@ -26,7 +26,10 @@ std::string PathUtil::executable_path()
     return std::string(buffer, static_cast<size_t>(n));
 }
 
-std::string PathUtil::executable_folder() { return path_dirname(executable_path()); }
+std::string PathUtil::executable_folder()
+{
+    return path_dirname(executable_path());
+}
 
 std::string PathUtil::root_of_folder(std::string_view folder)
 {
@@ -42,13 +45,25 @@ std::string PathUtil::root_of_folder(std::string_view folder)
     return text.substr(0, at + kRootName.size());
 }
 
-void PathUtil::set_root_dir_path(std::string root) { root_ = std::move(root); }
+void PathUtil::set_root_dir_path(std::string root)
+{
+    root_ = std::move(root);
+}
 
-const std::string& PathUtil::get_root_dir_path() { return root_; }
+const std::string& PathUtil::get_root_dir_path()
+{
+    return root_;
+}
 
-std::string PathUtil::get_log_root_dir_path() { return path_join(root_, "logs"); }
+std::string PathUtil::get_log_root_dir_path()
+{
+    return path_join(root_, "logs");
+}
 
-std::string PathUtil::get_plugins_root_dir() { return path_join(root_, "workbayplugins"); }
+std::string PathUtil::get_plugins_root_dir()
+{
+    return path_join(root_, "workbayplugins");
+}
 
 std::string PathUtil::get_workspace_dir_path(std::string_view user)
 {
@@ -60,7 +75,10 @@ std::string PathUtil::get_plugin_db_dir_path()
     return path_join({get_plugins_root_dir(), "sqlite", "db.sqlite3"});
 }
 
-std::string PathUtil::get_install_ini_dir_path() { return "/home/workbay/workbay_conf/install.ini"; }
+std::string PathUtil::get_install_ini_dir_path()
+{
+    return "/home/workbay/workbay_conf/install.ini";
+}
 
 std::string PathUtil::get_nginx_status_dir_path(std::string_view plugin_id)
 {
@@ -69,8 +87,8 @@ std::string PathUtil::get_nginx_status_dir_path(std::string_view plugin_id)
     size_t first = plugin_id.find('.');
     if (first != std::string_view::npos) {
         size_t second = plugin_id.find('.', first + 1);
-        part = plugin_id.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
-                                                                             : second - first - 1);
+        part =
+            plugin_id.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
     }
     return path_join({root_, "config", ".tmp_" + std::string(part) + "_nginx.ini"});
 }

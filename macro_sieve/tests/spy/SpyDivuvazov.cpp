@@ -55,7 +55,10 @@ std::string joined(const char** items, int count)
     return text + "]";
 }
 
-std::string text(const char* value) { return value != nullptr ? value : "(null)"; }
+std::string text(const char* value)
+{
+    return value != nullptr ? value : "(null)";
+}
 
 }  // namespace
 
@@ -80,19 +83,40 @@ void SetSrcFileName(void* subject, const char* path)
     static_cast<Subject*>(subject)->source = text(path);
 }
 
-void SetOutputPath(void*, const char* dir) { record(head(__func__) + " " + text(dir)); }
-void SetOutputFileName(void*, const char* name) { record(head(__func__) + " " + text(name)); }
-void SetOutputJsonFileName(void*, const char* name) { record(head(__func__) + " " + text(name)); }
+void SetOutputPath(void*, const char* dir)
+{
+    record(head(__func__) + " " + text(dir));
+}
+void SetOutputFileName(void*, const char* name)
+{
+    record(head(__func__) + " " + text(name));
+}
+void SetOutputJsonFileName(void*, const char* name)
+{
+    record(head(__func__) + " " + text(name));
+}
 
 void SetWhiteList(void*, const char** names, int count, const char* platform)
 {
     record(head(__func__) + " " + text(platform) + " " + joined(names, count));
 }
 
-void SetSysIncludePaths(void*, const char** dirs, int count) { record(head(__func__) + " " + joined(dirs, count)); }
-void SetProjIncludePaths(void*, const char** dirs, int count) { record(head(__func__) + " " + joined(dirs, count)); }
-void SetPreDefineMacros(void*, const char** defs, int count) { record(head(__func__) + " " + joined(defs, count)); }
-void SetGccFormat(void*) { record(head(__func__)); }
+void SetSysIncludePaths(void*, const char** dirs, int count)
+{
+    record(head(__func__) + " " + joined(dirs, count));
+}
+void SetProjIncludePaths(void*, const char** dirs, int count)
+{
+    record(head(__func__) + " " + joined(dirs, count));
+}
+void SetPreDefineMacros(void*, const char** defs, int count)
+{
+    record(head(__func__) + " " + joined(defs, count));
+}
+void SetGccFormat(void*)
+{
+    record(head(__func__));
+}
 
 int Process(void* subject)
 {
@@ -105,7 +129,13 @@ int Process(void* subject)
     return !source.empty() && ::stat(source.c_str(), &st) == 0 ? 0 : -1;
 }
 
-const char* GetIncludeFiles(void*) { return ""; }
-const char* GetMacroDefines(void*) { return ""; }
+const char* GetIncludeFiles(void*)
+{
+    return "";
+}
+const char* GetMacroDefines(void*)
+{
+    return "";
+}
 
 }  // extern "C"

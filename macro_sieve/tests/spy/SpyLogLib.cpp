@@ -35,7 +35,10 @@ bool exists(const char* path)
     return path != nullptr && ::stat(path, &st) == 0;
 }
 
-std::string text(const char* value) { return value != nullptr ? value : "(null)"; }
+std::string text(const char* value)
+{
+    return value != nullptr ? value : "(null)";
+}
 
 }  // namespace
 
@@ -66,7 +69,10 @@ void LogSetCfgPath(const char* cfgPath, const char* logPath)
     std::ofstream(cfgPath, std::ios::trunc) << cfg.dump(4) << "\n";
 }
 
-void LogSetCfgLevel(const char* cfgPath, const char* level) { record("LogSetCfgLevel " + text(cfgPath) + " " + text(level)); }
+void LogSetCfgLevel(const char* cfgPath, const char* level)
+{
+    record("LogSetCfgLevel " + text(cfgPath) + " " + text(level));
+}
 
 int LogReloadCfg(const char* cfgPath)
 {
@@ -74,8 +80,8 @@ int LogReloadCfg(const char* cfgPath)
     return exists(cfgPath) ? 0 : -1;
 }
 
-void LogOutput(int handlerId, const char* level, const char* file, const char* function, long line,
-               const char* format, ...)
+void LogOutput(int handlerId, const char* level, const char* file, const char* function, long line, const char* format,
+               ...)
 {
     char message[1024] = {};
     va_list args;

@@ -65,8 +65,12 @@ FakeInstall::~FakeInstall()
 
 std::string FakeInstall::log_cfg_text(const std::string& log_path)
 {
-    nlohmann::json cfg = {{"logPath", log_path},  {"logFile", "divuvazov.log"}, {"logLevel", "INFO"},
-                          {"logSize", 1048576},   {"backupCount", 2},           {"autoReload", false},
+    nlohmann::json cfg = {{"logPath", log_path},
+                          {"logFile", "divuvazov.log"},
+                          {"logLevel", "INFO"},
+                          {"logSize", 1048576},
+                          {"backupCount", 2},
+                          {"autoReload", false},
                           {"logHeaderFormat", "%time%level%file%function%line"}};
     return cfg.dump(4) + "\n";
 }
