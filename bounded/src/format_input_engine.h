@@ -22,6 +22,7 @@
 #include <wctype.h>
 
 #include "format_input_source.h"
+#include "format_input_integer.h"
 #include "format_input_spec.h"
 #include "format_input_token.h"
 #include "sec_common.h"
@@ -396,21 +397,6 @@ private:
 
     /* ---- integers ---- */
 
-    static int DigitValue(int64_t ch, unsigned base)
-    {
-        int v;
-        if (ch >= '0' && ch <= '9') {
-            v = static_cast<int>(ch - '0');
-        } else if (ch >= 'a' && ch <= 'f') {
-            v = static_cast<int>(ch - 'a' + 10);
-        } else if (ch >= 'A' && ch <= 'F') {
-            v = static_cast<int>(ch - 'A' + 10);
-        } else {
-            return -1;
-        }
-        return v < static_cast<int>(base) ? v : -1;
-    }
-
     Step ScanInteger(const SecInputSpec& spec, int64_t ch)
     {
         FieldWidth width(spec);
@@ -434,10 +420,10 @@ private:
         }
         uint64_t magnitude = 0;
         bool overflow = false;
-        for (int d = DigitValue(ch, base); d >= 0; d = DigitValue(ch, base)) {
+        for (int d = SecDigitValue(ch, base); d >= 0; d = SecDigitValue(ch, base)) {
             digitSeen = true;
             if (!overflow) {
-                overflow = Accumulate(magnitude, base, static_cast<unsigned>(d));
+                overflow = SecAccumulateDigit(magnitude, base, static_cast<unsigned>(d));
             }
             ch = next();
         }
@@ -456,82 +442,10 @@ private:
         }
         bool is64 = spec.is64 || spec.conv == 'p';
         bool isSigned = spec.conv == 'd' || spec.conv == 'i';
-        uint64_t value = IntegerResult(magnitude, negative, overflow, is64, isSigned, spec.size);
-        StoreInteger(dest, value, is64, spec.size);
+        uint64_t value = SecIntegerResult(magnitude, negative, overflow, is64, isSigned, spec.size);
+        SecStoreInteger(dest, value, is64, spec.size);
         ++assigned_;
         return Step::Continue;
-    }
-
-    /* Adds one digit; true when the value no longer fits in 64 bits. */
-    static bool Accumulate(uint64_t& m, unsigned base, unsigned digit)
-    {
-        switch (base) {
-        case 10:
-            if (m > 0x1999999999999999ULL) {
-                return true;
-            }
-            m *= 10;
-            if (m > UINT64_MAX - digit) {
-                return true;
-            }
-            m += digit;
-            return false;
-        case 8:
-            if (m > 0x1FFFFFFFFFFFFFFFULL) {
-                return true;
-            }
-            m = m * 8 + digit;
-            return false;
-        default:
-            if (m > 0x0FFFFFFFFFFFFFFFULL) {
-                return true;
-            }
-            m = m * 16 + digit;
-            return false;
-        }
-    }
-
-    /* The stored value, before it is cut to the destination's width. */
-    static uint64_t IntegerResult(uint64_t m, bool negative, bool overflow, bool is64, bool isSigned, int size)
-    {
-        constexpr uint64_t kSignBit = 1ULL << 63;
-        constexpr uint64_t kAllOnes = ~0ULL;
-        uint64_t negated = 0 - m;
-        if (is64) {
-            if (isSigned) {
-                if (negative) {
-                    return (overflow || m > kSignBit) ? kSignBit : negated;
-                }
-                return (overflow || m >= kSignBit) ? static_cast<uint64_t>(INT64_MAX) : m;
-            }
-            return overflow ? kAllOnes : (negative ? negated : m);
-        }
-        if (isSigned) {
-            if (negative) {
-                return (overflow || m > kSignBit) ? 0 : negated;
-            }
-            return (overflow || m >= kSignBit) ? kAllOnes : m;
-        }
-        if (size >= kSecSizeInt) {
-            if (negative) {
-                return (overflow || m > (1ULL << 32)) ? kAllOnes : negated;
-            }
-            return overflow ? kAllOnes : m;
-        }
-        return overflow ? kAllOnes : (negative ? negated : m);
-    }
-
-    static void StoreInteger(void* dest, uint64_t value, bool is64, int size)
-    {
-        if (is64) {
-            *static_cast<uint64_t*>(dest) = value;
-        } else if (size <= kSecSizeChar) {
-            *static_cast<unsigned char*>(dest) = static_cast<unsigned char>(value);
-        } else if (size == kSecSizeShort) {
-            *static_cast<unsigned short*>(dest) = static_cast<unsigned short>(value);
-        } else {
-            *static_cast<unsigned int*>(dest) = static_cast<unsigned int>(value);
-        }
     }
 
     Step StoreCount(const SecInputSpec& spec)
@@ -544,7 +458,7 @@ private:
             nullDest_ = true;
             return Step::Error;
         }
-        StoreInteger(dest, static_cast<uint64_t>(charsRead_), spec.is64, spec.size);
+        SecStoreInteger(dest, static_cast<uint64_t>(charsRead_), spec.is64, spec.size);
         return Step::Continue;
     }
 
