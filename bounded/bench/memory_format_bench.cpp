@@ -18,6 +18,9 @@
 
 #include "bounded/bounded.h"
 
+/* The log-like line both sides format. */
+#define LOG_LINE_FORMAT "[%d] %s: id=%x crc=%08x fn=%-10s done"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -135,18 +138,17 @@ void FormatRows(double budgetMs)
     for (unsigned i = 0; i < 64; ++i) {
         args.push_back({static_cast<int>(i * 37 - 500), kFiles[i % 4], i * 2654435761u, i * 40503u, kNames[i % 4]});
     }
-    const char* const kFormat = "[%d] %s: id=%x crc=%08x fn=%-10s done";
     char buf[256];
     size_t next = 0;
     Timing t = Race(
         [&] {
             const LogArgs& a = args[next++ & 63];
-            benchmark::DoNotOptimize(sprintf_s(buf, sizeof buf, kFormat, a.line, a.file, a.id, a.crc, a.name));
+            benchmark::DoNotOptimize(sprintf_s(buf, sizeof buf, LOG_LINE_FORMAT, a.line, a.file, a.id, a.crc, a.name));
             benchmark::ClobberMemory();
         },
         [&] {
             const LogArgs& a = args[next++ & 63];
-            benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, kFormat, a.line, a.file, a.id, a.crc, a.name));
+            benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, LOG_LINE_FORMAT, a.line, a.file, a.id, a.crc, a.name));
             benchmark::ClobberMemory();
         },
         budgetMs);

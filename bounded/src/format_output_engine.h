@@ -453,7 +453,7 @@ int SecFormatOutputEngine(SecPrintfStream<typename Traits::CharT>& out, const ty
             case 'p': {
                 spec.precision = 0;
                 spec.flags |= SEC_FLAG_ALTERNATE | SEC_FLAG_POINTER | SEC_FLAG_I64;
-                uint64_t address = SecFetchInteger(args, spec.flags);
+                uint64_t address = reinterpret_cast<uintptr_t>(va_arg(args.ap, void*));
                 if (address == 0) {
                     spec.flags &= ~SEC_FLAG_LEADZERO;
                     text.narrow = "(nil)";

@@ -107,7 +107,8 @@ public:
                 s += ".*";
                 stars.push_back(Uniform(-5, 20));
             } else if (p >= 6) {
-                s += "." + std::to_string(Uniform(0, 20));
+                s += '.';
+                s += std::to_string(Uniform(0, 20));
             } else if (p == 5) {
                 s += ".";
             }
