@@ -247,3 +247,78 @@ TEST_F(OmitTest, RawStringStepsNeverLeaveTheDelimiterStore)
 }
 
 }  // namespace
+
+namespace {
+
+// Small deterministic generator for the input sweeps below.
+class Sweep {
+public:
+    explicit Sweep(unsigned seed) : state(seed) {}
+    unsigned Next(unsigned bound)
+    {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % bound;
+    }
+    std::string Text(const std::vector<std::string>& pieces, unsigned maxPieces)
+    {
+        std::string text;
+        for (unsigned n = Next(maxPieces + 1); n > 0; --n) {
+            text += pieces[Next(static_cast<unsigned>(pieces.size()))];
+        }
+        return text;
+    }
+
+private:
+    unsigned state;
+};
+
+struct Outcome {
+    int result;
+    std::string copied;
+    std::string rest;
+    std::vector<std::string> errors;
+    bool operator==(const Outcome&) const = default;
+};
+
+// Both ways of reading agree, and no input makes the raw-string reader leave
+// its delimiter store (the sanitizers watch the store).
+TEST_F(OmitTest, BothWaysOfReadingAgreeOverManyInputs)
+{
+    Sweep sweep(2024);
+    const std::vector<std::string> rawPieces = {"d", "dd", "(", ")", "\"", "x", " ", "ddddddddd", ")d"};
+    const std::vector<std::string> spacePieces = {" ", "\t", "\r", "/", "*", "/*", "*/", "//", "a", "\n"};
+    for (int i = 0; i < 3000; ++i) {
+        bool raw = i % 2 == 0;
+        std::string text = sweep.Text(raw ? rawPieces : spacePieces, 24) + "\n";
+        if (i % 4 == 2) {
+            // A whole literal whose content is full of near misses.
+            std::string d = sweep.Text({"d", "x", "\"", "dd"}, 10);
+            text = d + "(" + sweep.Text(rawPieces, 16) + d + ")" + d + "\"\n";
+        }
+        Outcome outcomes[2];
+        for (InputKind kind : kKinds) {
+            LogCapture::Clear();
+            LexicalInput input(kind, text);
+            Outcome& o = outcomes[kind == InputKind::TEXT ? 0 : 1];
+            if (raw) {
+                o.result = Omit::OmitRawStrLiteral(input.Handle(), o.copied);
+            } else if (i % 4 == 1) {
+                o.result = Omit::OmitWhiteSpace(input.Handle());
+            } else {
+                o.result = Omit::OmitCComment(input.Handle());
+            }
+            o.rest = input.Rest();
+            o.errors = LogCapture::Texts("ERROR");
+        }
+        ASSERT_EQ(outcomes[0], outcomes[1]) << "input: " << text;
+        if (raw && outcomes[0].result == 0) {
+            const std::string& copied = outcomes[0].copied;
+            std::string delimiter = copied.substr(0, copied.find('('));
+            std::string close = ")" + delimiter + "\"";
+            ASSERT_GE(copied.size(), delimiter.size() + 1 + close.size()) << text;
+            EXPECT_EQ(copied.substr(copied.size() - close.size()), close) << text;
+        }
+    }
+}
+
+}  // namespace

@@ -366,3 +366,68 @@ TEST_F(ReplaceListTest, FiftyParameterFixtureExpectationIsGccs)
 }
 
 }  // namespace
+
+namespace {
+
+// Both handle kinds encode every list alike, and every encoded list keeps
+// the invariants: its text never starts or ends with a blank, never holds two
+// blanks in a row, a tab, a carriage return or a byte 0.
+TEST_F(ReplaceListTest, InvariantsOverManyLists)
+{
+    unsigned state = 7;
+    auto next = [&state](unsigned bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % bound;
+    };
+    const std::vector<std::string> pieces = {"a",  "x", "e", " ", "\t", "/",     "*",  "#", "##", "R",
+                                             "(",  ")", "1", "+", ",",  "/*c*/", "$",  "\r", "p32", "p44"};
+    std::vector<std::string> params = Params(50);
+    params[0] = "x";
+    params[1] = "e";
+    for (int i = 0; i < 4000; ++i) {
+        std::string list;
+        for (unsigned n = next(16); n > 0; --n) {
+            list += pieces[next(static_cast<unsigned>(pieces.size()))];
+        }
+        bool objectLike = i % 3 == 0;
+        const std::vector<std::string> use = objectLike ? std::vector<std::string>{} : params;
+        std::string encoded[2];
+        std::string rest[2];
+        std::vector<std::string> errors[2];
+        int rc[2];
+        for (int k = 0; k < 2; ++k) {
+            LogCapture::Clear();
+            rc[k] = Encode(kKinds[k], objectLike, use, list, encoded[k], &rest[k]);
+            errors[k] = LogCapture::Texts("ERROR");
+        }
+        ASSERT_EQ(rc[0], rc[1]) << list;
+        ASSERT_EQ(Hex(encoded[0]), Hex(encoded[1])) << list;
+        ASSERT_EQ(rest[0], rest[1]) << list;
+        ASSERT_EQ(errors[0], errors[1]) << list;
+        if (rc[0] != 0) {
+            continue;
+        }
+        const std::string& e = encoded[0];
+        bool previousBlank = false;
+        auto textBlank = [&e](std::size_t pos) {
+            return pos < e.size() && MacroScanner::IsReplaceListTextByte(e, pos) && e[pos] == ' ';
+        };
+        for (std::size_t pos = 0; pos < e.size(); ++pos) {
+            if (!MacroScanner::IsReplaceListTextByte(e, pos)) {
+                // No blank on either side of a paste.
+                if (e[pos] == '\0' && pos + 1 < e.size() && e[pos + 1] == '\xFF') {
+                    ASSERT_FALSE((pos > 0 && textBlank(pos - 1)) || textBlank(pos + 2)) << list;
+                }
+                previousBlank = false;
+                continue;
+            }
+            unsigned char c = static_cast<unsigned char>(e[pos]);
+            ASSERT_TRUE(c != '\t' && c != '\r' && c != 0) << list;
+            bool blank = c == ' ';
+            ASSERT_FALSE(blank && (pos == 0 || pos + 1 == e.size() || previousBlank)) << list << " -> " << Hex(e);
+            previousBlank = blank;
+        }
+    }
+}
+
+}  // namespace
