@@ -5,6 +5,7 @@
 #include "workbaycommon/AntiCRLFLogRecord.h"
 #include "workbaycommon/LogHandler.h"
 #include "workbaycommon/Logger.h"
+#include "workbaycommon/LoggerHandler.h"
 #include "workbaycommon/RuntimeLogConfig.h"
 #include "workbaycommon/ToolLogger.h"
 
@@ -72,4 +73,27 @@ TEST(LogHandler, EmitsThroughLogOutputWithTheLoggerHandlerId)
     EXPECT_NE(lines[2].find("message=count 3"), std::string::npos) << lines[2];
     ::unsetenv("LIBLOG_SPY_LOG");
     Logger::reset_state();
+}
+
+TEST(ToolLogger, WritesIntoTheToolLogThroughTheInstalledLogLibrary)
+{
+    if (std::string(RUN_LIBLOG_PATH) == SPY_LIBLOG_PATH) {
+        GTEST_SKIP() << "the log library is not part of this build";
+    }
+    mstest::FakeInstall::Options options;
+    options.with_driver = false;
+    mstest::FakeInstall install(options);
+    Logger::reset_state();
+    LoggerHandler::reset_state();
+    Logger::root_dir_path = install.root();
+    ToolLogger* logger = LoggerHandler::logger_create("tessel", "tessel.log", "tessel");
+    ASSERT_NE(logger, nullptr);
+    logger->log(RuntimeLogConfig::ERROR, "first\nsecond 100%d");
+    logger->log(RuntimeLogConfig::WARNING, "check_password=%s", {"x"});
+    std::string log = mstest::read_file(install.root() + "logs/tessel/tessel.log");
+    EXPECT_NE(log.find("first\\nsecond 100%d\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("check_password"), std::string::npos) << log;
+    Logger::reset_state();
+    LoggerHandler::reset_state();
 }
