@@ -1,7 +1,6 @@
 #include "FileLock.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -9,15 +8,6 @@
 
 namespace Logging {
 namespace {
-
-std::atomic<unsigned> g_forkGeneration{0};
-
-void OnForkChild()
-{
-    g_forkGeneration.fetch_add(1, std::memory_order_relaxed);
-}
-
-const int g_atforkRegistered = pthread_atfork(nullptr, nullptr, &OnForkChild);
 
 int SetWholeFileLock(int fd, short type, int command)
 {
@@ -50,12 +40,6 @@ bool FileWasReplaced(int fd)
 {
     struct stat st {};
     return fstat(fd, &st) == 0 && st.st_nlink == 0;
-}
-
-unsigned ForkGeneration()
-{
-    (void)g_atforkRegistered;
-    return g_forkGeneration.load(std::memory_order_relaxed);
 }
 
 }  // namespace Logging

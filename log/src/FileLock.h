@@ -17,10 +17,6 @@ void UnlockWholeFile(int fd);
 // replaced by a rename), so that a lock on it protects nothing.
 bool FileWasReplaced(int fd);
 
-// Counts the forks of this process: a child must not share its parent's
-// lock descriptions, so handlers reopen them when the count moved on.
-unsigned ForkGeneration();
-
 }  // namespace Logging
 
 #endif /* LOG_SRC_FILELOCK_H */

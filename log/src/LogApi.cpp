@@ -98,7 +98,7 @@ void LogOutput(int handlerId, const char* level, const char* file, const char* f
         if (defaultHandler == nullptr) {
             return;  // no handler was created yet in this copy of the library
         }
-        if (handlerId == 0 && defaultHandler->GetCfgFile().empty()) {
+        if (handlerId == 0 && defaultHandler->IsUnconfiguredDefault()) {
             return;
         }
         char buffer[kMessageMax];

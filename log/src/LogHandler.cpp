@@ -8,6 +8,7 @@
 
 #include "FileLock.h"
 #include "LogClock.h"
+#include "ProcessState.h"
 #include "log/LogOutput.h"
 
 namespace Logging {
@@ -164,7 +165,8 @@ void LogHandler::RefreshLockFd()
     }
 }
 
-static int LockHandlerFile(int& lockFd, short type, const std::string& lockFile)
+template <typename LockFileName>
+static int LockHandlerFile(int& lockFd, short type, const LockFileName& lockFile)
 {
     for (int attempt = 0;; ++attempt) {
         if (Logging::LockWholeFile(lockFd, type) != 0 && errno != EAGAIN) {
@@ -175,7 +177,7 @@ static int LockHandlerFile(int& lockFd, short type, const std::string& lockFile)
         if (attempt >= 8 || !Logging::FileWasReplaced(lockFd)) {
             return 0;
         }
-        int fd = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+        int fd = open(lockFile().c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
             return 0;
         }
@@ -191,7 +193,7 @@ int LogHandler::LockWriteFile()
     if (lockFd == -1) {
         return 0;  // no descriptor: Init reported it; lines go on unserialised
     }
-    if (LockHandlerFile(lockFd, F_WRLCK, GetLockFile()) != 0) {
+    if (LockHandlerFile(lockFd, F_WRLCK, [this] { return GetLockFile(); }) != 0) {
         LogOutput::LogSelf("LockWriteFile: lock write file failed! lockFd: %d", lockFd);
         return -1;
     }
@@ -204,7 +206,7 @@ int LogHandler::LockReadFile()
     if (lockFd == -1) {
         return 0;
     }
-    if (LockHandlerFile(lockFd, F_RDLCK, GetLockFile()) != 0) {
+    if (LockHandlerFile(lockFd, F_RDLCK, [this] { return GetLockFile(); }) != 0) {
         LogOutput::LogSelf("LockReadFile: lock read file failed! lockFd: %d", lockFd);
         return -1;
     }
@@ -218,22 +220,24 @@ void LogHandler::UnlockFile()
     }
 }
 
-void LogHandler::ReloadIfDue()
+bool LogHandler::ReloadIfDue(const Settings& current)
 {
-    if (!CurrentSettings()->cfgInfo.GetAutoReload()) {
-        return;
+    if (!current.cfgInfo.GetAutoReload()) {
+        return false;
     }
     const std::int64_t now = Logging::SteadyNowNs();
     std::int64_t last = lastReloadTime.load();
     const auto wholeSeconds = static_cast<std::int64_t>(static_cast<double>(now - last) / 1e9);
     if (wholeSeconds <= kReloadPeriodSeconds) {
-        return;
+        return false;
     }
     // One thread reloads; a failed reload keeps the settings and still
     // restarts the period.
-    if (lastReloadTime.compare_exchange_strong(last, now)) {
-        (void)ReloadCfg(GetCfgFile());
+    if (!lastReloadTime.compare_exchange_strong(last, now)) {
+        return false;
     }
+    (void)ReloadCfg(GetCfgFile());
+    return true;
 }
 
 bool LogHandler::LogInfo(Logging::LogLevel level, const std::string& file,
@@ -242,8 +246,10 @@ bool LogHandler::LogInfo(Logging::LogLevel level, const std::string& file,
     if (IsUnconfiguredDefault()) {
         return false;
     }
-    ReloadIfDue();
     std::shared_ptr<const Settings> current = CurrentSettings();
+    if (ReloadIfDue(*current)) {
+        current = CurrentSettings();
+    }
     if (level > current->cfgInfo.GetLogLevelBound()) {
         return false;
     }
@@ -252,10 +258,14 @@ bool LogHandler::LogInfo(Logging::LogLevel level, const std::string& file,
         return false;
     }
     ClearLogBuf();
+    // The header fields in bit order, put into the buffer at once.
+    thread_local std::string header;
+    header.clear();
     for (unsigned bit = 1; bit <= kFmtLine; bit <<= 1) {
         const auto masked = static_cast<unsigned char>(bit & current->fmtBits);
-        SetLogFmt(masked, level, file, function, line);
+        AppendHeaderField(header, masked, level, file, function, line);
     }
+    logBuf->rdbuf()->sputn(header.data(), static_cast<std::streamsize>(header.size()));
     lineSettings = std::move(current);
     return true;
 }
@@ -309,7 +319,10 @@ void LogHandler::FreeLogBuf(std::ostringstream* buf)
 void LogHandler::ClearLogBuf()
 {
     if (logBuf != nullptr) {
-        logBuf->str(std::string());
+        // Empty, keeping the storage for the thread's next line.
+        std::string storage = std::move(*logBuf).str();
+        storage.clear();
+        logBuf->str(std::move(storage));
         logBuf->clear();
         std::dec(*logBuf);
     }

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,12 +33,13 @@ void LogOutput::LogString(const LogCfgInfo& cfg, std::ostringstream* buf)
         LogSelf("Write log message into log file failed.");
         return;
     }
-    struct stat st {};
-    const bool haveSize = fstat(fd, &st) == 0;
+    // After an appending write the file position is the end of the file:
+    // its size, without a status query.
+    const off_t size = lseek(fd, 0, SEEK_CUR);
     close(fd);
-    if (!haveSize) {
+    if (size < 0) {
         LogSelf("DumpLogFile: stat file info failed! cfg: %s", joinedFile.c_str());
         return;
     }
-    DumpLogFile(cfg, static_cast<std::uint64_t>(st.st_size));
+    DumpLogFile(cfg, static_cast<std::uint64_t>(size));
 }
