@@ -279,6 +279,8 @@ __attribute__((noinline)) bool SecConvertFloat(SecPrintfStream<CharT>& out, cons
 
 /* ---- The engine. ---- */
 
+inline constexpr int kSecMaxTextRun = 1 << 20;
+
 /* Reads the next width or precision digit into value; false when the value
    runs past the guard. */
 inline bool SecAddDigit(int& value, int digit)
@@ -309,15 +311,16 @@ int SecFormatOutputEngine(SecPrintfStream<typename Traits::CharT>& out, const ty
         state = kSecStateTable[Traits::ClassOf(ch)][state];
         switch (state) {
         case SEC_STATE_NORMAL: {
-            /* The characters up to the next '%' are plain text as well. */
-            const CharT* run = format;
-            while (*run != 0 && *run != '%') {
+            /* The characters up to the next '%' are plain text as well
+               (taken in pieces of at most 1 MiB characters). */
+            int run = 0;
+            while (format[run] != 0 && format[run] != '%' && run < kSecMaxTextRun) {
                 ++run;
             }
-            if (!out.PutChar(ch) || !out.PutText(format, static_cast<int>(run - format))) {
+            if (!out.PutChar(ch) || !out.PutText(format, run)) {
                 return -1;
             }
-            format = run;
+            format += run;
             break;
         }
 
