@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The example's scripts around the driver: make_params.sh writes a parameter
 # file that the installed driver runs through (divuvazov played by the spy),
-# and show_results.sh prints the blocks and macros of a result file.
+# show_results.sh prints the blocks and macros of a result file, and
+# run_example.sh does both around a run of the driver.
 #   example_test.sh DRIVER LIBLOG SPY COMMON_CFG EXAMPLE_DIR FIXTURES
 set -euo pipefail
 driver=$1 liblog=$2 spy=$3 common_cfg=$4 example=$5 fixtures=$6
@@ -41,4 +42,10 @@ expected='== src/vec_add.json
   block /p/src/vec_add.c:6-16 type 2 arch x86,arm
   macro __SSE2__ at /p/src/vec_add.c:6 arch x86'
 [ "$shown" = "$expected" ] || { echo "show_results printed:"; echo "$shown"; exit 1; }
+# The whole job in one command.
+shown=$(bash "$example/run_example.sh" "$prefix")
+echo "$shown" | grep -qx "Result codes: 0;0;0;0;" || { echo "$shown"; exit 1; }
+for result in src/core/cycles.json src/core/vec_add.json src/main.json src/util/checksum.json; do
+  echo "$shown" | grep -qx "== $result" || { echo "no $result in:"; echo "$shown"; exit 1; }
+done
 echo "example scripts: ok"

@@ -2,7 +2,8 @@
 // to the file named by DIVUVAZOV_SPY_LOG:
 //   <function> copy=<path of this loaded copy> n=<subjects created by it> <arguments...>
 // Process returns DIVUVAZOV_SPY_PROCESS when set, else 0 when the source file
-// exists and -1 when it does not (as the real library does).
+// exists and -1 when it does not (as the real library does). A successful
+// Process writes an empty result "<output folder>/<source stem>.json".
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -15,7 +16,21 @@ int g_subjects = 0;  // per loaded copy: shows that state carries over
 
 struct Subject {
     std::string source;
+    std::string output;
 };
+
+void write_empty_result(const Subject& subject)
+{
+    if (subject.output.empty()) {
+        return;
+    }
+    std::string name = subject.source.substr(subject.source.rfind('/') + 1);
+    name = name.substr(0, name.rfind('.'));
+    if (FILE* out = std::fopen((subject.output + "/" + name + ".json").c_str(), "w")) {
+        std::fputs("{\n    \"blockListInFile\": [],\n    \"includeFileList\": [],\n    \"usedMacroList\": []\n}\n", out);
+        std::fclose(out);
+    }
+}
 
 std::string copy_path()
 {
@@ -83,9 +98,10 @@ void SetSrcFileName(void* subject, const char* path)
     static_cast<Subject*>(subject)->source = text(path);
 }
 
-void SetOutputPath(void*, const char* dir)
+void SetOutputPath(void* subject, const char* dir)
 {
     record(head(__func__) + " " + text(dir));
+    static_cast<Subject*>(subject)->output = text(dir);
 }
 void SetOutputFileName(void*, const char* name)
 {
@@ -125,8 +141,12 @@ int Process(void* subject)
         return std::atoi(scripted);
     }
     struct stat st {};
-    const std::string& source = static_cast<Subject*>(subject)->source;
-    return !source.empty() && ::stat(source.c_str(), &st) == 0 ? 0 : -1;
+    const Subject& run = *static_cast<Subject*>(subject);
+    if (run.source.empty() || ::stat(run.source.c_str(), &st) != 0) {
+        return -1;
+    }
+    write_empty_result(run);
+    return 0;
 }
 
 const char* GetIncludeFiles(void*)
