@@ -9,31 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FileRead.h"
 #include "SelfLog.h"
 #include "log/LogHandlerRecorder.h"
 
 namespace {
-
-bool ReadWholeFile(int fd, std::string& text)
-{
-    text.clear();
-    char chunk[4096];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t got = pread(fd, chunk, sizeof chunk, offset);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-        offset += got;
-    }
-}
 
 bool WriteWholeFile(int fd, const std::string& text)
 {
@@ -114,7 +94,7 @@ int LogHandlerRecorder::SetCfgLogInfo(const std::string& cfgPath, const std::str
     int result = -1;
     std::string text;
     nlohmann::json document;
-    if (!ReadWholeFile(lockCfgFd, text) || fstat(lockCfgFd, &st) != 0) {
+    if (!Logging::ReadWholeFile(lockCfgFd, text) || fstat(lockCfgFd, &st) != 0) {
         Logging::PrintDiagnostic("SetCfgLogInfo: Read config file failed! cfg: " + cfgPath);
     } else {
         try {

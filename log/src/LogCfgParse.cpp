@@ -1,9 +1,8 @@
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "FileRead.h"
 #include "LogCfgCheck.h"
 #include "log/LogHandler.h"
 #include "log/LogOutput.h"
@@ -11,15 +10,13 @@
 int LogHandler::ParseCfg()
 {
     const std::string path = GetCfgFile();
-    std::ifstream input(path, std::ios::binary);
-    if (!input.is_open()) {
+    std::string text;
+    if (!Logging::ReadWholeFile(path, text)) {
         LogOutput::LogSelf("ParseCfg: Read config file failed! cfgFile: %s", path.c_str());
         return -1;
     }
     nlohmann::json value;
     try {
-        std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-        input.close();
         // The whole file must be one JSON value.
         value = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {

@@ -1,7 +1,8 @@
-#include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "FileRead.h"
 #include "SelfLog.h"
 #include "log/LogCfgInfo.h"
 #include "log/LogHandlerRecorder.h"
@@ -29,8 +30,8 @@ void LogHandlerRecorder::SetLogSelfFile()
         Logging::PrintDiagnostic("SetLogSelfFile: LockReadCfgFile failed!");
         return;
     }
-    std::ifstream input(absCfg, std::ios::binary);
-    if (!input.is_open()) {
+    std::string text;
+    if (!Logging::ReadWholeFile(absCfg, text)) {
         UnlockCfgFile();
         DestoryCfgLogLock();
         Logging::SetLogSelfFile(std::string());
@@ -40,6 +41,7 @@ void LogHandlerRecorder::SetLogSelfFile()
     try {
         // The first JSON value of the file; what follows it is not looked at.
         nlohmann::json value;
+        std::istringstream input(text);
         input >> value;
         const std::string logPath = value.at("logPath").get<std::string>();
         const std::string logFile = value.at("logFile").get<std::string>();
@@ -48,7 +50,6 @@ void LogHandlerRecorder::SetLogSelfFile()
         Logging::SetLogSelfFile(std::string());
         Logging::PrintDiagnostic("SetLogSelfFile: cfgFile is " + absCfg + ". Json parse exception: " + e.what());
     }
-    input.close();
     UnlockCfgFile();
     DestoryCfgLogLock();
 }

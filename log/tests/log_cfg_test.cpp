@@ -243,6 +243,18 @@ TEST_F(LogCfgTest, EditWithoutTheWriteLockDoesNotGoOn)
     EXPECT_EQ(ReadFile(CfgPath()), content);
 }
 
+// A classic record lock attempt from another process: true when it conflicts.
+bool OtherProcessIsLockedOut(const std::string& path)
+{
+    return RunInChild([&] {
+        const int fd = open(path.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        return fd >= 0 && fcntl(fd, F_SETLK, &lock) == -1 && (errno == EAGAIN || errno == EACCES);
+    }) == 0;
+}
+
 TEST_F(LogCfgTest, EditWaitsForALineBeingWrittenInTheSameProcess)
 {
     Cfg cfg;
@@ -264,19 +276,9 @@ TEST_F(LogCfgTest, EditWaitsForALineBeingWrittenInTheSameProcess)
     EXPECT_EQ(nlohmann::json::parse(ReadFile(CfgPath()))["logLevel"], "ERROR");
     // The handler locks the file that now has the name.
     ASSERT_EQ(handler->LockWriteFile(), 0);
+    EXPECT_TRUE(OtherProcessIsLockedOut(CfgPath()));
     handler->UnlockFile();
-}
-
-// A classic record lock attempt from another process: true when it conflicts.
-bool OtherProcessIsLockedOut(const std::string& path)
-{
-    return RunInChild([&] {
-        const int fd = open(path.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        return fd >= 0 && fcntl(fd, F_SETLK, &lock) == -1 && (errno == EAGAIN || errno == EACCES);
-    }) == 0;
+    EXPECT_FALSE(OtherProcessIsLockedOut(CfgPath()));
 }
 
 TEST_F(LogCfgTest, HandlerLockSurvivesClosingOtherDescriptorsOfTheFile)

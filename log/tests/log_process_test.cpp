@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
@@ -14,6 +15,8 @@
 #include "LogTestHooks.h"
 #include "LogTestSupport.h"
 #include "log/LogApi.h"
+#include "log/LogHandler.h"
+#include "log/LogHandlerRecorder.h"
 
 using namespace LogTest;
 
@@ -27,7 +30,7 @@ protected:
         mkdir(logs().c_str(), 0755);
         Cfg cfg;
         cfg.logPath = logs();
-        cfg.logSize = 4096;
+        cfg.logSize = 2048;
         cfg.backupCount = 250;
         cfg.logHeaderFormat = "%level%pid";
         WriteCfg(dir / "cfg.json", cfg);
@@ -134,6 +137,36 @@ TEST_F(LogProcessTest, ProcessesCreatingTheirOwnHandlersShareOneLogSafely)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     ExpectEachLineOnce(kWriters, kLines);
+}
+
+TEST_F(LogProcessTest, ChildOfAForkLocksApartFromItsParent)
+{
+    const int id = LogCreateHandler(MakeCfg().c_str());
+    LogHandler* handler = LogHandlerRecorder::GetRecorder().GetLogHandler(id);
+    ASSERT_NE(handler, nullptr);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The child's lock must keep its parent out.
+        const bool locked = handler->LockWriteFile() == 0;
+        (void)!write(ready[1], "x", 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        handler->UnlockFile();
+        _exit(locked ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(handler->LockWriteFile(), 0);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    handler->UnlockFile();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GE(waited, std::chrono::milliseconds(150));
+    close(ready[0]);
+    close(ready[1]);
 }
 
 TEST_F(LogProcessTest, ThreadsShareOneLogSafely)

@@ -190,7 +190,8 @@ TEST_F(LogRotationTest, OnlyTheHandlersOwnBackupsAreCountedAndDeleted)
 
 TEST_F(LogRotationTest, FailedCompressionLosesNothing)
 {
-    const int id = Create(300, 2);
+    // With one backup kept, the old backup would be the first thing to go.
+    const int id = Create(300, 1);
     std::string all;
     auto line = [&](const std::string& text) {
         LogOutput(id, "INFO", "x.cpp", "f", 1, "%s", text.c_str());
@@ -217,7 +218,7 @@ TEST_F(LogRotationTest, FailedCompressionLosesNothing)
 
     Logging::SetCompressionFailureForTest(false);
     line("e");
-    EXPECT_EQ(ListDir(logs()), (std::vector<std::string>{firstBackup, "app.log.20250301100001.bz2"}));
+    EXPECT_EQ(ListDir(logs()), std::vector<std::string>{"app.log.20250301100001.bz2"});
     EXPECT_EQ(Backup("app.log.20250301100001.bz2"), all);
 }
 
