@@ -1,0 +1,179 @@
+/*
+ * The scheduler runs the preprocessor over one source file. It owns
+ * everything one run needs: its copy of the settings, the file table, the
+ * scanner handles, the macro table, the macro-use records, the output
+ * buffer, the include search list and the conditional-block lists.
+ *
+ * The main loop reads the source token by token; a "#" at the start of a
+ * line (or right after a processed directive) starts a directive, which is
+ * dispatched by name through the process-wide table macroHandle.
+ *
+ * Directive handler results:
+ *   0              done; the line counts as a token line of its file
+ *   2              fatal; the run fails
+ *   anything else  done; the line does not count as a token line
+ *
+ * Sources by concern:
+ *   ScanningScheduler.cpp          construction, InitScheduler, Process, Finish
+ *   ScanningSchedulerDispatch.cpp  the directive table, ParseMacro, MacroProcess
+ *   ScanningSchedulerLine.cpp      line, line markers, pragma, error, warning, ident
+ *   ScanningSchedulerInclude*.cpp  include, include_next, import, header search
+ *   ScanningSchedulerOutput.cpp    output names
+ *   ScanningSchedulerCond*.cpp     conditional directives and skipping
+ *   MacroScannerDefine*.cpp        define, undef, definition texts, host macros
+ */
+#ifndef DIVUVAZOV_SCANNINGSCHEDULER_H
+#define DIVUVAZOV_SCANNINGSCHEDULER_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DivuvazovConfig.h"
+#include "FileInputBufferLogger.h"
+#include "FileInputBufferLocation.h"
+#include "FileInputBufferSmartLocNode.h"
+#include "HeaderFileInfo.h"
+#include "IdentifyLogger.h"
+#include "MacroPos.h"
+#include "ScannerHandle.h"
+#include "ScannerOutputBuffer.h"
+
+class CondMacroBlock;
+class FileInputBuffer;
+class TokenScanner;
+
+namespace Divuvazov {
+struct ScannerIO;
+struct CondMacroLine;
+}  // namespace Divuvazov
+
+class ScanningScheduler {
+public:
+    using MacroHandler = std::uint32_t (ScanningScheduler::*)(TokenScanner*);
+    using MacroHandleMap = std::map<std::string, MacroHandler>;
+    using CondMacroBlockList = std::vector<CondMacroBlock>;
+
+    // Handler results.
+    static constexpr std::uint32_t MACRO_TOKEN_LINE = 0;
+    static constexpr std::uint32_t MACRO_DONE = 1;
+    static constexpr std::uint32_t MACRO_FATAL = 2;
+
+    explicit ScanningScheduler(int unused);
+    explicit ScanningScheduler(const DivuvazovConfig& config);
+    ~ScanningScheduler();
+    ScanningScheduler(const ScanningScheduler&) = delete;
+    ScanningScheduler& operator=(const ScanningScheduler&) = delete;
+
+    void SetPreConfig(const DivuvazovConfig& config) { preConfig = config; }
+    const DivuvazovConfig& GetPreConfig() const { return preConfig; }
+
+    // The run: InitScheduler, then Process when it returned 0, then Finish
+    // when Process returned 0. Each 0 or -1.
+    int InitScheduler(std::string& srcFileName);
+    int Process();
+    int Finish();
+
+    IdentifyLogger& GetMacroTable() { return macroTable; }
+    FileInputBufferLogger& GetFileTable() { return fileTable; }
+    const CondMacroBlockList& GetCondMacroBlockList() const { return condBlocks; }
+    const std::vector<std::string>& GetSearchPaths() const { return searchPaths; }
+    std::int32_t GetSysPathStart() const { return sysPathStart; }
+    MacroPos& GetMacroPos() { return macroPos; }
+
+    // The path of the ".i" (extension ".i") or ".json" output.
+    std::string GetOutputFileName(const std::string& extension) const;
+
+    // ---- Main loop and dispatch ----
+    int FileProcessLoop(TokenScanner& scanner);
+    int ParseMacro(TokenScanner* scanner);
+    int MacroProcess(TokenScanner* scanner);
+    std::uint32_t MacroDefault(TokenScanner* scanner);
+    void SetScannerBufferTokenStatus();
+
+    // Helpers for the handlers.
+    int ParseRestOfLine(TokenScanner& scanner);       // with expansion, to the newline
+    int CyclicParseNextToken(TokenScanner* scanner);  // without expansion, to the newline
+    int IsNextRightParen(TokenScanner* scanner);
+    void ParseCmdMacroHandleInit(Divuvazov::ScannerIO& io);
+
+    // ---- ident, line, line markers, pragma, error, warning ----
+    std::uint32_t MacroIdent(TokenScanner* scanner);
+    std::uint32_t MacroLine(TokenScanner* scanner);
+    std::uint32_t MacroPragma(TokenScanner* scanner);
+    std::uint32_t MacroError(TokenScanner* scanner);
+    std::uint32_t MacroWarning(TokenScanner* scanner);
+    std::uint32_t ResetLineFileMark(TokenScanner* scanner, bool lineMarker);
+    std::uint32_t ResetFileNameMark(TokenScanner* scanner, bool lineMarker);
+    int MacroPragmaOnce(TokenScanner* scanner);
+    int MacroPragmaGcc(TokenScanner* scanner);
+
+    // ---- include, include_next, import ----
+    void DisposeIncFilePaths();
+    std::uint32_t MacroInclude(TokenScanner* scanner);
+    std::uint32_t MacroIncludeNext(TokenScanner* scanner);
+    std::uint32_t MacroImport(TokenScanner* scanner);
+    int ParseIncludeFile(Divuvazov::IncludeMacroType kind, TokenScanner* scanner);
+    int DisposeIncFileName(ScannerHandle& handle, TokenScanner* scanner, Divuvazov::HeaderFileInfo& info);
+    int OpenIncludeFile(Divuvazov::IncludeMacroType kind, Divuvazov::FileBufferStatusType& status,
+                        Divuvazov::HeaderFileInfo& info, std::shared_ptr<FileInputBufferSmartLocNode>& node);
+    FileInputBuffer* GetIncludeFile(Divuvazov::IncludeMacroType kind, Divuvazov::FileBufferStatusType& status,
+                                    Divuvazov::HeaderFileInfo& info);
+    void HeaderPathIndexUpdate(Divuvazov::HeaderFileInfo& info, bool includeNext,
+                               Divuvazov::FileBufferStatusType& status);
+    void OutputIncludeTrace(const std::string& requestedName, std::shared_ptr<FileInputBufferSmartLocNode>& node);
+
+    // ---- define, undef, definition texts, host predefined macros ----
+    std::uint32_t MacroDefine(TokenScanner* scanner);
+    std::uint32_t MacroUndef(TokenScanner* scanner);
+    int ParseMacroParam(TokenScanner& scanner, bool& variadic, std::vector<std::string>& params);
+    int MacroOneParam(TokenScanner& scanner, bool& variadic, std::vector<std::string>& params);
+    static bool IsParamDefined(const std::vector<std::string>& params, const std::string& name);
+    int MacroDefAdd(const std::string& name, const std::vector<std::string>& params, const std::string& text,
+                    std::uint32_t typeMask);
+    int ParseCmdMacro(const std::string& text);
+    int ParseCmdMacroText(TokenScanner& scanner, bool& objectLike, bool& variadic,
+                          std::vector<std::string>& params, std::string& text);
+    static int ProcessMacroCmdString(const std::string& text, std::size_t quotePos, std::set<std::string>& texts);
+    static int GetMacroCmdResult(const std::string& text, const std::string& command, std::string& output);
+    static int GetSysPreDefined(std::set<std::string>& texts, bool isCpp);
+
+    // ---- Conditional directives (ScanningSchedulerCond*.cpp) ----
+    // The rows of the directive table; the block's other members come with
+    // their code.
+    std::uint32_t MacroIf(TokenScanner* scanner);
+    std::uint32_t MacroIfdef(TokenScanner* scanner);
+    std::uint32_t MacroIfndef(TokenScanner* scanner);
+    std::uint32_t MacroElse(TokenScanner* scanner);
+    std::uint32_t MacroElif(TokenScanner* scanner);
+    std::uint32_t MacroEndif(TokenScanner* scanner);
+    // ---- end of conditional directives ----
+
+    // The directive table, built when the library is loaded.
+    static const MacroHandleMap macroHandle;
+
+private:
+    // The directive-line blanking of several handlers: output off and its
+    // cached line dropped / output on, a line feed and the current character.
+    void BlankLineStart();
+    void BlankLineEnd();
+    // Writes the ".json" result (nothing yet for the blocks' own layout).
+    int WriteJsonResult(const std::string& fileName);
+
+    DivuvazovConfig preConfig;
+    FileInputBufferLogger fileTable;
+    ScannerHandle scannerHandle;
+    ScannerHandle cmdScannerHandle;
+    MacroPos macroPos;
+    IdentifyLogger macroTable;
+    ScannerOutputBuffer outputBuffer;
+    std::vector<std::string> searchPaths;
+    std::int32_t sysPathStart = 0;
+    CondMacroBlockList condBlocks;
+    CondMacroBlockList openBlocks;
+};
+
+#endif /* DIVUVAZOV_SCANNINGSCHEDULER_H */
