@@ -48,13 +48,19 @@ FakeInstall::FakeInstall(const Options& options)
     top_ = pattern;
     root_ = top_ + "/Workbay/";
     driver_ = root_ + "workbayplugins/tessel/cmd/bin/macro_sieve";
-    if (options.with_driver) {
-        copy_into(MACRO_SIEVE_BIN, driver_);
+    try {
+        if (options.with_driver) {
+            copy_into(MACRO_SIEVE_BIN, driver_);
+        }
+        if (options.with_liblog) {
+            copy_into(options.liblog, root_ + "tools/log/lib/liblog.so");
+        }
+        copy_into(COMMON_CFG_PATH, root_ + "config/log/runtime_log/common_cfg.json");
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(top_, ignored);
+        throw;
     }
-    if (options.with_liblog) {
-        copy_into(options.liblog, root_ + "tools/log/lib/liblog.so");
-    }
-    copy_into(COMMON_CFG_PATH, root_ + "config/log/runtime_log/common_cfg.json");
 }
 
 FakeInstall::~FakeInstall()
