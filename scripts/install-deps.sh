@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   jq hyperfine
+  libboost1.74-dev
 )
 
 missing=()

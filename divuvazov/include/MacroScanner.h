@@ -16,15 +16,62 @@
  * while the bytes of parameter indices may look like any text character:
  * only a walk from the start tells an index from text
  * (IsReplaceListTextByte).
+ *
+ * The expansion engine (MacroScannerExpand.cpp and its neighbours) turns a
+ * macro invocation into its expansion: it reads the arguments, substitutes
+ * them into the encoded list with "#" and "##" applied, and rescans the
+ * result with the macro under expansion blocked. It works on working text
+ * that may hold the marker bytes of DivuvazovMarkers.h, and reads through a
+ * scanner handle: every expansion pushes its text on a level of its own and
+ * reads it to its end, never beyond.
+ *
+ * The three lookup tables (expMap, scanArgFuncMap, expandTextFuncMap) are
+ * process-wide; InitexpMap and InitScanArgFuncMap refill them before every
+ * run. Expansions nest at most MAX_EXPAND_DEPTH deep.
  */
 #ifndef DIVUVAZOV_MACROSCANNER_H
 #define DIVUVAZOV_MACROSCANNER_H
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "IdentifyInfo.h"
+
+class IdentifyLogger;
 class ScannerHandle;
+class ScannerInputBufferStack;
+
+namespace Divuvazov {
+
+// What the argument scanner needs to know of the macro being invoked.
+struct MacroScanArgs {
+    std::uint32_t paramCount = 0;
+    bool variadic = false;
+    std::string macroName;  // for messages
+};
+
+// The read-only state of one substitution.
+struct ExpandTextConstContent {
+    unsigned char curByte = 0;           // the byte being dispatched
+    std::int32_t length = 0;             // of the replacement text
+    std::uint32_t emptyVariadicIndex = 0;  // 1-based; 0 when there is none
+    std::string text;                    // the encoded replacement text
+};
+
+// How the parameter of one escape sequence is put in.
+struct ExpandTextFlags {
+    bool expand = true;      // the fully expanded argument
+    bool trimLeft = false;   // right operand of "##"
+    bool trimRight = false;  // left operand of "##"
+};
+
+}  // namespace Divuvazov
 
 class MacroScanner {
 public:
@@ -93,6 +140,160 @@ public:
                                                               const std::vector<std::string>& params,
                                                               ReplaceListBuffer& buffer);
     static int TransformMacro2ReplaceListsEOF(ReplaceListBuffer& buffer, std::string& result);
+
+    // ---- Expansion ----
+
+    // Nested expansions (a macro's rescan, an argument's pre-expansion)
+    // deeper than this fail with an ERROR instead of exhausting the stack.
+    static constexpr int MAX_EXPAND_DEPTH = 4096;
+
+    // Character classes of the expansion loop.
+    enum MacroExpandIndex : int {
+        EXPAND_ORDINARY = 0,
+        EXPAND_DOUBLE_QUOTE = 1,
+        EXPAND_SINGLE_QUOTE = 2,
+        EXPAND_NO_EXPAND_MARKER = 3,
+        EXPAND_TEXT_END = 4,
+        EXPAND_DOT = 5,
+        EXPAND_DIGIT = 6,
+        EXPAND_IDENTIFIER = 7,
+    };
+
+    // Results of the argument-scanning handlers.
+    static constexpr int SCAN_ARG_CONSUMED = 0;
+    static constexpr int SCAN_ARG_ORDINARY = 1;
+    static constexpr int SCAN_ARG_COMPLETE = 2;
+    static constexpr int SCAN_ARG_OPEN_LITERAL = 3;
+
+    // Results of the substitution handlers.
+    static constexpr int EXPAND_TEXT_DONE = 0;
+    static constexpr int EXPAND_TEXT_PARAMETER = 1;
+    static constexpr int EXPAND_TEXT_DISPATCH = 2;
+    static constexpr int EXPAND_TEXT_FAILED = 3;
+
+    // The state of reading one argument list.
+    struct ScanArgState {
+        explicit ScanArgState(std::string& scratch) : buffer(scratch) {}
+        std::string& buffer;           // all arguments, each after a 0x00 separator
+        int depth = 0;                 // open parentheses
+        bool collectingVariadic = false;
+    };
+
+    // Called with the current character c not yet consumed.
+    using ScanArgFunc = int (*)(ScannerHandle* handle, ScanArgState& state, unsigned char c);
+    // Called with pos at the byte being dispatched; leaves pos at the next
+    // byte to look at.
+    using ExpandTextFunc = int (*)(ScannerHandle* handle, IdentifyLogger* table,
+                                   const Divuvazov::ExpandTextConstContent& content, Divuvazov::ExpandTextFlags& flags,
+                                   const std::vector<std::string>& args, std::size_t& pos, std::string& output);
+
+    static std::map<unsigned char, MacroExpandIndex> expMap;
+    static std::map<unsigned char, ScanArgFunc> scanArgFuncMap;
+    static std::map<unsigned char, ExpandTextFunc> expandTextFuncMap;
+
+    static void InitexpMap();
+    static void InitScanArgFuncMap();
+
+    // Reads the arguments of an invocation whose "(" was just consumed, up to
+    // and including its ")". 0, or -1 after an ERROR line.
+    static int MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
+                             std::vector<std::string>& args, std::string& scratch);
+    // Expands every macro of input, appending the result to output; every
+    // name met that the table knows joins related. 0, or -1 after an ERROR
+    // line; the handle, the output switch and the macros' masks are as
+    // before either way.
+    static int MacroExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& input,
+                           std::string& output, std::set<std::string>& related);
+    // The replacement text of name with the arguments put in, appended to
+    // output. 0, or -1.
+    static int MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& name,
+                               const std::vector<std::string>& args, std::string& output);
+    // After the name of a macro in a text under expansion: 1 an invocation
+    // was found and its arguments read, 0 none, -1 failure.
+    static int MacroFunction(ScannerHandle* handle, const Divuvazov::IdentifyInfo& info, const std::string& name,
+                             std::string& output, std::vector<std::string>& args);
+    // Turns the one argument of _Pragma into the pragma text. 0, or -1.
+    static int ParsePragmaArg(std::vector<std::string>& args, std::string& scratch);
+    // Removes the edge runs of blanks, 0xFC and 0xFD, keeping their 0xFD.
+    static void TrimWhiteSpace(std::string& text);
+    static bool IsWhite(unsigned char c);
+    // The argument at the 1-based index, empty beyond the list.
+    static std::string GetNthArg(const std::vector<std::string>& args, std::size_t index);
+
+    // Steps of the argument scanning.
+    static int MacroScanArg(ScannerHandle* handle, ScanArgState& state);
+    static int ContextScanArg(ScannerHandle* handle, ScanArgState& state, unsigned char c);
+    static void MacroScanArgDefault(ScannerHandle* handle, ScanArgState& state, unsigned char c);
+    static void MacroScanArgsBuildArgs(const std::string& scratch,
+                                       const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                                       std::vector<std::string>& args);
+    static int DealLeftBrackkets(ScannerHandle* handle, ScanArgState& state, unsigned char c);
+    static int DealRightBrackets(ScannerHandle* handle, ScanArgState& state, unsigned char c);
+    static int DealScanArgDot(ScannerHandle* handle, ScanArgState& state, unsigned char c);
+    static int DealScanArgSpace(ScannerHandle* handle, ScanArgState& state, unsigned char c);
+    static int DealScanArgDoubleQuotes(ScannerHandle* handle, ScanArgState& state, unsigned char c);
+    static int DealScanArgApoStrophe(ScannerHandle* handle, ScanArgState& state, unsigned char c);
+    static int DealScanArgComment(ScannerHandle* handle, ScanArgState& state, unsigned char c);
+
+    // Steps of the expansion loop.
+    static int MacroFunctionTraverseQwork(ScannerHandle* handle, std::string& output);
+    static int CategorizeMacroExpandContinueBranch(ScannerHandle* handle, MacroExpandIndex index,
+                                                   std::string& output);
+    // What an expansion changes on the handle and must give back.
+    struct ExpandHandleState {
+        std::shared_ptr<ScannerInputBufferStack> level;  // the level pushed (file handle)
+        std::vector<unsigned char> savedText;            // the rest of a text handle's input
+        bool outputOff = false;                          // the output was switched off
+    };
+    static void MacroExpandScannerHandleInit(ScannerHandle* handle, const std::string& input,
+                                             ExpandHandleState& state);
+    static void MacroExpandScannerHandleFinish(ScannerHandle* handle, ExpandHandleState& state);
+
+    // Steps of the substitution.
+    static int DealExpandTextStart(ScannerHandle* handle, IdentifyLogger* table,
+                                   const Divuvazov::ExpandTextConstContent& content, Divuvazov::ExpandTextFlags& flags,
+                                   const std::vector<std::string>& args, std::size_t& pos, std::string& output);
+    static int DealExpandTextStr(ScannerHandle* handle, IdentifyLogger* table,
+                                 const Divuvazov::ExpandTextConstContent& content, Divuvazov::ExpandTextFlags& flags,
+                                 const std::vector<std::string>& args, std::size_t& pos, std::string& output);
+    static int DealExpandTextConcat(ScannerHandle* handle, IdentifyLogger* table,
+                                    const Divuvazov::ExpandTextConstContent& content, Divuvazov::ExpandTextFlags& flags,
+                                    const std::vector<std::string>& args, std::size_t& pos, std::string& output);
+    static int DealExpandTextDefault(ScannerHandle* handle, IdentifyLogger* table,
+                                     const Divuvazov::ExpandTextConstContent& content,
+                                     Divuvazov::ExpandTextFlags& flags, const std::vector<std::string>& args,
+                                     std::size_t& pos, std::string& output);
+    // The argument expanded on its own (0, or -1) / put in as written.
+    static int DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
+                                    std::string& output);
+    static void DealExpandTextTrim(const Divuvazov::ExpandTextFlags& flags, const std::string& arg,
+                                   std::string& output);
+    static void TrimLeft(std::string& text);   // blanks, 0xFD, 0xFB
+    static void TrimRight(std::string& text);  // blanks, 0xFD
+
+    // Stringizing ("#"): 0, or -1 for an unterminated literal.
+    static int ProcessStr(const std::string& arg, std::string& output);
+    static int Stringize(const std::string& arg, std::string& output);
+    static int StringParse(ScannerHandle* textHandle, std::string& output);
+    static int StringizeR(ScannerHandle* textHandle, std::string& output);
+    static void TrimWhiteSpaceFront(std::string& text);  // blanks, 0xFC, 0xFD
+    static void TrimWhiteSpaceBack(std::string& text);
+
+    // Steps of ParsePragmaArg.
+    static int ParsePragmaArgReplace(const std::string& arg, std::string& pragma);
+    static int ParsePragmaArgReplaceDoubleQuote(const std::string& arg, std::size_t pos);
+
+    // Joins args[index - 1] and args[index] as "##" would: the first without
+    // trailing blanks and 0xFD, the second without leading blanks and 0xFB; a
+    // 0xFB stays in front when the joined text starts with an identifier
+    // that the first carried it for.
+    static std::string DealDefaultCond2(const std::vector<std::string>& args, std::size_t index);
+    // Finds the last 0xFB of text: its position in pos, and whether a whole
+    // identifier follows it.
+    static bool CalcArgiExpandPos(const std::string& text, std::size_t& pos);
+
+    // A raw-string prefix (R, LR, uR, UR, u8R) ends text as a whole word.
+    static bool EndsInRawPrefix(const std::string& text);
 
     MacroScanner() = delete;
 };

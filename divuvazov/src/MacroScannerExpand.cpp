@@ -1,0 +1,406 @@
+/*
+ * The expansion loop: a text is pushed on a level of its own and read to its
+ * end; literals and numbers are copied whole, identifiers looked up, and
+ * every invocation found is replaced by its substituted and rescanned text,
+ * which is then read again in front of the rest of the input.
+ *
+ * Whatever way an expansion ends, it leaves the handle, the output switch
+ * and the macros' masks as it found them; a failure on the way is passed up
+ * as -1, never as a result.
+ */
+#include "ChTypeLogger.h"
+#include "DivuvazovLog.h"
+#include "DivuvazovMarkers.h"
+#include "IdentifyLogger.h"
+#include "MacroScanner.h"
+#include "Omit.h"
+#include "ScannerHandle.h"
+#include "ScannerOutputBuffer.h"
+
+namespace {
+
+bool IsFile(ScannerHandle* handle)
+{
+    return handle->GetScannerHandleType() == Divuvazov::SCANNER_FILE_HANDLE;
+}
+
+bool AtTextEnd(ScannerHandle* handle)
+{
+    return handle->InputBufferQworkEmpty() || handle->InputBufferQworkFront() == 0;
+}
+
+unsigned char Front(ScannerHandle* handle)
+{
+    return AtTextEnd(handle) ? 0 : handle->InputBufferQworkFront();
+}
+
+// Puts bytes in front of the input. On a file handle they become a layer of
+// their own above the layer of the current character; on a text handle they
+// go before the current character.
+void PushFront(ScannerHandle* handle, const std::string& bytes, bool expanded)
+{
+    std::vector<unsigned char> text(bytes.begin(), bytes.end());
+    if (!IsFile(handle)) {
+        handle->TextBufferPushFront(text);
+        return;
+    }
+    handle->InputBufferPushText(text);
+    if (expanded) {
+        handle->EnableExpanded();
+    }
+}
+
+// The nesting depth of expansions, process-wide as one run is.
+int g_expandDepth = 0;
+
+class DepthScope {
+public:
+    DepthScope() { ++g_expandDepth; }
+    ~DepthScope() { --g_expandDepth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+    bool TooDeep() const { return g_expandDepth > MacroScanner::MAX_EXPAND_DEPTH; }
+};
+
+// Gives the handle back when the expansion ends, however it ends.
+class HandleScope {
+public:
+    HandleScope(ScannerHandle* h, const std::string& input) : handle(h)
+    {
+        MacroScanner::MacroExpandScannerHandleInit(handle, input, state);
+    }
+    ~HandleScope() { MacroScanner::MacroExpandScannerHandleFinish(handle, state); }
+    HandleScope(const HandleScope&) = delete;
+    HandleScope& operator=(const HandleScope&) = delete;
+
+private:
+    ScannerHandle* handle;
+    MacroScanner::ExpandHandleState state;
+};
+
+// Marks a macro as being expanded while its text is rescanned; the mask it
+// had comes back on every way out.
+class ExpandingMark {
+public:
+    ExpandingMark(IdentifyLogger* t, const std::string& n) : table(t), name(n)
+    {
+        if (table->GetIdentifyTypeMask(name, saved)) {
+            table->SetIdentifyTypeMask(name, saved | Divuvazov::IDENTIFY_EXPANDING);
+        }
+    }
+    ~ExpandingMark() { table->SetIdentifyTypeMask(name, saved & ~Divuvazov::IDENTIFY_EXPANDING); }
+    ExpandingMark(const ExpandingMark&) = delete;
+    ExpandingMark& operator=(const ExpandingMark&) = delete;
+
+private:
+    IdentifyLogger* table;
+    std::string name;
+    std::uint32_t saved = 0;
+};
+
+bool IsDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The rest of a preprocessing number: identifier characters, dots, a sign
+// after an exponent letter and, between digits or letters, a digit
+// separator.
+void CopyNumberRest(ScannerHandle* handle, std::string& output)
+{
+    for (;;) {
+        unsigned char c = Front(handle);
+        unsigned char prev = output.empty() ? 0 : static_cast<unsigned char>(output.back());
+        bool sign = (c == '+' || c == '-') && (prev == 'e' || prev == 'E' || prev == 'p' || prev == 'P');
+        bool separator = c == '\'' && ChTypeLogger::IsIdentify(prev) && IsFile(handle) &&
+                         ChTypeLogger::IsIdentify(handle->GetQworkFront());
+        if (c == 0 || !(ChTypeLogger::IsIdentify(c) || c == '.' || sign || separator)) {
+            return;
+        }
+        output.push_back(static_cast<char>(c));
+        handle->InputBufferQworkPopFront();
+    }
+}
+
+// Expands the identifier at the front, or copies it. 0, or -1.
+int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& output,
+                     std::set<std::string>& related)
+{
+    bool inExpandedText = handle->IsExpanded();
+    const std::size_t nameStart = output.size();
+    Omit::InIdentifier(handle, output);
+    // Text that was expanded already stays as it is, but for its last name,
+    // which may still start an invocation with what follows it.
+    if (inExpandedText && !AtTextEnd(handle) && handle->IsExpanded()) {
+        return 0;
+    }
+    const std::string name = output.substr(nameStart);
+    Divuvazov::IdentifyInfo info;
+    if (!table->GetIdentify(name, info)) {
+        return 0;
+    }
+    related.insert(name);
+    if ((info.typeMask & Divuvazov::IDENTIFY_DEFINED) == 0) {
+        return 0;
+    }
+    if ((info.typeMask & Divuvazov::IDENTIFY_EXPANDING) != 0) {
+        output.insert(nameStart, 1, static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
+        return 0;
+    }
+    if ((info.typeMask & Divuvazov::IDENTIFY_DYNAMIC_BITS) != 0) {
+        output.resize(nameStart);
+        if (IsFile(handle)) {
+            handle->UnGetUchar();
+        }
+        if (handle->PushPredefinedMacro(info) != 0) {
+            return -1;
+        }
+        if (IsFile(handle)) {
+            handle->InputBufferQworkPopFront();
+        }
+        return 0;
+    }
+    std::vector<std::string> args;
+    int found = MacroScanner::MacroFunction(handle, info, name, output, args);
+    if (found <= 0) {
+        return found;
+    }
+
+    output.resize(nameStart);
+    const unsigned char c2 = Front(handle);
+    if (IsFile(handle)) {
+        handle->UnGetUchar();
+    }
+    std::string substituted;
+    if (MacroScanner::MacroExpandText(handle, table, name, args, substituted) != 0) {
+        return -1;
+    }
+    std::string result;
+    {
+        ExpandingMark mark(table, name);
+        if (MacroScanner::MacroExpand(handle, table, substituted, result, related) != 0) {
+            return -1;
+        }
+    }
+    MacroScanner::TrimWhiteSpace(result);
+
+    const std::string placeholder(1, static_cast<char>(Divuvazov::PLACEHOLDER));
+    if (!MacroScanner::IsWhite(c2)) {
+        PushFront(handle, std::string(1, static_cast<char>(Divuvazov::EXPANSION_SEPARATOR)), false);
+    }
+    PushFront(handle, result.empty() ? placeholder : result, true);
+    PushFront(handle, placeholder, false);
+    if (IsFile(handle)) {
+        handle->InputBufferQworkPopFront();
+    }
+    return 0;
+}
+
+}  // namespace
+
+void MacroScanner::MacroExpandScannerHandleInit(ScannerHandle* handle, const std::string& input,
+                                                ExpandHandleState& state)
+{
+    if (ScannerOutputBuffer* out = handle->GetScannerOutputBuffer()) {
+        out->TurnOff();
+        state.outputOff = true;
+    }
+    std::vector<unsigned char> text(input.begin(), input.end());
+    if (!IsFile(handle)) {
+        handle->ReadRestOfTextBuffer(state.savedText);
+        handle->InputBufferQworkPopFront(static_cast<unsigned int>(state.savedText.size()));
+        handle->TextBufferPushBack(text);
+        return;
+    }
+    handle->ScannerHandleSave();
+    state.level = handle->InputBufferStackTraceTop();
+    handle->InputBufferPushText(text);
+    handle->InputBufferQworkPopFront();
+}
+
+void MacroScanner::MacroExpandScannerHandleFinish(ScannerHandle* handle, ExpandHandleState& state)
+{
+    if (!IsFile(handle)) {
+        std::vector<unsigned char> left;
+        handle->ReadRestOfTextBuffer(left);
+        handle->InputBufferQworkPopFront(static_cast<unsigned int>(left.size()));
+        handle->TextBufferPushBack(state.savedText);
+    } else if (state.level != nullptr && handle->InputBufferStackTraceTop() == state.level) {
+        handle->ScannerHandleRestore();
+    }
+    state.level.reset();
+    if (state.outputOff) {
+        if (ScannerOutputBuffer* out = handle->GetScannerOutputBuffer()) {
+            out->TurnOn();
+        }
+        state.outputOff = false;
+    }
+}
+
+int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& input,
+                              std::string& output, std::set<std::string>& related)
+{
+    DepthScope depth;
+    if (depth.TooDeep()) {
+        DIVUVAZOV_ERROR("macro expansion nested deeper than %d levels", MAX_EXPAND_DEPTH);
+        return -1;
+    }
+    if (expMap.empty()) {
+        InitexpMap();
+    }
+    HandleScope scope(handle, input);
+    for (;;) {
+        const unsigned char c = Front(handle);
+        auto row = expMap.find(c);
+        MacroExpandIndex index = row == expMap.end() ? EXPAND_ORDINARY : row->second;
+        if (c == 0) {
+            index = EXPAND_TEXT_END;
+        }
+        switch (index) {
+            case EXPAND_TEXT_END:
+                return 0;
+            case EXPAND_DOUBLE_QUOTE:
+            case EXPAND_SINGLE_QUOTE:
+            case EXPAND_DOT:
+            case EXPAND_DIGIT:
+                if (CategorizeMacroExpandContinueBranch(handle, index, output) != 0) {
+                    return -1;
+                }
+                break;
+            case EXPAND_NO_EXPAND_MARKER: {
+                output.push_back(static_cast<char>(c));
+                handle->InputBufferQworkPopFront();
+                unsigned char next = Front(handle);
+                if (ChTypeLogger::IsIdentifyStart(next)) {
+                    Omit::InIdentifier(handle, output);
+                } else if (next != 0) {
+                    output.push_back(static_cast<char>(next));
+                    handle->InputBufferQworkPopFront();
+                }
+                break;
+            }
+            case EXPAND_IDENTIFIER:
+                if (ExpandIdentifier(handle, table, output, related) != 0) {
+                    return -1;
+                }
+                break;
+            case EXPAND_ORDINARY:
+            default:
+                output.push_back(static_cast<char>(c));
+                handle->InputBufferQworkPopFront();
+                break;
+        }
+    }
+}
+
+int MacroScanner::CategorizeMacroExpandContinueBranch(ScannerHandle* handle, MacroExpandIndex index,
+                                                      std::string& output)
+{
+    const unsigned char c = Front(handle);
+    switch (index) {
+        case EXPAND_DOUBLE_QUOTE: {
+            bool raw = EndsInRawPrefix(output);
+            output.push_back(static_cast<char>(c));
+            handle->InputBufferQworkPopFront();
+            return raw ? Omit::OmitRawStrLiteral(handle, output) : Omit::OmitStrLiteral(handle, output);
+        }
+        case EXPAND_SINGLE_QUOTE:
+            output.push_back(static_cast<char>(c));
+            handle->InputBufferQworkPopFront();
+            return Omit::OmitCharLiteral(handle, output);
+        case EXPAND_DIGIT:
+            output.push_back(static_cast<char>(c));
+            handle->InputBufferQworkPopFront();
+            CopyNumberRest(handle, output);
+            return 0;
+        case EXPAND_DOT: {
+            output.push_back('.');
+            handle->InputBufferQworkPopFront();
+            unsigned char next = Front(handle);
+            if (IsDigit(next)) {
+                CopyNumberRest(handle, output);
+            } else if (next == '*') {
+                output.push_back('*');
+                handle->InputBufferQworkPopFront();
+            } else if (next == '.') {
+                output.push_back('.');
+                handle->InputBufferQworkPopFront();
+                if (Front(handle) == '.') {
+                    output.push_back('.');
+                    handle->InputBufferQworkPopFront();
+                }
+            }
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+int MacroScanner::MacroFunction(ScannerHandle* handle, const Divuvazov::IdentifyInfo& info, const std::string& name,
+                                std::string& output, std::vector<std::string>& args)
+{
+    if ((info.typeMask & Divuvazov::IDENTIFY_FUNCTION) == 0) {
+        return 1;
+    }
+    int found = MacroFunctionTraverseQwork(handle, output);
+    if (found <= 0) {
+        return found;
+    }
+    Divuvazov::MacroScanArgs request;
+    request.paramCount = static_cast<std::uint32_t>(info.macroArgs.size());
+    request.variadic = (info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0;
+    request.macroName = name;
+    std::string scratch;
+    if (MacroScanArgs(handle, request, args, scratch) != 0) {
+        return -1;
+    }
+    if ((info.typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0 && ParsePragmaArg(args, scratch) != 0) {
+        return -1;
+    }
+    return 1;
+}
+
+int MacroScanner::MacroFunctionTraverseQwork(ScannerHandle* handle, std::string& output)
+{
+    int remembered = -1;
+    auto keepRemembered = [&]() {
+        if (remembered >= 0) {
+            output.push_back(static_cast<char>(remembered));
+        }
+    };
+    for (;;) {
+        const unsigned char c = Front(handle);
+        if (c == 0) {
+            return 0;
+        }
+        if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == Divuvazov::EXPANSION_SEPARATOR ||
+            c == Divuvazov::PLACEHOLDER) {
+            remembered = c;
+            handle->InputBufferQworkPopFront();
+            continue;
+        }
+        if (c == '(') {
+            handle->InputBufferQworkPopFront();
+            return 1;
+        }
+        if (c == '/') {
+            handle->InputBufferQworkPopFront();
+            const unsigned char next = Front(handle);
+            if (next == '*' || next == '/') {
+                handle->InputBufferQworkPopFront();
+                int rc = next == '*' ? Omit::OmitCComment(handle) : Omit::OmitCppComment(handle);
+                if (rc != 0) {
+                    return 0;
+                }
+                remembered = ' ';
+                continue;
+            }
+            keepRemembered();
+            output.push_back('/');
+            return 0;
+        }
+        keepRemembered();
+        return 0;
+    }
+}
