@@ -86,6 +86,9 @@ public:
 
     // The path of the ".i" (extension ".i") or ".json" output.
     std::string GetOutputFileName(const std::string& extension) const;
+    // The same for any settings: next to the source without an output
+    // folder, in the output folder otherwise.
+    static std::string OutputFileNameFor(const DivuvazovConfig& config, const std::string& extension);
 
     // ---- Main loop and dispatch ----
     int FileProcessLoop(TokenScanner& scanner);
@@ -152,6 +155,58 @@ public:
     std::uint32_t MacroEndif(TokenScanner* scanner);
     // ---- end of conditional directives ----
 
+    // ==== Conditional blocks and false groups (ScanningSchedulerCond*.cpp, ScanningSchedulerSkip*.cpp) ====
+    // Block records: openBlocks holds the blocks whose "#endif" is still to
+    // come (innermost last), condBlocks the closed ones in the order of their
+    // "#endif". ifType arguments are Divuvazov::IfType values, kind
+    // arguments Divuvazov::MacroType values (CondMacroBlock.h).
+    std::uint32_t IfndefFindMacro(TokenScanner* scanner, const ScannerHandle::BufferPtr& layer,
+                                  std::uint64_t bufferMask, const std::vector<unsigned char>& includeSentry);
+    // Ends an "#ifdef" or "#ifndef" line and takes or skips its group: 0 or -1.
+    int CondMacroSkip(TokenScanner* scanner, bool taken);
+    // textEnabled and platformType of the innermost open block / of the one
+    // under it; true and 0 when there is none.
+    void GetCurBlockInfo(bool& textEnabled, std::uint32_t& platformType) const;
+    void GetPreviousBlockInfo(bool& textEnabled, std::uint32_t& platformType) const;
+    int MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogger* table, std::uint32_t* platformType,
+                             bool& result);
+    void SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::uint32_t namePlatformType, std::uint32_t lineNum,
+                           bool result, std::uint32_t kind) const;
+    int SetElifCondMacroLine(const ScannerHandle::BufferPtr& layer, TokenScanner* scanner, bool& result);
+    void PushNewCondBlock(const std::string& fileName, const Divuvazov::CondMacroLine& line, std::uint32_t ifType,
+                          bool enabled);
+    // Orders condBlocks by file name, and by start line within a file.
+    void SortBlockList();
+    // At the end of the input: 0, or -1 after an ERROR line for a block that
+    // was opened and never closed. The run must fail then (before Finish).
+    int CheckCondBlocksClosed();
+
+    // Skipping a group that is not taken: 0 or -1.
+    int SkipFalseCondMacro(TokenScanner* scanner);
+    // One directive met while skipping: 1 stop skipping, 0 go on, -1 failure.
+    int CheckCondMacroValid(TokenScanner* scanner, std::uint64_t level);
+    static std::uint32_t GetCondMacroType(const std::string& name);
+    int MacroElifCondValid(TokenScanner* scanner, std::uint64_t level);
+    int MacroElseCondValid(TokenScanner* scanner, std::uint64_t level);
+    int MacroBlockPop(TokenScanner* scanner);
+    int SetMacroPlatformType(TokenScanner* scanner);
+
+private:
+    void CondOutputOff();
+    void CondOutputResume();
+    // Closes the innermost open block with its "#endif" line.
+    void CloseInnermostBlock(std::uint32_t lineNum);
+    // False, after an ERROR line, when the innermost open block was opened
+    // in a file that has ended: a block is closed in its own file.
+    bool InnermostBlockInCurrentFile();
+    void ReportUnclosedBlock(const CondMacroBlock& block);
+
+    // The file layer of each block of openBlocks, in parallel with it.
+    std::vector<std::weak_ptr<ScannerInputBuffer>> openBlockLayers;
+
+public:
+    // ==== end of conditional blocks and false groups ====
+
     // The directive table, built when the library is loaded.
     static const MacroHandleMap macroHandle;
 
@@ -160,6 +215,9 @@ private:
     // cached line dropped / output on, a line feed and the current character.
     void BlankLineStart();
     void BlankLineEnd();
+    // Writes the handle's current character (the look-ahead taken while the
+    // output was off), unless the input is exhausted.
+    void PutCurrentChar();
     // Writes the ".json" result (nothing yet for the blocks' own layout).
     int WriteJsonResult(const std::string& fileName);
 
