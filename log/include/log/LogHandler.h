@@ -62,6 +62,8 @@ public:
     Logging::LogLevel GetLogLevelBound() const;
     std::uint8_t GetFmtBits() const;
     int GetHandlerId() const { return handlerId; }
+    // True for handler 0 while it has no configuration file.
+    bool IsUnconfiguredDefault() const;
 
     static Logging::LogLevel InvertLogLevel(const std::string& level);
 
@@ -117,11 +119,6 @@ private:
     std::shared_ptr<const Settings> CurrentSettings() const;
     void PublishSettings(std::shared_ptr<const Settings> next);
     static std::uint8_t ParseFmtBits(const std::string& logFmt, std::uint8_t bits);
-public:
-    // True for handler 0 while it has no configuration file.
-    bool IsUnconfiguredDefault() const;
-
-private:
     bool ReloadIfDue(const Settings& current);
     static void AppendHeaderField(std::string& out, unsigned char bit, int level, const std::string& file,
                                   const std::string& function, long line);
