@@ -222,6 +222,28 @@ TEST_F(LogRotationTest, FailedCompressionLosesNothing)
     EXPECT_EQ(Backup("app.log.20250301100001.bz2"), all);
 }
 
+TEST_F(LogRotationTest, FilesInTheWayAreNeitherFollowedNorReplaced)
+{
+    // A link where the compressed stream would be written, a link where the
+    // log would be moved, and a file under this second's backup name.
+    WriteFile(dir / "victim", "victim");
+    const std::string stamp = logs() + "/app.log.20250301100000";
+    ASSERT_EQ(symlink((dir / "victim").c_str(), (stamp + "_000001.bz2.tmp").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "victim").c_str(), (stamp + "_000002").c_str()), 0);
+    WriteFile(stamp + ".bz2", "earlier backup");
+    const int id = Create(0, 10);
+    LogOutput(id, "INFO", "x.cpp", "f", 1, "one");
+    LogOutput(id, "INFO", "x.cpp", "f", 1, "two");
+    EXPECT_EQ(ReadFile(dir / "victim"), "victim");
+    EXPECT_EQ(ReadFile(stamp + ".bz2"), "earlier backup");
+    EXPECT_EQ(Backup("app.log.20250301100000_000001.bz2"), "[INFO] one\n");
+    EXPECT_EQ(Backup("app.log.20250301100000_000003.bz2"), "[INFO] two\n");
+    EXPECT_EQ(ListDir(logs()), (std::vector<std::string>{"app.log.20250301100000.bz2", "app.log.20250301100000_000001.bz2",
+                                                         "app.log.20250301100000_000001.bz2.tmp",
+                                                         "app.log.20250301100000_000002",
+                                                         "app.log.20250301100000_000003.bz2"}));
+}
+
 TEST_F(LogRotationTest, UnwritableFolderKeepsTheLogGrowing)
 {
     if (geteuid() == 0) {
