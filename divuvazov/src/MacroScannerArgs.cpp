@@ -28,6 +28,10 @@ bool ScanInputEnds(ScannerHandle* handle)
 int MacroScanner::MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
                                 std::vector<std::string>& args, std::string& scratch)
 {
+    if (scanArgFuncMap.empty()) {
+        InitexpMap();
+        InitScanArgFuncMap();
+    }
     scratch.clear();
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     ScanArgState state(scratch);

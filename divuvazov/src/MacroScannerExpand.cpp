@@ -8,6 +8,11 @@
  * and the macros' masks as it found them; a failure on the way is passed up
  * as -1, never as a result.
  */
+#include <pthread.h>
+
+#include <cstdint>
+#include <memory>
+
 #include "ChTypeLogger.h"
 #include "DivuvazovLog.h"
 #include "DivuvazovMarkers.h"
@@ -53,6 +58,31 @@ void PushFront(ScannerHandle* handle, const std::string& bytes, bool expanded)
 // The nesting depth of expansions, process-wide as one run is.
 int g_expandDepth = 0;
 
+// Stack kept free below the deepest expansion, for the log line and the
+// unwinding of a failure.
+constexpr std::uintptr_t STACK_RESERVE = 256 * 1024;
+
+// The lowest stack address an expansion may reach on this thread; 0 when the
+// thread's stack is unknown.
+std::uintptr_t StackFloor()
+{
+    thread_local const std::uintptr_t floor = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) {
+            return std::uintptr_t{0};
+        }
+        void* low = nullptr;
+        std::size_t size = 0;
+        int rc = pthread_attr_getstack(&attr, &low, &size);
+        pthread_attr_destroy(&attr);
+        if (rc != 0 || size <= STACK_RESERVE) {
+            return std::uintptr_t{0};
+        }
+        return reinterpret_cast<std::uintptr_t>(low) + STACK_RESERVE;
+    }();
+    return floor;
+}
+
 class DepthScope {
 public:
     DepthScope() { ++g_expandDepth; }
@@ -60,22 +90,29 @@ public:
     DepthScope(const DepthScope&) = delete;
     DepthScope& operator=(const DepthScope&) = delete;
     bool TooDeep() const { return g_expandDepth > MacroScanner::MAX_EXPAND_DEPTH; }
+    // A thread with a small stack runs out before the depth bound.
+    static bool StackShort()
+    {
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        return here < StackFloor();
+    }
 };
 
 // Gives the handle back when the expansion ends, however it ends.
 class HandleScope {
 public:
-    HandleScope(ScannerHandle* h, const std::string& input) : handle(h)
+    HandleScope(ScannerHandle* h, const std::string& input)
+        : handle(h), state(std::make_unique<MacroScanner::ExpandHandleState>())
     {
-        MacroScanner::MacroExpandScannerHandleInit(handle, input, state);
+        MacroScanner::MacroExpandScannerHandleInit(handle, input, *state);
     }
-    ~HandleScope() { MacroScanner::MacroExpandScannerHandleFinish(handle, state); }
+    ~HandleScope() { MacroScanner::MacroExpandScannerHandleFinish(handle, *state); }
     HandleScope(const HandleScope&) = delete;
     HandleScope& operator=(const HandleScope&) = delete;
 
 private:
     ScannerHandle* handle;
-    MacroScanner::ExpandHandleState state;
+    std::unique_ptr<MacroScanner::ExpandHandleState> state;
 };
 
 // Marks a macro as being expanded while its text is rescanned; the mask it
@@ -94,7 +131,7 @@ public:
 
 private:
     IdentifyLogger* table;
-    std::string name;
+    const std::string& name;
     std::uint32_t saved = 0;
 };
 
@@ -122,6 +159,17 @@ void CopyNumberRest(ScannerHandle* handle, std::string& output)
     }
 }
 
+// What one invocation needs while it is expanded. It lives on the heap:
+// expansions nest thousands deep, and the stack keeps only a pointer per
+// level.
+struct InvocationWork {
+    std::string name;
+    Divuvazov::IdentifyInfo info;
+    std::vector<std::string> args;
+    std::string substituted;
+    std::string result;
+};
+
 // Expands the identifier at the front, or copies it. 0, or -1.
 int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& output,
                      std::set<std::string>& related)
@@ -134,8 +182,10 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
     if (inExpandedText && !AtTextEnd(handle) && handle->IsExpanded()) {
         return 0;
     }
-    const std::string name = output.substr(nameStart);
-    Divuvazov::IdentifyInfo info;
+    auto work = std::make_unique<InvocationWork>();
+    work->name = output.substr(nameStart);
+    const std::string& name = work->name;
+    Divuvazov::IdentifyInfo& info = work->info;
     if (!table->GetIdentify(name, info)) {
         return 0;
     }
@@ -160,8 +210,7 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
         }
         return 0;
     }
-    std::vector<std::string> args;
-    int found = MacroScanner::MacroFunction(handle, info, name, output, args);
+    int found = MacroScanner::MacroFunction(handle, info, name, output, work->args);
     if (found <= 0) {
         return found;
     }
@@ -171,17 +220,16 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
     if (IsFile(handle)) {
         handle->UnGetUchar();
     }
-    std::string substituted;
-    if (MacroScanner::MacroExpandText(handle, table, name, args, substituted) != 0) {
+    if (MacroScanner::MacroExpandText(handle, table, name, work->args, work->substituted) != 0) {
         return -1;
     }
-    std::string result;
     {
         ExpandingMark mark(table, name);
-        if (MacroScanner::MacroExpand(handle, table, substituted, result, related) != 0) {
+        if (MacroScanner::MacroExpand(handle, table, work->substituted, work->result, related) != 0) {
             return -1;
         }
     }
+    std::string& result = work->result;
     MacroScanner::TrimWhiteSpace(result);
 
     const std::string placeholder(1, static_cast<char>(Divuvazov::PLACEHOLDER));
@@ -243,6 +291,10 @@ int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, cons
     DepthScope depth;
     if (depth.TooDeep()) {
         DIVUVAZOV_ERROR("macro expansion nested deeper than %d levels", MAX_EXPAND_DEPTH);
+        return -1;
+    }
+    if (DepthScope::StackShort()) {
+        DIVUVAZOV_ERROR("macro expansion nested too deep for the stack, at %d levels", g_expandDepth);
         return -1;
     }
     if (expMap.empty()) {

@@ -3,6 +3,8 @@
  * put in. A parameter is replaced by its argument expanded on its own, or,
  * as an operand of "##", by the argument as written; "#" stringizes it.
  */
+#include <memory>
+
 #include "ChTypeLogger.h"
 #include "DivuvazovLog.h"
 #include "DivuvazovMarkers.h"
@@ -24,12 +26,19 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
     if (expandTextFuncMap.empty()) {
         InitScanArgFuncMap();
     }
-    Divuvazov::IdentifyInfo info;
+    // On the heap: substitutions nest as deep as argument pre-expansions.
+    struct Work {
+        Divuvazov::IdentifyInfo info;
+        Divuvazov::ExpandTextConstContent content;
+        std::string arg;
+    };
+    auto work = std::make_unique<Work>();
+    Divuvazov::IdentifyInfo& info = work->info;
     if (!table->GetIdentify(name, info)) {
         DIVUVAZOV_ERROR("%s not found from IdentifyLogger", name.c_str());
         return -1;
     }
-    Divuvazov::ExpandTextConstContent content;
+    Divuvazov::ExpandTextConstContent& content = work->content;
     content.text = info.substitutionText;
     content.length = static_cast<std::int32_t>(content.text.size());
     if ((info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0 && args.size() >= 2 && args.back().empty()) {
@@ -59,7 +68,8 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
                 return -1;
             }
             if (rc == EXPAND_TEXT_PARAMETER) {
-                const std::string arg = GetNthArg(args, At(content.text, pos));
+                std::string& arg = work->arg;
+                arg = GetNthArg(args, At(content.text, pos));
                 ++pos;
                 if (flags.expand) {
                     if (DealExpandTextExpand(handle, table, arg, output) != 0) {
@@ -133,9 +143,13 @@ int MacroScanner::DealExpandTextDefault(ScannerHandle*, IdentifyLogger*,
 int MacroScanner::DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
                                        std::string& output)
 {
-    std::string expanded;
-    std::set<std::string> ownNames;  // names used only inside an argument stay out of the caller's set
-    if (MacroExpand(handle, table, arg, expanded, ownNames) != 0) {
+    struct Work {
+        std::string expanded;
+        std::set<std::string> ownNames;  // names used only inside an argument stay out of the caller's set
+    };
+    auto work = std::make_unique<Work>();
+    std::string& expanded = work->expanded;
+    if (MacroExpand(handle, table, arg, expanded, work->ownNames) != 0) {
         return -1;
     }
     TrimWhiteSpace(expanded);
