@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ChTypeLogger.h"
 #include "DivuvazovMarkers.h"
 #include "ExpandDriver.h"
 #include "LogCapture.h"
@@ -26,7 +27,13 @@ const std::string FD(1, '\xFD');
 
 class ExpandEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { LogCapture::Clear(); }
+    void SetUp() override
+    {
+        LogCapture::Clear();
+        ChTypeLogger::Init();
+        MacroScanner::InitexpMap();
+        MacroScanner::InitScanArgFuncMap();
+    }
 
     // Defines every line of defs ("NAME body" each).
     static void DefineAll(ExpandDriver& driver, const std::vector<std::string>& defs)
