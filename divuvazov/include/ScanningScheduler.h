@@ -198,11 +198,13 @@ private:
     void CloseInnermostBlock(std::uint32_t lineNum);
     // False, after an ERROR line, when the innermost open block was opened
     // in a file that has ended: a block is closed in its own file.
-    bool InnermostBlockInCurrentFile();
+    bool InnermostBlockInCurrentFile(const ScannerHandle& handle);
     void ReportUnclosedBlock(const CondMacroBlock& block);
 
-    // The file layer of each block of openBlocks, in parallel with it.
+    // The file layer of each block of openBlocks, in parallel with it, and
+    // the layer of the opening directive being handled.
     std::vector<std::weak_ptr<ScannerInputBuffer>> openBlockLayers;
+    std::weak_ptr<ScannerInputBuffer> directiveLayer;
 
 public:
     // ==== end of conditional blocks and false groups ====

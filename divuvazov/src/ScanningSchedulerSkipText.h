@@ -7,7 +7,7 @@
  * no token rule takes is stepped over. What must still be honoured is what
  * decides where a line ends and whether a "#" starts a directive: comments
  * (a block comment may run over several lines and hide the directives in
- * it), literals (a "/*" inside quotes opens nothing) and raw strings, whose
+ * it), literals (a comment opener inside quotes opens nothing) and raw strings, whose
  * lines belong to the literal.
  *
  * The readers work on the scanner handle's one-character look-ahead: the
