@@ -177,4 +177,26 @@ TEST(ExpandFixtureTest, FiftyParameters)
     EXPECT_TRUE(ok);
 }
 
+// Golden fixtures: each expand/<name>.c expands to the white-space-free form
+// of expand/<name>.expected (gcc -E -P's output, kept), and to gcc's live
+// output where gcc is there.
+TEST(ExpandFixtureTest, GoldenFixtures)
+{
+    for (const char* name : {"standard_examples", "rescan_and_paint"}) {
+        LogCapture::Clear();
+        const std::string base = std::string(DIVUVAZOV_FIXTURES) + "/expand/" + name;
+        const std::string source = ReadFile(base + ".c");
+        ASSERT_FALSE(source.empty()) << base;
+        ExpandDriver driver;
+        std::string ours;
+        ASSERT_EQ(driver.Preprocess(source, ours), 0) << name;
+        EXPECT_EQ(ExpandDriver::Squeeze(ours), ExpandDriver::Squeeze(ReadFile(base + ".expected"))) << name;
+        bool ok = false;
+        const std::string gcc = ExpandDriver::Gcc(source, ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(ExpandDriver::Squeeze(ours), ExpandDriver::Squeeze(gcc)) << name;
+        EXPECT_TRUE(LogCapture::Texts("ERROR").empty()) << name;
+    }
+}
+
 }  // namespace

@@ -154,12 +154,9 @@ std::string ExpandDriver::StripComments(const std::string& source)
             quote = c;
             out.push_back(c);
         } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
+            // One blank, also for a comment over several lines (which may
+            // lie inside a directive).
             std::size_t close = source.find("*/", i + 2);
-            for (std::size_t k = i; k < (close == std::string::npos ? source.size() : close); ++k) {
-                if (source[k] == '\n') {
-                    out.push_back('\n');
-                }
-            }
             out.push_back(' ');
             i = close == std::string::npos ? source.size() : close + 1;
         } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
