@@ -220,7 +220,7 @@ private:
     // Writes the handle's current character (the look-ahead taken while the
     // output was off), unless the input is exhausted.
     void PutCurrentChar();
-    // Writes the ".json" result (nothing yet for the blocks' own layout).
+    // Writes the ".json" result: 0, or -1 when it could not be written whole.
     int WriteJsonResult(const std::string& fileName);
 
     DivuvazovConfig preConfig;

@@ -1,0 +1,180 @@
+/*
+ * The run of one source file: construction, InitScheduler, Process with the
+ * main loop, Finish, and the small helpers that the directive handlers share.
+ */
+#include "ScanningScheduler.h"
+
+#include "CondMacroBlock.h"
+#include "Divuvazov.h"
+#include "ScanningSchedulerLog.h"
+#include "FileInputBuffer.h"
+#include "TokenScanner.h"
+
+ScanningScheduler::ScanningScheduler(int /*unused*/) : macroPos("") {}
+
+ScanningScheduler::ScanningScheduler(const DivuvazovConfig& config) : preConfig(config), macroPos("") {}
+
+ScanningScheduler::~ScanningScheduler() = default;
+
+int ScanningScheduler::InitScheduler(std::string& srcFileName)
+{
+    if (srcFileName.empty()) {
+        SCHED_INFO("Preprocess file is empty!");
+        return -1;
+    }
+    DisposeIncFilePaths();
+    SCHED_INFO("Preprocess file: %s.", srcFileName.c_str());
+
+    FileInputBuffer* source = fileTable.SearchSourceFile(srcFileName);
+    if (source == nullptr || !source->ReadFileData()) {
+        return -1;
+    }
+
+    macroTable.init();
+    Divuvazov::IdentifyInfo baseFile;
+    baseFile.typeMask = Divuvazov::IDENTIFY_DEFINED | Divuvazov::IDENTIFY_PREDEFINED;
+    macroTable.AddIdentify("__BASE_FILE__", baseFile);
+
+    std::set<std::string> definitions = preConfig.GetPreDefineMacros();
+    GetSysPreDefined(definitions, Divuvazov::CheckCppSrcFileName(srcFileName));
+    for (const std::string& text : definitions) {
+        if (ParseCmdMacro(text) == -1) {
+            return -1;
+        }
+    }
+
+    std::string outputName = GetOutputFileName(".i");
+    outputBuffer.Init(&scannerHandle, preConfig.GetGccFormat());
+    if (!outputBuffer.Start(outputName)) {
+        return -1;
+    }
+
+    scannerHandle.SetScannerHandleType(Divuvazov::SCANNER_FILE_HANDLE);
+    scannerHandle.Init();
+    scannerHandle.SetScannerOutputBuffer(&outputBuffer);
+    if (scannerHandle.FileInputBufferPush(source, Divuvazov::FILE_BUFFER_USER, -1, nullptr) == -1) {
+        return -1;
+    }
+    return 0;
+}
+
+int ScanningScheduler::Process()
+{
+    Divuvazov::ScannerIO io;
+    io.scannerHandle = &scannerHandle;
+    io.macroTable = &macroTable;
+    io.macroPos = &macroPos;
+    io.fileTable = &fileTable;
+    TokenScanner scanner(&io);
+    if (scanner.ParseNextToken() == -1) {
+        return -1;
+    }
+    return FileProcessLoop(scanner);
+}
+
+int ScanningScheduler::FileProcessLoop(TokenScanner& scanner)
+{
+    for (;;) {
+        Divuvazov::TokenType token = scanner.GetCurToken();
+        if (token == Divuvazov::TOKEN_EOF) {
+            // A block left open by its file fails the run.
+            return CheckCondBlocksClosed();
+        }
+        if (token == Divuvazov::TOKEN_HASH) {
+            int result = ParseMacro(&scanner);
+            if (result == -1) {
+                return -1;
+            }
+            if (result == 1) {
+                SetScannerBufferTokenStatus();
+            }
+            continue;  // the directive has moved the tokenizer on
+        }
+        if (token != Divuvazov::TOKEN_NEWLINE) {
+            SetScannerBufferTokenStatus();
+            if (ParseRestOfLine(scanner) == -1) {
+                return -1;
+            }
+        }
+        if (scanner.ParseNextToken() == -1) {
+            return -1;
+        }
+    }
+}
+
+int ScanningScheduler::Finish()
+{
+    outputBuffer.Finish();
+    SortBlockList();
+    std::string jsonName = GetOutputFileName(".json");
+    return WriteJsonResult(jsonName);
+}
+
+void ScanningScheduler::SetScannerBufferTokenStatus()
+{
+    const ScannerHandle::BufferPtr& layer = scannerHandle.GetCurScannerFileInputBuffer();
+    if (layer != nullptr) {
+        layer->SetBufferMask(Divuvazov::BUFFER_TOKENS_SCANNED);
+    }
+}
+
+int ScanningScheduler::ParseRestOfLine(TokenScanner& scanner)
+{
+    while (scanner.GetCurToken() != Divuvazov::TOKEN_NEWLINE && scanner.GetCurToken() != Divuvazov::TOKEN_EOF) {
+        if (scanner.ParseNextToken() == -1) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int ScanningScheduler::CyclicParseNextToken(TokenScanner* scanner)
+{
+    while (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE && scanner->GetCurToken() != Divuvazov::TOKEN_EOF) {
+        if (scanner->ParseNextTokenWithoutExpand() == -1) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int ScanningScheduler::IsNextRightParen(TokenScanner* scanner)
+{
+    if (scanner->ParseNextTokenWithoutExpand() == -1) {
+        return -1;
+    }
+    if (scanner->GetCurToken() != Divuvazov::TOKEN_RPAREN) {
+        SCHED_ERROR("')' expected after ...");
+        return -1;
+    }
+    return 0;
+}
+
+void ScanningScheduler::ParseCmdMacroHandleInit(Divuvazov::ScannerIO& io)
+{
+    io.scannerHandle = &cmdScannerHandle;
+    io.macroTable = &macroTable;
+    io.macroPos = &macroPos;
+    io.fileTable = &fileTable;
+}
+
+void ScanningScheduler::BlankLineStart()
+{
+    outputBuffer.TurnOff();
+    outputBuffer.ClearCache();
+}
+
+void ScanningScheduler::BlankLineEnd()
+{
+    outputBuffer.TurnOn();
+    outputBuffer.Put('\n');
+    PutCurrentChar();
+}
+
+void ScanningScheduler::PutCurrentChar()
+{
+    // At the end of the input there is no character to hand on.
+    if (!scannerHandle.InputBufferQworkEmpty()) {
+        outputBuffer.Put(scannerHandle.InputBufferQworkFront());
+    }
+}
