@@ -234,6 +234,10 @@ private:
     std::int32_t sysPathStart = 0;
     CondMacroBlockList condBlocks;
     CondMacroBlockList openBlocks;
+    // Where the "#define" being entered stands, taken before its line is
+    // read: a definition on a file's last line ends the file's layer.
+    FileInputBufferLocation defineLocation;
+    bool hasDefineLocation = false;
 };
 
 #endif /* DIVUVAZOV_SCANNINGSCHEDULER_H */

@@ -37,6 +37,11 @@ std::uint32_t ScanningScheduler::MacroDefine(TokenScanner* scanner)
             return MACRO_FATAL;
         }
     }
+    const ScannerHandle::BufferPtr& layer = scannerHandle.GetCurScannerFileInputBuffer();
+    hasDefineLocation = layer != nullptr;
+    if (hasDefineLocation) {
+        defineLocation = layer->GetFileInputBufferLoction();
+    }
     std::string text;
     if (MacroScanner::TransformMacro2ReplaceLists(&scannerHandle, objectLike, params, text) == -1) {
         return MACRO_FATAL;
@@ -48,7 +53,9 @@ std::uint32_t ScanningScheduler::MacroDefine(TokenScanner* scanner)
     if (!objectLike) {
         mask |= Divuvazov::IDENTIFY_FUNCTION;
     }
-    if (MacroDefAdd(name, params, text, mask) == -1) {
+    int added = MacroDefAdd(name, params, text, mask);
+    hasDefineLocation = false;
+    if (added == -1) {
         return MACRO_FATAL;
     }
     // The encoding consumed the line with its line feed: the current
@@ -132,11 +139,17 @@ int ScanningScheduler::MacroDefAdd(const std::string& name, const std::vector<st
     if (macroTable.AddIdentify(name, info)) {
         return 0;
     }
+    // The definition's own line: the current layer may already be the
+    // includer's when the definition ended its file.
+    FileInputBufferLocation location;
     const ScannerHandle::BufferPtr& layer = scannerHandle.GetCurScannerFileInputBuffer();
-    if (layer == nullptr) {
+    if (hasDefineLocation) {
+        location = defineLocation;
+    } else if (layer != nullptr) {
+        location = layer->GetFileInputBufferLoction();
+    } else {
         return -1;
     }
-    FileInputBufferLocation& location = layer->GetFileInputBufferLoction();
     if (!location.IsSysFile()) {
         std::string fileName = location.GetOriFileName();
         SCHED_ERROR("Redefinition of macro %s. In file(%s), line(%d).", name.c_str(), fileName.c_str(),
