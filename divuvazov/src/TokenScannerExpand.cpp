@@ -71,10 +71,9 @@ int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::Identif
     const std::string name = identifier;
 
     // The character after the name (or the call) is read again after the
-    // expansion.
-    const bool haveNext = !InputEmpty();
+    // expansion; so is a byte 0 there, which is white space in a file.
     const unsigned char next = Current();
-    if (haveNext) {
+    if (!InputEmpty() || AtNulByte()) {
         handle->UnGetUchar();
     }
 
