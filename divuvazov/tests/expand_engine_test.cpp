@@ -212,6 +212,24 @@ TEST_F(ExpandEngineTest, SmallStackFailsCleanly)
     });
 }
 
+// On a text handle the text under expansion is read alone as well, and the
+// handle's own text is back in front afterwards, also after a failure.
+TEST_F(ExpandEngineTest, TextHandleKeepsItsRest)
+{
+    ExpandDriver driver;
+    DefineAll(driver, {"f(x) [x]", "g f", "two(a,b) a"});
+    for (auto [text, rc] : {std::pair<const char*, int>{"g(1) f (2) g", 0}, {"g(1) two(3)", -1}}) {
+        LexicalInput input(InputKind::TEXT, "(rest)");
+        std::string out;
+        std::set<std::string> related;
+        EXPECT_EQ(MacroScanner::MacroExpand(input.Handle(), &driver.Table(), text, out, related), rc) << text;
+        if (rc == 0) {
+            EXPECT_EQ(ExpandDriver::Squeeze(ExpandDriver::Visible(out)), "[1][2]f");
+        }
+        EXPECT_EQ(input.Rest(), "(rest)") << text;
+    }
+}
+
 TEST_F(ExpandEngineTest, BlueMarkTravelsWithTheText)
 {
     ExpandDriver driver;
