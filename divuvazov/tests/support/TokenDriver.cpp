@@ -34,7 +34,7 @@ int TokenDriver::Open(const std::string& source, const std::string& outPath)
     }
     // Many runs over one file in a row would look like a cyclic inclusion.
     ScannerHandle::ResetSpecialCyclicInclusionRecordForTest();
-    if (handle.FileInputBufferPush(src, Divuvazov::FILE_BUFFER_USER, -1, nullptr) != 0) {
+    if (handle.FileInputBufferPush(src, sourceStatus, -1, nullptr) != 0) {
         return -1;
     }
     scanner = std::make_unique<TokenScanner>(&io);

@@ -45,6 +45,9 @@ public:
     // Defines a macro from the text of a "#define" line after "define".
     int Define(const std::string& definition);
 
+    // How the source file is pushed: a user file or a system header.
+    Divuvazov::FileBufferStatusType sourceStatus = Divuvazov::FILE_BUFFER_USER;
+
     FileInputBufferLogger files;
     ScannerOutputBuffer out;
     ScannerHandle handle;
