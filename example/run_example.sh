@@ -21,7 +21,7 @@ if ! codes=$("$prefix/Workbay/workbayplugins/tessel/cmd/bin/macro_sieve" "$param
   exit 1
 fi
 echo "Result codes: $codes"
-bash "$here/show_results.sh" "$results"
+bash "$here/show_results.sh" "$results" "$here/project"
 case "$codes" in
   *-1\;*) echo "Some files failed; see $prefix/Workbay/logs/tessel/module_log/divuvazov.log" >&2; exit 1 ;;
 esac

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds and installs the deliverables into
-# build/example/install and runs the main job on the bundled example.
+# build/example/install and runs the main job on the bundled example project:
+# macro_sieve preprocesses every source file of example/project through
+# divuvazov and the architecture-dependent blocks and macros are shown.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/example
@@ -12,5 +14,5 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_TESTS=OFF -
 cmake --build "$build" -j "$(nproc)"
 cmake --install "$build" >/dev/null
 
-echo "Installed tree:"
-(cd "$prefix" && find Workbay -type f | sort)
+rm -rf "$prefix/example_workspace"
+bash "$top/example/run_example.sh" "$prefix"
