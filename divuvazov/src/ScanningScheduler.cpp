@@ -4,11 +4,54 @@
  */
 #include "ScanningScheduler.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "CondMacroBlock.h"
 #include "Divuvazov.h"
 #include "ScanningSchedulerLog.h"
 #include "FileInputBuffer.h"
 #include "TokenScanner.h"
+
+namespace {
+// The output buffer's stream has no close-on-exec flag of its own: its
+// descriptor is found by the file it names and marked, so that no process
+// started later (a shell command of the run, or of the caller) inherits it.
+void MarkCloseOnExec(const std::string& path)
+{
+    std::string target;
+    Divuvazov::BuildAbsolutePath(target, path);
+    DIR* fds = opendir("/proc/self/fd");
+    if (target.empty() || fds == nullptr) {
+        if (fds != nullptr) {
+            closedir(fds);
+        }
+        return;
+    }
+    int own = dirfd(fds);
+    while (dirent* entry = readdir(fds)) {
+        char* end = nullptr;
+        long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own) {
+            continue;
+        }
+        std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        char buffer[4096];
+        ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
+        if (n <= 0 || target != std::string(buffer, static_cast<std::size_t>(n))) {
+            continue;
+        }
+        int flags = fcntl(static_cast<int>(fd), F_GETFD);
+        if (flags >= 0) {
+            fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
+    closedir(fds);
+}
+}  // namespace
 
 ScanningScheduler::ScanningScheduler(int /*unused*/) : macroPos("") {}
 
@@ -48,6 +91,7 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     if (!outputBuffer.Start(outputName)) {
         return -1;
     }
+    MarkCloseOnExec(outputName);
 
     scannerHandle.SetScannerHandleType(Divuvazov::SCANNER_FILE_HANDLE);
     scannerHandle.Init();

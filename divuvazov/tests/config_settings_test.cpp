@@ -188,3 +188,27 @@ TEST(ShellCommand, TimeLimitKillsTheProcessGroup)
     std::this_thread::sleep_until(start + std::chrono::milliseconds(2200));
     EXPECT_EQ(ReadWholeFile(marker), "<missing>");
 }
+
+// The ".i" stream of a run is never inherited by a process the run (or its
+// caller) starts.
+TEST(ShellCommand, PreprocessedStreamIsCloseOnExec)
+{
+    TempTree tree;
+    SchedHarness::InstallFakeGcc(tree, {});
+    std::string source = tree.Write("src/a.c", "int a;\n");
+    SchedHarness::Run run = SchedHarness::RunSource(source, {}, {}, true);
+    ASSERT_TRUE(run.Ok());
+    std::string target = tree.Path("src/a.i");
+    int found = 0;
+    for (int fd = 3; fd < 1024; ++fd) {
+        char buffer[4096];
+        std::string link = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
+        if (n > 0 && std::string(buffer, static_cast<std::size_t>(n)) == target) {
+            ++found;
+            EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        }
+    }
+    EXPECT_EQ(found, 1);
+    run.Close();
+}
