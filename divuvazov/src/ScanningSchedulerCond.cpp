@@ -258,6 +258,12 @@ std::uint32_t ScanningScheduler::MacroElse(TokenScanner* scanner)
     }
     const std::uint32_t lineNum = layer->GetFileInputBufferLoction().GetOriLineNum();
     CondOutputOff();
+    // Whether the block is this file's is decided before the line feed is
+    // read, which may end the file.
+    const bool byItself = handle.IfStackSize() == 0 || handle.IfStackTop() == IF_AFTER_TAKEN || openBlocks.empty();
+    if (!byItself && !InnermostBlockInCurrentFile(handle)) {
+        return MACRO_FATAL;
+    }
     if (scanner->ParseNextToken() == -1) {
         return MACRO_FATAL;
     }
@@ -265,11 +271,8 @@ std::uint32_t ScanningScheduler::MacroElse(TokenScanner* scanner)
         COND_ERROR("End of line expected after #else.");
         return MACRO_FATAL;
     }
-    if (handle.IfStackSize() == 0 || handle.IfStackTop() == IF_AFTER_TAKEN || openBlocks.empty()) {
+    if (byItself) {
         COND_ERROR("#else by itself.");
-        return MACRO_FATAL;
-    }
-    if (!InnermostBlockInCurrentFile(handle)) {
         return MACRO_FATAL;
     }
     // A second "#else" of the block leaves the record as it was.
