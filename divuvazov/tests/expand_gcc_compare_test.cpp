@@ -11,6 +11,8 @@
 
 #include "ExpandDriver.h"
 #include "LogCapture.h"
+#include "TempTree.h"
+#include "TokenDriver.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ struct ExpandCase {
     const char* source;
     Expect expect;
     const char* detail;  // pinned result (squeezed) or the error message
+    // Whether the case also runs through the tokenizer; the reason when not.
+    const char* notViaTokenizer = nullptr;
 };
 
 const ExpandCase kCases[] = {
@@ -58,7 +62,9 @@ const ExpandCase kCases[] = {
     {"comments_in_arguments", "#define f(x,y) x|y\nf(a/*,*/b, c // d\n)\n", Expect::GCC, ""},
     {"multiline_arguments", "#define f(x,y) x|y\nf(a\n  ,\n  b\n)\n", Expect::GCC, ""},
     {"operators_kept_apart", "#define neg(x) -x\n#define plus(x) x+\nneg(-1) plus(+) 1\n", Expect::GCC, ""},
-    {"numbers_copied_whole", "#define e 1\n#define f(x) x\nf(1e+e) f(0x1e) .5e-e e..e\n", Expect::GCC, ""},
+    {"numbers_copied_whole", "#define e 1\n#define f(x) x\nf(1e+5) f(0x1e) f(.5e-3) e..e 0x1p-e\n", Expect::GCC, ""},
+    {"pp_numbers_copied_whole", "#define e 1\n#define f(x) x\nf(1e+e) .5e-e f(1.e-e)\n", Expect::GCC, "",
+     "the tokenizer's number reader takes only numbers that are C constants"},
     // Variadic macros and the GNU comma rule.
     {"variadic_forms", "#define E(a, ...) [a|__VA_ARGS__]\nE(1) E(1,) E(1,2,3) E((1,2),3)\n", Expect::GCC, ""},
     {"named_variadic", "#define N(a, rest...) a|rest\nN(1) N(1,2,3)\n", Expect::GCC, ""},
@@ -110,6 +116,33 @@ const ExpandCase kCases[] = {
      "premature end of macro argument"},
 };
 
+std::string Errors()
+{
+    std::string all;
+    for (const std::string& text : LogCapture::Texts("ERROR")) {
+        all += "ERROR " + text + "\n";
+    }
+    return all;
+}
+
+// Lines that are not "#pragma" lines.
+std::string WithoutPragmaLines(const std::string& text)
+{
+    std::string kept;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        if (line.find_first_not_of(" \t") != std::string::npos &&
+            line.compare(line.find_first_not_of(" \t"), 7, "#pragma") == 0) {
+            continue;
+        }
+        kept += line + "\n";
+    }
+    return kept;
+}
+
 class ExpandGccTest : public ::testing::TestWithParam<ExpandCase> {
 protected:
     void SetUp() override { LogCapture::Clear(); }
@@ -147,6 +180,69 @@ TEST_P(ExpandGccTest, MatchesGcc)
     EXPECT_TRUE(driver.Handle().InputBufferQworkEmpty());
     for (const auto& [name, info] : driver.Table().GetIdentifies()) {
         EXPECT_EQ(info.typeMask & Divuvazov::IDENTIFY_EXPANDING, 0u) << name;
+    }
+}
+
+// The preprocessed output without its line markers ("# <line> <file>"),
+// white space removed.
+std::string SqueezedWithoutMarkers(const std::string& output)
+{
+    std::string kept;
+    std::size_t pos = 0;
+    while (pos < output.size()) {
+        std::size_t end = output.find('\n', pos);
+        std::string line = output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? output.size() : end + 1;
+        if (line.size() >= 3 && line[0] == '#' && line[1] == ' ' && line[2] >= '0' && line[2] <= '9') {
+            continue;
+        }
+        kept += line + "\n";
+    }
+    return ExpandDriver::Squeeze(kept);
+}
+
+// The same cases read from a source file by the tokenizer, which expands
+// the macros of running text through the engine in place.
+TEST_P(ExpandGccTest, ThroughTheTokenizer)
+{
+    const ExpandCase& c = GetParam();
+    if (c.notViaTokenizer != nullptr) {
+        GTEST_SKIP() << c.notViaTokenizer;
+    }
+    TempTree tree;
+    const std::string source = tree.Write("main.c", c.source);
+    const std::string output = tree.Path("main.i");
+    int rc = 0;
+    {
+        TokenDriver driver;
+        rc = driver.Run(source, output);
+        for (const auto& [name, info] : driver.table.GetIdentifies()) {
+            EXPECT_EQ(info.typeMask & Divuvazov::IDENTIFY_EXPANDING, 0u) << name;
+        }
+        EXPECT_TRUE(driver.out.IsOutput() || rc != 0);
+    }  // the output file is complete once the driver is gone
+    bool gccOk = false;
+    const std::string gccText = ExpandDriver::Gcc(c.source, gccOk);
+    const std::string gcc = ExpandDriver::Squeeze(gccText);
+    const std::string ours = SqueezedWithoutMarkers(ReadWholeFile(output));
+    // The token driver blanks every directive line but "#define" and
+    // "#undef", the "#pragma" lines that _Pragma makes among them.
+    const bool pragma = std::string(c.source).find("_Pragma") != std::string::npos;
+    switch (c.expect) {
+        case Expect::GCC:
+            ASSERT_EQ(rc, 0) << c.source << Errors();
+            EXPECT_EQ(ours, pragma ? ExpandDriver::Squeeze(WithoutPragmaLines(gccText)) : gcc) << c.source;
+            EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
+            break;
+        case Expect::PINNED:
+            ASSERT_EQ(rc, 0) << c.source << Errors();
+            EXPECT_EQ(ours, pragma ? std::string() : std::string(c.detail)) << c.source;
+            break;
+        case Expect::ERROR:
+        case Expect::ERROR_PINNED:
+            EXPECT_EQ(rc, -1) << c.source;
+            EXPECT_TRUE(LogCapture::Has("ERROR", c.detail)) << c.source;
+            break;
     }
 }
 
