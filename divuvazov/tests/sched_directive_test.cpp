@@ -201,3 +201,24 @@ TEST(SchedRun, TextAfterDirectivesKeepsItsLine)
     ASSERT_TRUE(run.Ok());
     EXPECT_NE(run.output.find("int line7 = 7;"), std::string::npos) << run.output;
 }
+
+// In the gcc format the markers follow what line directives and line
+// markers set; otherwise they keep the file's own names and lines.
+TEST(SchedRun, LineMarkersFollowLineDirectivesInGccFormat)
+{
+    for (bool gcc : {true, false}) {
+        TempTree tree;
+        SchedHarness::InstallFakeGcc(tree, {});
+        DivuvazovConfig config;
+        std::string source = tree.Write("src/m.c", "int a;\n# 33 \"foo.c\" 2\nint b;\n\n\n\n\nint c;\n");
+        config.SetSrcFileName(source);
+        config.SetGccFormat(gcc);
+        SchedHarness::Run run = SchedHarness::RunConfig(config);
+        ASSERT_TRUE(run.Ok());
+        EXPECT_EQ(run.output.find("foo.c") != std::string::npos &&
+                      run.output.find("# 38 foo.c") != std::string::npos,
+                  gcc)
+            << run.output;
+        EXPECT_NE(run.output.find("int c;"), std::string::npos);
+    }
+}
