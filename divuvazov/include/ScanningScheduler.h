@@ -19,6 +19,7 @@
  *   ScanningSchedulerLine.cpp      line, line markers, pragma, error, warning, ident
  *   ScanningSchedulerInclude*.cpp  include, include_next, import, header search
  *   ScanningSchedulerOutput.cpp    output names
+ *   ScanningSchedulerJson.cpp      the ".json" result handed to its writer
  *   ScanningSchedulerCond*.cpp     conditional directives and skipping
  *   MacroScannerDefine*.cpp        define, undef, definition texts, host macros
  */
