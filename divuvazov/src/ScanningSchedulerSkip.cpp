@@ -55,7 +55,7 @@ int ScanningScheduler::SkipFalseCondMacro(TokenScanner* scanner)
     while (!CondSkipText::AtInputEnd(handle)) {
         // The skipped block's file has ended: its "#endif" is missing.
         if (!openBlocks.empty() && !InnermostBlockInCurrentFile(handle)) {
-                    return -1;
+            return -1;
         }
         if (!CondSkipText::SkipBlanks(handle)) {
             CondSkipText::SkipRestOfLine(handle);

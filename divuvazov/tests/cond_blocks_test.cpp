@@ -88,6 +88,12 @@ const BlockCase kBlockCases[] = {
     {"nested_blocks_inherit_platform",
      {{"main.c", "#define ARM_M 1\n#ifdef ARM_M\n#ifdef PLAIN\n#endif\n#endif\n"}},
      {{"main.c", 2, {}, 0, 5, 0, 2, 2, IF_TYPE_IFDEF}, {"main.c", 3, {}, 0, 4, 0, 2, 2, IF_TYPE_IFDEF}}},
+    {"other_platform_inside_platform_group_gives_none",
+     {{"main.c", "#define X86_M\n#ifdef X86_M\n#if defined(ARM_M)\n#endif\n#endif\n"}},
+     {{"main.c", 2, {}, 0, 5, 0, 1, 1, IF_TYPE_IFDEF}, {"main.c", 3, {}, 0, 4, 0, 0, 0, IF_TYPE_IF}}},
+    {"elif_platform_from_its_condition",
+     {{"main.c", "#if defined(X86_M)\n#elif defined(ARM_M)\n#else\n#endif\n"}},
+     {{"main.c", 1, {2}, 3, 4, 3, 7, 1, IF_TYPE_IF}}},
     {"text_after_ifdef_name_dropped",
      {{"main.c", "#ifdef A junk 'x\n#endif\n"}},
      {{"main.c", 1, {}, 0, 2, 0, 0, 0, IF_TYPE_IFDEF}}},
@@ -199,6 +205,32 @@ TEST(CondBlocksTest, BlockLeftOpenInItsFileFailsNamingIt)
     }
 }
 
+// A block still open when the input ends fails the run, naming the block,
+// also when it was opened in a header and nothing after it is conditional.
+TEST(CondBlocksTest, BlockOpenAtTheEndFailsNamingIt)
+{
+    const struct {
+        std::map<std::string, std::string> files;
+        const char* prefix;
+        const char* file;
+    } cases[] = {
+        {{{"main.c", "#include \"h.h\"\nint m;\n"}, {"h.h", "#ifndef UNDEF_G\nint g;\n"}}, "#ifndef at ", "/h.h:1 "},
+        {{{"main.c", "#include \"h.h\"\nint m;\n"}, {"h.h", "#if 0\n#else\nint g;\n"}}, "#if at ", "/h.h:1 "},
+        {{{"main.c", "int a;\n#if 1\nint x;\n"}}, "#if at ", "/main.c:2 "},
+        {{{"main.c", "#ifdef A\n#else\nint x;\n"}}, "#ifdef at ", "/main.c:1 "},
+    };
+    for (const auto& c : cases) {
+        CondRun run = RunCondSource(c.files);
+        EXPECT_EQ(run.rc, -1);
+        bool named = false;
+        for (const std::string& e : run.errors) {
+            named = named || (e.rfind(c.prefix, 0) == 0 && e.find(c.file) != std::string::npos &&
+                              e.find("has no #endif in its file.") != std::string::npos);
+        }
+        EXPECT_TRUE(named) << c.prefix << c.file << ::testing::PrintToString(run.errors);
+    }
+}
+
 TEST(CondBlocksTest, IncludeGuardRecordedOnlyForAWholeGuardedFile)
 {
     const struct {
@@ -210,6 +242,8 @@ TEST(CondBlocksTest, IncludeGuardRecordedOnlyForAWholeGuardedFile)
         {"#ifndef H_G\n#define H_G\n#endif\nint after;\n", false},
         {"#if 1\n#endif\n#ifndef H_G\n#define H_G\n#endif\n", false},
         {"#ifndef H_G\n#define H_G\n#else\n#endif\n", false},
+        {"#ifndef H_G\n#ifndef INNER_G\n#define H_G\n#endif\n#endif\n", true},
+        {"#ifndef H_G\n#define H_G\n#endif\n#ifndef B_G\n#define B_G\n#endif\n", false},
     };
     for (const auto& c : cases) {
         CondRun run = RunCondSource({{"main.c", "#include \"h.h\"\n#include \"h.h\"\n"}, {"h.h", c.header}});

@@ -1,0 +1,115 @@
+// The text that conditional directives take, compared with the host's
+// "gcc -E -P" on the same sources (white space and line markers removed).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "cond_run_driver.h"
+
+namespace {
+
+std::string Squeeze(const std::string& text)
+{
+    std::string out;
+    bool lineStart = true;
+    bool marker = false;
+    for (char c : text) {
+        if (c == '\n') {
+            lineStart = true;
+            marker = false;
+            continue;
+        }
+        if (lineStart && c == '#') {
+            marker = true;  // a line marker
+        }
+        lineStart = false;
+        if (!marker && c != ' ' && c != '\t' && c != '\r') {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+bool HostGccAvailable()
+{
+    return access("/usr/bin/gcc", X_OK) == 0;
+}
+
+std::string GccOutput(const std::string& folder, const std::string& source)
+{
+    const std::string command = "cd '" + folder + "' && /usr/bin/gcc -E -P -w -I. '" + source + "' 2>/dev/null";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    pclose(pipe);
+    return out;
+}
+
+struct CompareCase {
+    const char* name;
+    const char* main;
+    const char* header;  // "h.h", or null
+};
+
+class CondGccCompareTest : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(CondGccCompareTest, SameTextAsGcc)
+{
+    if (!HostGccAvailable()) {
+        GTEST_SKIP() << "no host gcc";
+    }
+    const CompareCase& c = GetParam();
+    std::map<std::string, std::string> files = {{"main.c", c.main}};
+    if (c.header != nullptr) {
+        files["h.h"] = c.header;
+    }
+    CondRun run = RunCondSource(files);
+    ASSERT_EQ(run.rc, 0) << ::testing::PrintToString(run.errors);
+
+    TempTree tree;
+    for (const auto& [name, text] : files) {
+        tree.Write(name, text);
+    }
+    const std::string expected = Squeeze(GccOutput(tree.Root(), "main.c"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Squeeze(run.text), expected) << run.text;
+}
+
+const CompareCase kCompareCases[] = {
+    {"chain_of_elifs",
+     "#define V 3\n#if V == 1\none\n#elif V == 2\ntwo\n#elif V == 3\nthree\n#else\nother\n#endif\nend\n", nullptr},
+    {"nested_in_taken_and_skipped",
+     "#define A\n#ifdef A\na1\n#ifndef B\nnb\n#if 0\nx\n#else\ny\n#endif\n#endif\n#else\n#ifdef A\nno\n#endif\n#endif\nend\n",
+     nullptr},
+    {"else_after_taken_elif",
+     "#if 0\nx\n#elif 1\ny\n#elif 1\nz\n#else\nw\n#endif\nend\n", nullptr},
+    {"defines_in_groups",
+     "#if 1\n#define T 1\n#else\n#define T 2\n#endif\n#if 0\n#define U 1\n#endif\n#ifdef U\nu\n#else\nnu T\n#endif\n",
+     nullptr},
+    {"skipped_prose_and_junk",
+     "#if 0\nwe don't build this\n\"open\n@ ` \\ $\n#error it's here\n#unknown ' x\n#endif\nint after;\n", nullptr},
+    {"comments_and_directives",
+     "#if 0 /* why */\n/*\n#else\n*/\n#endif // done\n#ifdef Q /* a\n b */\nq\n#else /* c */\nnq\n#endif\n", nullptr},
+    {"guarded_header_twice",
+     "#include \"h.h\"\n#include \"h.h\"\nint n = H;\n", "#ifndef H_G\n#define H_G\n#define H 7\nint h;\n#endif\n"},
+    {"conditions_on_header_macros",
+     "#include \"h.h\"\n#if defined(H) && H > 5\nbig\n#elif defined H\nsmall\n#endif\n",
+     "#define H 6\n"},
+    {"deep_nesting",
+     "#if 1\n#if 1\n#if 0\n#if 1\nno\n#endif\n#elif 1\n#if 1\nyes\n#endif\n#endif\n#endif\n#endif\nend\n", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, CondGccCompareTest, ::testing::ValuesIn(kCompareCases),
+                         [](const ::testing::TestParamInfo<CompareCase>& info) { return info.param.name; });
+
+}  // namespace
