@@ -10,6 +10,8 @@
 
 #include "ExpandDriver.h"
 #include "LogCapture.h"
+#include "TempTree.h"
+#include "fixtures/sched/SchedHarness.h"
 
 namespace {
 
@@ -71,6 +73,50 @@ TEST_P(ExpandBoostTest, MatchesGcc)
     EXPECT_EQ(ExpandDriver::Squeeze(ours), ExpandDriver::Squeeze(gcc));
     EXPECT_NE(ExpandDriver::Squeeze(ours).find(c.part), std::string::npos) << ExpandDriver::Squeeze(ours);
     EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
+}
+
+// The ".i" text without its line markers, white space removed. Lines made of
+// a "#" and blanks only are dropped as well: the run echoes the null
+// directives of Boost's headers ("#" alone, or "# /* comment */") that way,
+// a matter of the directive output, not of the expansions compared here.
+std::string SqueezedWithoutMarkers(const std::string& output)
+{
+    std::string kept;
+    std::size_t pos = 0;
+    while (pos < output.size()) {
+        std::size_t end = output.find('\n', pos);
+        std::string line = output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? output.size() : end + 1;
+        if (line.size() >= 3 && line[0] == '#' && line[1] == ' ' && line[2] >= '0' && line[2] <= '9') {
+            continue;
+        }
+        if (!line.empty() && line[0] == '#' && line.find_first_not_of(" \t", 1) == std::string::npos) {
+            continue;
+        }
+        kept += line + "\n";
+    }
+    return ExpandDriver::Squeeze(kept);
+}
+
+// A whole run: the headers are read through #include from the host's
+// folders, the uses expanded by the tokenizer and the engine.
+TEST_P(ExpandBoostTest, ThroughARun)
+{
+    if (!HaveBoost()) {
+        GTEST_SKIP() << "libboost1.74-dev is not installed";
+    }
+    const BoostCase& c = GetParam();
+    TempTree tree;
+    const std::string body = std::string(kHeaders) + c.uses;
+    const std::string source = tree.Write("boost.c", body);
+    SchedHarness::Run run = SchedHarness::RunSource(source);
+    ASSERT_TRUE(run.Ok()) << run.Result();
+    bool ok = false;
+    const std::string gcc = ExpandDriver::Gcc(body, ok);
+    ASSERT_TRUE(ok);
+    const std::string ours = SqueezedWithoutMarkers(run.output);
+    EXPECT_EQ(ours, ExpandDriver::Squeeze(gcc));
+    EXPECT_NE(ours.find(c.part), std::string::npos) << ours;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boost, ExpandBoostTest, ::testing::ValuesIn(kCases),
