@@ -207,6 +207,10 @@ private:
     int ParseSingleQuote();
     int ParseHeaderName();
     int ParseComment(bool lineComment);
+    // Skips a comment whose opening characters were consumed: on a file
+    // handle a byte 0 inside it is one more character of the comment. A line
+    // comment ends after its line feed, or before it with keepLineFeed.
+    int SkipComment(bool lineComment, bool keepLineFeed = false);
     int ParseNoExpandMarker();
 
     // Numbers (TokenScannerNumber.cpp).
@@ -248,6 +252,9 @@ private:
     // The last number ended right before an identifier character, with
     // nothing between: a following R"..." is no raw string.
     bool numberTouchesNext = false;
+    // Where the last byte 0 was reported: one WARNING per line.
+    std::string nulWarnedFile;
+    std::uint32_t nulWarnedLine = 0;
 };
 
 #endif /* DIVUVAZOV_TOKENSCANNER_H */

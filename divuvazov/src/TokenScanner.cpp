@@ -254,9 +254,13 @@ int TokenScanner::ParseNulByte()
     const auto& layer = io->scannerHandle->GetCurScannerFileInputBuffer();
     if (layer != nullptr) {
         FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
-        DIVUVAZOV_WARNING("null character ignored at %s:%u", loc.GetOriFileName().c_str(), loc.GetOriLineNum());
+        if (loc.GetOriLineNum() != nulWarnedLine || loc.GetOriFileName() != nulWarnedFile) {
+            nulWarnedFile = loc.GetOriFileName();
+            nulWarnedLine = loc.GetOriLineNum();
+            DIVUVAZOV_WARNING("null character(s) ignored at %s:%u", nulWarnedFile.c_str(), nulWarnedLine);
+        }
     } else {
-        DIVUVAZOV_WARNING("null character ignored");
+        DIVUVAZOV_WARNING("null character(s) ignored");
     }
     ScannerOutputBuffer* out = Output();
     if (out != nullptr && out->IsOutput() && !out->GetCache().empty() && out->GetCache().back() == 0) {
@@ -403,21 +407,50 @@ int TokenScanner::ParseSlash()
     }
 }
 
-int TokenScanner::ParseComment(bool lineComment)
+int TokenScanner::SkipComment(bool lineComment, bool keepLineFeed)
 {
     ScannerHandle* handle = io->scannerHandle;
     if (!IsFileHandle()) {
+        if (!lineComment) {
+            return Omit::OmitCComment(handle);
+        }
+        return keepLineFeed ? Omit::OmitWhiteSpaceForCppComment(handle) : Omit::OmitCppComment(handle);
+    }
+    bool star = false;
+    while (!InputEmpty() || AtNulByte()) {
+        const unsigned char c = Current();
+        if (lineComment && c == '\n') {
+            if (!keepLineFeed) {
+                Consume();
+            }
+            return 0;
+        }
         Consume();
-        int rc = lineComment ? Omit::OmitCppComment(handle) : Omit::OmitCComment(handle);
-        return rc != 0 ? STEP_ERROR : STEP_GO_ON;
+        if (!lineComment && star && c == '/') {
+            return 0;
+        }
+        star = c == '*';
+    }
+    if (lineComment) {
+        DIVUVAZOV_ERROR("// comment is not closed with newline");
+    } else {
+        DIVUVAZOV_ERROR("/* comment is not closed with */");
+    }
+    return -1;
+}
+
+int TokenScanner::ParseComment(bool lineComment)
+{
+    if (!IsFileHandle()) {
+        Consume();
+        return SkipComment(lineComment) != 0 ? STEP_ERROR : STEP_GO_ON;
     }
     // Both characters that open the comment were echoed.
     OutputPopBack();
     OutputPopBack();
     EchoHold hold(Output(), true);
     Consume();
-    int rc = lineComment ? Omit::OmitCppComment(handle) : Omit::OmitCComment(handle);
-    if (rc != 0) {
+    if (SkipComment(lineComment) != 0) {
         return STEP_ERROR;
     }
     hold.Release();

@@ -228,7 +228,7 @@ int TokenScanner::ParseTokenFunc(EchoHold& hold)
             const unsigned char n = InputEmpty() ? 0 : Current();
             if (n == '*') {
                 Consume();
-                if (Omit::OmitCComment(handle) != 0) {
+                if (SkipComment(false) != 0) {
                     return STEP_ERROR;
                 }
                 last = ' ';
@@ -239,7 +239,7 @@ int TokenScanner::ParseTokenFunc(EchoHold& hold)
                 Consume();
                 if (directiveLine) {
                     // Up to the line feed, which stays and ends the search.
-                    if (Omit::OmitWhiteSpaceForCppComment(handle) != 0) {
+                    if (SkipComment(true, true) != 0) {
                         return STEP_ERROR;
                     }
                     last = ' ';
@@ -247,7 +247,7 @@ int TokenScanner::ParseTokenFunc(EchoHold& hold)
                     continue;
                 }
                 // The comment takes its line feed: the line has ended.
-                if (Omit::OmitCppComment(handle) != 0) {
+                if (SkipComment(true) != 0) {
                     return STEP_ERROR;
                 }
                 last = '\n';

@@ -305,6 +305,13 @@ TEST_F(TokenKinds, NulByteInAFileIsWhiteSpace)
     EXPECT_EQ(Show(r.tokens), "31(a) 31(b) 34 21 31(x) 34 35 ");
     EXPECT_EQ(LogCapture::Texts("WARNING").size(), 2u);
     EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
+    // One warning per line; inside comments a byte 0 is part of the comment.
+    LogCapture::Clear();
+    r = FromFile(std::string("\0\0x\0\n/* \0 */ y // \0\nz\n", 22));
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(Show(r.tokens), "31(x) 34 31(y) 34 31(z) 34 35 ");
+    EXPECT_EQ(LogCapture::Texts("WARNING").size(), 1u);
+    EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
     // In a definition text the byte 0 still ends the input.
     EXPECT_EQ(Kinds(FromText(std::string("a\0b\n", 4)).tokens), "31 35");
 }
