@@ -19,16 +19,22 @@
 #define DIVUVAZOV_EXPREVALUATOR_H
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "IdentifyInfo.h"
+#include "MacroInfo.h"
 #include "NumberInfo.h"
 
 class ExprTokenSource;
 class IdentifyLogger;
+class ScannerInputBuffer;
 class TokenScanner;
 
 namespace Divuvazov {
+
+struct ScannerIO;
 
 // The context of one evaluation.
 struct ExprEvaluatorInfo {
@@ -62,7 +68,9 @@ public:
     // Evaluates the expression that starts at the tokenizer's next token;
     // result becomes true when its value is not 0 (the caller sets it to
     // false). Afterwards the current token is the first one after the
-    // expression.
+    // expression. The tokenizer reads in directive-line mode meanwhile: a
+    // function-like macro name without a "(" on the same line is a plain
+    // identifier, worth 0.
     static int EvaluateConstantExpression(Divuvazov::ExprEvaluatorInfo& info, bool& result);
 
     // The platform bits of a macro name, with those of the macros that its
@@ -70,6 +78,12 @@ public:
     // use of an architecture macro.
     static int GetCondMacroExpandPlatformType(TokenScanner* scanner, Divuvazov::IdentifyInfo& info,
                                               const std::string& name, std::uint32_t& platformType);
+    // Fills the record of a use of name in a condition: the file name and
+    // line of the layer as read, and the platform bits of name and of the
+    // related names.
+    static void SetCurMacroInfo(Divuvazov::ScannerIO& io, Divuvazov::MacroInfo& info, const std::string& name,
+                                const std::shared_ptr<ScannerInputBuffer>& layer,
+                                const std::set<std::string>& related);
 
     // Grammar levels, lowest precedence first. Each evaluates one operand of
     // its level into number, starting at the current token.

@@ -5,8 +5,10 @@
 
 #include "DivuvazovLog.h"
 #include "ExprArithmetic.h"
+#include "ExprTokenScannerSource.h"
 #include "ExprTokenSource.h"
 #include "IdentifyLogger.h"
+#include "TokenScanner.h"
 
 using Divuvazov::ExprEvaluatorInfo;
 using Divuvazov::NumberInfo;
@@ -121,6 +123,37 @@ public:
 
 private:
     IdentifyLogger* table_;
+};
+
+// Reads the tokens of a "#if" line from the tokenizer unless the context
+// brings its own source, and keeps the tokenizer in directive-line mode, so
+// that the search for a macro's "(" stops at the end of the line.
+class TokenSourceScope {
+public:
+    explicit TokenSourceScope(ExprEvaluatorInfo& info) : info_(info), adapter_(info.tokenScanner)
+    {
+        if (info_.tokenSource == nullptr && info_.tokenScanner != nullptr) {
+            info_.tokenSource = &adapter_;
+            installed_ = true;
+            wasDirectiveLine_ = info_.tokenScanner->IsDirectiveLine();
+            info_.tokenScanner->SetFlagDirectiveLine(true);
+        }
+    }
+    ~TokenSourceScope()
+    {
+        if (installed_) {
+            info_.tokenScanner->SetFlagDirectiveLine(wasDirectiveLine_);
+            info_.tokenSource = nullptr;
+        }
+    }
+    TokenSourceScope(const TokenSourceScope&) = delete;
+    TokenSourceScope& operator=(const TokenSourceScope&) = delete;
+
+private:
+    ExprEvaluatorInfo& info_;
+    ExprTokenScannerSource adapter_;
+    bool installed_ = false;
+    bool wasDirectiveLine_ = false;
 };
 
 int EvaluateLevel(ExprEvaluatorInfo& info, NumberInfo& number, int minLevel);
@@ -246,6 +279,7 @@ int EvaluateLevel(ExprEvaluatorInfo& info, NumberInfo& number, int minLevel)
 
 int ExprEvaluator::EvaluateConstantExpression(ExprEvaluatorInfo& info, bool& result)
 {
+    TokenSourceScope tokens(info);
     if (info.identifyLogger == nullptr || info.platformType == nullptr || info.tokenSource == nullptr) {
         DIVUVAZOV_ERROR("expression evaluation without tokens, macro table or platform type");
         return -1;
