@@ -187,6 +187,7 @@ TEST(CondBlocksTest, BlockLeftOpenInItsFileFailsNamingIt)
         {"int h;\n#ifndef UNDEF_G\nint g;\n", "ifndef"},  // taken group
         {"int h;\n#ifdef UNDEF_G\nint g;\n", "ifdef"},    // skipped group
         {"#if 1\n#else\nint g;\n", "if"},                 // skipped else group
+        {"#if 0\n", "if"},                                  // the header's last line
     };
     for (const auto& c : cases) {
         CondRun run = RunCondSource({{"main.c", "#if 1\n#include \"h.h\"\n#endif\nint m;\n"}, {"h.h", c.header}});
@@ -218,6 +219,8 @@ TEST(CondBlocksTest, BlockOpenAtTheEndFailsNamingIt)
         {{{"main.c", "#include \"h.h\"\nint m;\n"}, {"h.h", "#if 0\n#else\nint g;\n"}}, "#if at ", "/h.h:1 "},
         {{{"main.c", "int a;\n#if 1\nint x;\n"}}, "#if at ", "/main.c:2 "},
         {{{"main.c", "#ifdef A\n#else\nint x;\n"}}, "#ifdef at ", "/main.c:1 "},
+        // A header cannot close its includer's block either.
+        {{{"main.c", "#if 1\n#include \"h.h\"\nint m;\n"}, {"h.h", "#endif\n"}}, "#if at ", "/main.c:1 "},
     };
     for (const auto& c : cases) {
         CondRun run = RunCondSource(c.files);

@@ -105,6 +105,12 @@ const CompareCase kCompareCases[] = {
     {"conditions_on_header_macros",
      "#include \"h.h\"\n#if defined(H) && H > 5\nbig\n#elif defined H\nsmall\n#endif\n",
      "#define H 6\n"},
+    {"function_like_name_without_arguments",
+     "#define F(x) x\n#if F\n(1)\n#endif\n#if F(1) && defined F\nboth\n#endif\nend\n", nullptr},
+    {"comments_over_lines_on_directive_lines",
+     "#if 0 /* a\n#endif */\nno\n#else /* b\n#endif */\nyes\n#endif /* c\n#else */\n"
+     "#if 1\n#if 0 /* d\n */\n#else /* e\n */\n#endif /* f\n */\n#else /* g\n */\nno2\n#endif\nend\n",
+     nullptr},
     {"deep_nesting",
      "#if 1\n#if 1\n#if 0\n#if 1\nno\n#endif\n#elif 1\n#if 1\nyes\n#endif\n#endif\n#endif\n#endif\nend\n", nullptr},
 };
