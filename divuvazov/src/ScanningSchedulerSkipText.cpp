@@ -1,6 +1,8 @@
 #include "ScanningSchedulerSkipText.h"
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "ScannerHandle.h"
 
@@ -78,10 +80,26 @@ void SkipQuoted(ScannerHandle& handle, unsigned char quote)
     }
 }
 
-bool IsRawPrefix(const std::string& id)
-{
-    return id == "R" || id == "LR" || id == "uR" || id == "UR" || id == "u8R";
-}
+// The identifier right before a double quote makes it a raw string when it
+// is one of the raw prefixes; only its first four bytes are kept.
+struct WordStart {
+    char bytes[4] = {};
+    std::size_t length = 0;
+
+    void Add(unsigned char c)
+    {
+        if (length < sizeof bytes) {
+            bytes[length] = static_cast<char>(c);
+        }
+        ++length;
+    }
+    bool Is(const char* word) const
+    {
+        const std::string_view w(word);
+        return length == w.size() && std::string_view(bytes, length) == w;
+    }
+    bool IsRawPrefix() const { return Is("R") || Is("LR") || Is("uR") || Is("UR") || Is("u8R"); }
+};
 
 // After R": the delimiter, "(", the body and ")" delimiter "\"". A
 // delimiter that no raw string may have makes the text an ordinary string
@@ -130,14 +148,14 @@ void SkipPiece(ScannerHandle& handle)
 {
     const unsigned char c = Front(handle);
     if (IsIdentifierChar(c)) {
-        std::string id;
+        WordStart word;
         while (!AtInputEnd(handle) && IsIdentifierChar(Front(handle))) {
-            id.push_back(static_cast<char>(Front(handle)));
+            word.Add(Front(handle));
             Consume(handle);
         }
         if (!AtInputEnd(handle) && Front(handle) == '"') {
             Consume(handle);
-            if (IsRawPrefix(id)) {
+            if (word.IsRawPrefix()) {
                 SkipRawString(handle);
             } else {
                 SkipQuoted(handle, '"');
