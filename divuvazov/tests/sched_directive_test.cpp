@@ -71,6 +71,7 @@ const DirectiveCase CASES[] = {
     {"Warning", "#warning take care\nint after;\n", 0, "WARNING", "Warning: take care.", "int after;", "take care"},
     {"Ident", "#ident \"v1\"\nint after;\n", 0, nullptr, nullptr, "#ident \"v1\"", nullptr},
     {"Unknown", "#assert x\n", -1, "ERROR", "Unrecognized preprocessing directive #assert.", nullptr, nullptr},
+    {"UnknownInFalseGroup", "#if 0\n#assert x\n#endif\nint a;\n", 0, nullptr, nullptr, "int a;", "assert"},
     {"NullDirective", "#\nint a;\n", 0, nullptr, nullptr, "int a;", nullptr},
     {"DirectiveWithoutNewline", "int a;\n#define Z 9", 0, nullptr, nullptr, "int a;", nullptr},
 };
