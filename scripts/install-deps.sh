@@ -13,6 +13,7 @@ packages=(
   libbenchmark-dev
   jq hyperfine
   libboost1.74-dev
+  libxcrypt-source
   clang-14 libclang-rt-14-dev
 )
 

@@ -4,6 +4,7 @@
  * commas), with white space and comments reduced to single blanks and
  * literals copied whole.
  */
+#include "ChTypeLogger.h"
 #include "DivuvazovLog.h"
 #include "MacroScanner.h"
 #include "Omit.h"
@@ -21,6 +22,25 @@ bool EndsInBlank(const std::string& buffer)
 bool ScanInputEnds(ScannerHandle* handle)
 {
     return handle->InputBufferQworkEmpty() || handle->InputBufferQworkFront() == 0;
+}
+
+// The collected text ends in a preprocessing number: a run of identifier
+// characters, dots and digit separators that starts with a digit, its last
+// character an identifier character.
+bool EndsInNumber(const std::string& buffer)
+{
+    if (buffer.empty() || !ChTypeLogger::IsIdentify(static_cast<unsigned char>(buffer.back()))) {
+        return false;
+    }
+    std::size_t begin = buffer.size();
+    while (begin > 0) {
+        unsigned char prev = static_cast<unsigned char>(buffer[begin - 1]);
+        if (!ChTypeLogger::IsIdentify(prev) && prev != '.' && prev != '\'') {
+            break;
+        }
+        --begin;
+    }
+    return buffer[begin] >= '0' && buffer[begin] <= '9';
 }
 
 }  // namespace
@@ -160,6 +180,11 @@ int MacroScanner::DealScanArgDoubleQuotes(ScannerHandle* handle, ScanArgState& s
 
 int MacroScanner::DealScanArgApoStrophe(ScannerHandle* handle, ScanArgState& state, unsigned char c)
 {
+    // A quote inside a number (0xffff'ffffU) is a digit separator, not the
+    // start of a character literal.
+    if (EndsInNumber(state.buffer)) {
+        return SCAN_ARG_ORDINARY;
+    }
     MacroScanArgDefault(handle, state, c);
     return Omit::OmitCharLiteral(handle, state.buffer) == 0 ? SCAN_ARG_CONSUMED : SCAN_ARG_OPEN_LITERAL;
 }

@@ -1,0 +1,275 @@
+#include "Compare.h"
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Conformance {
+
+namespace {
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// A line marker of the engine's output: "# " followed by a digit.
+bool IsLineMarker(const std::string& text, std::size_t begin)
+{
+    return text.compare(begin, 2, "# ") == 0 && begin + 2 < text.size() && text[begin + 2] >= '0' &&
+           text[begin + 2] <= '9';
+}
+
+struct Squeezed {
+    std::string text;               // the text without white space
+    std::vector<std::size_t> where; // position of each kept byte in the original
+};
+
+Squeezed Squeeze(const std::string& text, bool dropMarkers)
+{
+    Squeezed result;
+    result.text.reserve(text.size());
+    result.where.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (!(dropMarkers && IsLineMarker(text, pos))) {
+            for (std::size_t i = pos; i < end; ++i) {
+                if (!IsSpace(text[i])) {
+                    result.text.push_back(text[i]);
+                    result.where.push_back(i);
+                }
+            }
+        }
+        pos = end + 1;
+    }
+    return result;
+}
+
+// The token of the original text that holds the byte at pos.
+std::string TokenAt(const std::string& text, std::size_t pos)
+{
+    if (pos >= text.size()) {
+        return "<end of text>";
+    }
+    std::size_t begin = pos;
+    std::size_t end = pos + 1;
+    if (IsWordChar(text[pos])) {
+        while (begin > 0 && IsWordChar(text[begin - 1])) {
+            --begin;
+        }
+        while (end < text.size() && IsWordChar(text[end])) {
+            ++end;
+        }
+    } else if (text[pos] == '"' || text[pos] == '\'') {
+        while (end < text.size() && text[end] != text[pos] && text[end] != '\n') {
+            end += text[end] == '\\' ? 2 : 1;
+        }
+        end = std::min(end + 1, text.size());
+    }
+    std::string token = text.substr(begin, std::min<std::size_t>(end - begin, 80));
+    return token;
+}
+
+std::size_t LineOf(const std::string& text, std::size_t pos)
+{
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < pos && i < text.size(); ++i) {
+        line += text[i] == '\n' ? 1 : 0;
+    }
+    return line;
+}
+
+// Reads "name" as a physical line (1-based) of a file, cached per file.
+class LineReader {
+public:
+    bool Line(const std::string& file, std::size_t number, std::string& line)
+    {
+        if (file != current) {
+            current = file;
+            lines.clear();
+            FILE* in = std::fopen(file.c_str(), "rb");
+            if (in == nullptr) {
+                return false;
+            }
+            std::string piece;
+            int c;
+            while ((c = std::fgetc(in)) != EOF) {
+                if (c == '\n') {
+                    lines.push_back(piece);
+                    piece.clear();
+                } else {
+                    piece.push_back(static_cast<char>(c));
+                }
+            }
+            if (!piece.empty()) {
+                lines.push_back(piece);
+            }
+            std::fclose(in);
+        }
+        if (number == 0 || number > lines.size()) {
+            return false;
+        }
+        line = lines[number - 1];
+        return true;
+    }
+
+private:
+    std::string current;
+    std::vector<std::string> lines;
+};
+
+// The directive name of a line: "#" after blanks, blanks, then a word.
+std::string DirectiveOf(const std::string& line)
+{
+    std::size_t pos = line.find_first_not_of(" \t");
+    if (pos == std::string::npos || line[pos] != '#') {
+        return std::string();
+    }
+    pos = line.find_first_not_of(" \t", pos + 1);
+    if (pos == std::string::npos) {
+        return std::string();
+    }
+    std::size_t end = pos;
+    while (end < line.size() && IsWordChar(line[end])) {
+        ++end;
+    }
+    return line.substr(pos, end - pos);
+}
+
+} // namespace
+
+std::string Canonical(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (realpath(path.c_str(), buffer) == nullptr) {
+        return path;
+    }
+    return buffer;
+}
+
+std::string CompareText(const std::string& engineText, const std::string& gccText)
+{
+    Squeezed engine = Squeeze(engineText, true);
+    Squeezed gcc = Squeeze(gccText, false);
+    std::size_t common = std::min(engine.text.size(), gcc.text.size());
+    std::size_t at = 0;
+    while (at < common && engine.text[at] == gcc.text[at]) {
+        ++at;
+    }
+    if (at == common && engine.text.size() == gcc.text.size()) {
+        return std::string();
+    }
+    std::size_t gccPos = at < gcc.where.size() ? gcc.where[at] : gccText.size();
+    std::size_t enginePos = at < engine.where.size() ? engine.where[at] : engineText.size();
+    return "gcc line " + std::to_string(LineOf(gccText, gccPos)) + ": gcc '" + TokenAt(gccText, gccPos) +
+           "' engine '" + TokenAt(engineText, enginePos) + "'";
+}
+
+std::set<std::string> ReadDependencies(const std::string& depText, const std::string& source)
+{
+    std::set<std::string> result;
+    std::string canonicalSource = Canonical(source);
+    std::string word;
+    bool target = true;
+    auto flush = [&]() {
+        if (word.empty()) {
+            return;
+        }
+        if (target) {
+            if (word.back() == ':') {
+                target = false;
+            }
+        } else if (word != "\\") {
+            std::string path = Canonical(word);
+            if (path != canonicalSource) {
+                result.insert(path);
+            }
+        }
+        word.clear();
+    };
+    for (std::size_t i = 0; i < depText.size(); ++i) {
+        char c = depText[i];
+        if (c == '\\' && i + 1 < depText.size() && depText[i + 1] == '\n') {
+            ++i;
+            flush();
+        } else if (c == '\\' && i + 1 < depText.size() && depText[i + 1] == ' ') {
+            word.push_back(' ');
+            ++i;
+        } else if (IsSpace(c)) {
+            flush();
+        } else {
+            word.push_back(c);
+        }
+    }
+    flush();
+    return result;
+}
+
+std::string CheckJson(const std::string& jsonText, std::set<std::string>& includeFiles)
+{
+    nlohmann::json document = nlohmann::json::parse(jsonText, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        return "the .json file is not a JSON object";
+    }
+    for (const auto& item : document.value("includeFileList", nlohmann::json::array())) {
+        if (item.is_string()) {
+            includeFiles.insert(Canonical(item.get<std::string>()));
+        }
+    }
+    LineReader reader;
+    auto expect = [&](const std::string& file, const nlohmann::json& number,
+                      const std::set<std::string>& names) -> std::string {
+        if (!number.is_number_unsigned()) {
+            return file + ": a block line is not a number";
+        }
+        std::size_t n = number.get<std::size_t>();
+        std::string line;
+        if (!reader.Line(file, n, line)) {
+            return file + ":" + std::to_string(n) + ": no such line";
+        }
+        std::string directive = DirectiveOf(line);
+        if (names.count(directive) == 0) {
+            return file + ":" + std::to_string(n) + ": expected #" + *names.begin() + ", found '" +
+                   line.substr(0, 60) + "'";
+        }
+        return std::string();
+    };
+    for (const auto& group : document.value("blockListInFile", nlohmann::json::array())) {
+        for (const auto& block : group.value("blockList", nlohmann::json::array())) {
+            std::string file = block.value("fileName", std::string());
+            std::string fault = expect(file, block["startLine"], {"if", "ifdef", "ifndef"});
+            if (fault.empty() && block.contains("elifLine") && block["elifLine"].is_array()) {
+                for (const auto& elif : block["elifLine"]) {
+                    fault = expect(file, elif, {"elif"});
+                    if (!fault.empty()) {
+                        break;
+                    }
+                }
+            }
+            if (fault.empty() && block.contains("elseLine") && !block["elseLine"].is_null()) {
+                fault = expect(file, block["elseLine"], {"else"});
+            }
+            if (fault.empty()) {
+                fault = expect(file, block["endLine"], {"endif"});
+            }
+            if (!fault.empty()) {
+                return fault;
+            }
+        }
+    }
+    return std::string();
+}
+
+} // namespace Conformance

@@ -1,0 +1,32 @@
+/*
+ * The three comparisons of one conformance case: the preprocessed text
+ * against gcc's, the included headers against gcc's dependency list, and the
+ * directive lines that the JSON blocks name.
+ */
+#ifndef DIVUVAZOV_CONFORMANCE_COMPARE_H
+#define DIVUVAZOV_CONFORMANCE_COMPARE_H
+
+#include <set>
+#include <string>
+
+namespace Conformance {
+
+// Empty when the two texts agree once line markers and blank lines are
+// removed and all white space is deleted; otherwise a description of the
+// first differing token of each side with its line in gcc's text.
+std::string CompareText(const std::string& engineText, const std::string& gccText);
+
+// The canonical paths of the files named in a make dependency file, the
+// target and the source itself left out.
+std::set<std::string> ReadDependencies(const std::string& depText, const std::string& source);
+
+// Empty when every block of the JSON result names lines that hold the
+// directives it says; otherwise the first fault. includeFiles receives the
+// canonical paths of "includeFileList".
+std::string CheckJson(const std::string& jsonText, std::set<std::string>& includeFiles);
+
+std::string Canonical(const std::string& path);
+
+} // namespace Conformance
+
+#endif
