@@ -33,7 +33,18 @@ struct Squeezed {
     std::vector<std::size_t> where; // position of each kept byte in the original
 };
 
-Squeezed Squeeze(const std::string& text, bool dropMarkers)
+// A line of only "#" and white space: a null directive that the engine keeps.
+bool IsNullDirective(const std::string& text, std::size_t begin, std::size_t end)
+{
+    std::size_t first = text.find_first_not_of(" \t\r", begin);
+    if (first >= end || text[first] != '#') {
+        return false;
+    }
+    std::size_t next = text.find_first_not_of(" \t\r", first + 1);
+    return next >= end;
+}
+
+Squeezed Squeeze(const std::string& text, bool dropMarkers, bool dropNullDirectives = false)
 {
     Squeezed result;
     result.text.reserve(text.size());
@@ -44,7 +55,7 @@ Squeezed Squeeze(const std::string& text, bool dropMarkers)
         if (end == std::string::npos) {
             end = text.size();
         }
-        if (!(dropMarkers && IsLineMarker(text, pos))) {
+        if (!(dropMarkers && IsLineMarker(text, pos)) && !(dropNullDirectives && IsNullDirective(text, pos, end))) {
             for (std::size_t i = pos; i < end; ++i) {
                 if (!IsSpace(text[i])) {
                     result.text.push_back(text[i]);
@@ -159,9 +170,9 @@ std::string Canonical(const std::string& path)
     return buffer;
 }
 
-std::string CompareText(const std::string& engineText, const std::string& gccText)
+std::string CompareText(const std::string& engineText, const std::string& gccText, bool dropNullDirectives)
 {
-    Squeezed engine = Squeeze(engineText, true);
+    Squeezed engine = Squeeze(engineText, true, dropNullDirectives);
     Squeezed gcc = Squeeze(gccText, false);
     std::size_t common = std::min(engine.text.size(), gcc.text.size());
     std::size_t at = 0;

@@ -14,7 +14,9 @@ namespace Conformance {
 // Empty when the two texts agree once line markers and blank lines are
 // removed and all white space is deleted; otherwise a description of the
 // first differing token of each side with its line in gcc's text.
-std::string CompareText(const std::string& engineText, const std::string& gccText);
+// dropNullDirectives: lines of the engine's text that hold only "#" and
+// white space are left out too.
+std::string CompareText(const std::string& engineText, const std::string& gccText, bool dropNullDirectives);
 
 // The canonical paths of the files named in a make dependency file, the
 // target and the source itself left out.

@@ -344,7 +344,7 @@ Outcome RunCase(const Case& item, const std::string& dir, const EngineLibrary& e
     if (const Exemption* exemption = exempted("skip-text")) {
         return {"exempted", exemption->name};
     }
-    fault = CompareText(engineText, gccText);
+    fault = CompareText(engineText, gccText, !exemptions.OfKind("engine-null-directives", item.language).empty());
     if (!fault.empty()) {
         return {"differing", "text: " + fault};
     }

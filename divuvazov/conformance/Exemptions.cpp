@@ -18,7 +18,8 @@ std::string Trim(const std::string& text)
 }
 
 const std::set<std::string> KINDS = {"gcc-define", "gcc-undef", "engine-define", "engine-host-cxx",
-                                     "skip-text", "skip-include", "gcc-cxx-search", "expect-failure"};
+                                     "skip-text", "skip-include", "gcc-cxx-search", "expect-failure",
+                                     "engine-null-directives"};
 
 } // namespace
 
@@ -45,7 +46,8 @@ bool Exemptions::Load(const std::string& path, std::string& error)
             error = path + ": [" + item.name + "] has an unknown lang";
             return false;
         }
-        if (item.value.empty() && item.kind != "engine-host-cxx" && item.kind != "gcc-cxx-search") {
+        if (item.value.empty() && item.kind != "engine-host-cxx" && item.kind != "gcc-cxx-search" &&
+            item.kind != "engine-null-directives") {
             error = path + ": [" + item.name + "] has no value";
             return false;
         }

@@ -6,7 +6,7 @@
  *
  *   [name]
  *   kind = gcc-define | gcc-undef | engine-define | engine-host-cxx | gcc-cxx-search |
- *          skip-text | skip-include | expect-failure
+ *          skip-text | skip-include | expect-failure | engine-null-directives
  *   lang = c | c++ | all            (default all)
  *   value = ...                     (the definition, name or path pattern)
  *   reason = ...                    (why the difference is kept; required)
