@@ -145,6 +145,9 @@ public:
 
     // Nested expansions (a macro's rescan, an argument's pre-expansion)
     // deeper than this fail with an ERROR instead of exhausting the stack.
+    // An optimized build needs well under 1 KiB of stack per level; on a
+    // thread whose stack is too small for the bound, an expansion that comes
+    // within 256 KiB of the stack's end fails with an ERROR as well.
     static constexpr int MAX_EXPAND_DEPTH = 4096;
 
     // Character classes of the expansion loop.

@@ -195,6 +195,24 @@ TEST_F(ExpandEngineTest, DepthIsBounded)
     });
 }
 
+// On the main thread's stack the bound itself ends the deepest nesting (an
+// optimized build needs some hundred bytes of stack per level); sanitizer
+// builds need several times that, and the stack guard may end it first.
+TEST_F(ExpandEngineTest, MainThreadReachesTheBound)
+{
+    ExpandDriver driver;
+    ASSERT_TRUE(driver.Define("f(x) x"));
+    std::string out;
+    EXPECT_EQ(ExpandInFile(driver, NestedCalls(MacroScanner::MAX_EXPAND_DEPTH + 10), out), -1);
+    bool bound = LogCapture::Has("ERROR", "macro expansion nested deeper than 4096 levels");
+#if defined(__SANITIZE_ADDRESS__)
+    for (const std::string& text : LogCapture::Texts("ERROR")) {
+        bound = bound || text.rfind("macro expansion nested too deep for the stack, at ", 0) == 0;
+    }
+#endif
+    EXPECT_TRUE(bound);
+}
+
 // A thread whose stack is too small for the bound fails the expansion with
 // an ERROR instead of overflowing its stack.
 TEST_F(ExpandEngineTest, SmallStackFailsCleanly)
