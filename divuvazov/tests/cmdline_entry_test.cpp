@@ -13,7 +13,11 @@ namespace {
 
 class CommandLineTest : public ::testing::Test {
 protected:
-    void SetUp() override { cfg = WriteLogCfg(tree, "log", "divuvazov.log"); }
+    void SetUp() override
+    {
+        SKIP_WITHOUT_LIBRARY();
+        cfg = WriteLogCfg(tree, "log", "divuvazov.log");
+    }
     ProgramResult Launch(std::vector<std::string> args, const std::string& cwd = "")
     {
         args.insert(args.begin(), DIVUVAZOV_LAUNCHER_PATH);

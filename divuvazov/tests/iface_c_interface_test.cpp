@@ -20,6 +20,7 @@ class CInterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_LIBRARY();
         ASSERT_TRUE(lib.Load(CopyLibrary(tree, "lib")));
         cfg = WriteLogCfg(tree, "log", "divuvazov.log");
         out = tree.MakeDir("out");
@@ -287,4 +288,18 @@ TEST_F(CInterfaceTest, IncludeFoldersResolveAndDropTheMissing)
     ASSERT_EQ(lib.process(subject), 0);
     EXPECT_EQ(std::string(lib.getIncludes(subject)), tree.Path("inc1/one.h") + "\n" + tree.Path("inc2/two.h") + "\n");
     lib.release(subject);
+}
+
+TEST_F(CInterfaceTest, NamesThatAreNotUtf8DoNotStopTheResult)
+{
+    const std::string header = "h\xff.h";
+    tree.Write("src/" + header, "#ifdef BAD_ARCH\n#endif\n");
+    const std::string source = tree.Write("src/bad\xfe.c", "#include \"" + header + "\"\n");
+    void* subject = Subject(source, {}, {"BAD_ARCH"});
+    ASSERT_EQ(lib.process(subject), 0);
+    lib.release(subject);
+    const std::string text = ReadWholeFile(out + "/bad\xfe.json");
+    const auto json = nlohmann::json::parse(text);
+    EXPECT_EQ(json["includeFileList"][0], tree.Path("src/h\xEF\xBF\xBD.h"));
+    EXPECT_EQ(json["blockListInFile"][0]["fileName"], tree.Path("src/h\xEF\xBF\xBD.h"));
 }

@@ -68,6 +68,7 @@ class HarnessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_LIBRARY();
         cfg = WriteLogCfg(tree, "log", "divuvazov.log");
         out = tree.MakeDir("out");
     }
@@ -134,7 +135,12 @@ TEST_F(HarnessTest, ResultOfAProject)
             uses.push_back({use["macroName"], use["macroLine"], use["archType"]});
         }
     }
+    // Uses are recorded for the macros that the host compiler defines.
+#if defined(__x86_64__)
     EXPECT_EQ(uses.dump(), R"([["__x86_64__",4,[1]],["MY_ARCH_X86",10,[1]],["MY_ARCH_X86",11,[1]]])");
+#else
+    EXPECT_NE(uses.dump().find(R"(["MY_ARCH_X86",11,[1]])"), std::string::npos) << uses.dump();
+#endif
 }
 
 TEST_F(HarnessTest, IncludeFileListMatchesGccDependencies)

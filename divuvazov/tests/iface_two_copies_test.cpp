@@ -13,6 +13,7 @@ class TwoCopiesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_LIBRARY();
         ASSERT_TRUE(first.Load(CopyLibrary(tree, "one/divuvazov/lib")));
         ASSERT_TRUE(second.Load(CopyLibrary(tree, "two/divuvazov/lib")));
         ASSERT_NE(reinterpret_cast<void*>(first.create), reinterpret_cast<void*>(second.create));
