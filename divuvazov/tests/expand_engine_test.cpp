@@ -248,6 +248,17 @@ TEST_F(ExpandEngineTest, TextHandleKeepsItsRest)
     }
 }
 
+// __LINE__, __FILE__ and __COUNTER__ take their values from the handle's
+// source file, also inside arguments and rescanned texts.
+TEST_F(ExpandEngineTest, DynamicBuiltinsInsideExpansions)
+{
+    ExpandDriver driver;
+    DefineAll(driver, {"C(x) [x]", "N __COUNTER__"});
+    std::string out;
+    ASSERT_EQ(ExpandInFile(driver, "__LINE__ C(__COUNTER__) N C(N) __FILE__", out), 0);
+    EXPECT_EQ(ExpandDriver::Squeeze(ExpandDriver::Visible(out)), "1[0]1[2]\"lexical.c\"");
+}
+
 TEST_F(ExpandEngineTest, BlueMarkTravelsWithTheText)
 {
     ExpandDriver driver;

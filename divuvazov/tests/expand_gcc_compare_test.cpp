@@ -30,6 +30,8 @@ struct ExpandCase {
     const char* detail;  // pinned result (squeezed) or the error message
     // Whether the case also runs through the tokenizer; the reason when not.
     const char* notViaTokenizer = nullptr;
+    // Whether it also runs through ExpandDriver; the reason when not.
+    const char* notViaEngineDriver = nullptr;
 };
 
 const ExpandCase kCases[] = {
@@ -48,6 +50,9 @@ const ExpandCase kCases[] = {
      "p() i[q()] = { q(1), r(2,3), r(4,), r(,5), r(,) };\n"
      "char c[2][6] = { str(hello), str() };\n",
      Expect::GCC, ""},
+    // Built-ins whose value the input layer gives, inside expansions too.
+    {"dynamic_builtins", "#define L __LINE__\n#define C(x) x __COUNTER__\nL C(__LINE__) C(__COUNTER__) __COUNTER__\n",
+     Expect::GCC, "", nullptr, "the driver expands text without a source file, which __LINE__ needs"},
     // Function-like names without "(".
     {"function_name_alone", "#define f(x) [x]\nint f; f + f(2) f\n", Expect::GCC, ""},
     {"function_name_from_expansion", "#define f(x) [x]\n#define g f\ng(1) g (2) g\n", Expect::GCC, ""},
@@ -151,6 +156,9 @@ protected:
 TEST_P(ExpandGccTest, MatchesGcc)
 {
     const ExpandCase& c = GetParam();
+    if (c.notViaEngineDriver != nullptr) {
+        GTEST_SKIP() << c.notViaEngineDriver;
+    }
     ExpandDriver driver;
     std::string ours;
     int rc = driver.Preprocess(c.source, ours);
