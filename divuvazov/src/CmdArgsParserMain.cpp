@@ -17,13 +17,17 @@
 
 #include <unistd.h>
 
+// The entry belongs to the option parser: its lines carry that source name
+// and the name of the exported function.
+#define ENTRY_ERROR(...) LogOutput(g_logId, "ERROR", "CmdArgsParser.cpp", "main", __LINE__, __VA_ARGS__)
+
 namespace {
 
 int RunCommandLine(int argc, char** argv)
 {
     CmdArgsParser parser;
     if (!CmdArgsParser::ParseCmdLine(argc, argv, parser)) {
-        DIVUVAZOV_ERROR("Parse command failed.");
+        ENTRY_ERROR("Parse command failed.");
         return -1;
     }
 
@@ -63,12 +67,12 @@ __attribute__((visibility("default"))) int main(int argc, char** argv)
         return RunCommandLine(argc, argv);
     } catch (const std::exception& e) {
         try {
-            DIVUVAZOV_ERROR("Unexpected failure: %s", e.what());
+            ENTRY_ERROR("Unexpected failure: %s", e.what());
         } catch (...) {
         }
     } catch (...) {
         try {
-            DIVUVAZOV_ERROR("Unexpected failure.");
+            ENTRY_ERROR("Unexpected failure.");
         } catch (...) {
         }
     }

@@ -122,3 +122,32 @@ TEST_F(CommandLineTest, LauncherWithoutItsLibrary)
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.err.find(tree.Path("alone/zadozadavaza.so")), std::string::npos) << run.err;
 }
+
+TEST_F(CommandLineTest, MessagesOfARefusedCommandLine)
+{
+    // Within one process a second entry call still logs with the handler of
+    // the first one, which makes the parse messages visible.
+    DivuvazovLibrary lib;
+    ASSERT_TRUE(lib.Load(CopyLibrary(tree, "lib")));
+    const std::string src = tree.Write("src/a.c", "int a;\n");
+    auto call = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "divuvazov");
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        return lib.entry(static_cast<int>(args.size()), argv.data());
+    };
+    ASSERT_EQ(call({"-c", cfg, "-f", src}), 0);
+    EXPECT_EQ(call({"-f", tree.Path("src/a.txt")}), -1);
+    EXPECT_EQ(call({"-x"}), -1);
+    const std::string log = Log();
+    EXPECT_EQ(CountLines(log, "[WARNING] [CmdArgsParser:CheckIsLegalFileName:"
+                              "The input file type is incorrect, please re-enter!\r\n"
+                              "The legal input format is: -f filePath/fileName\r\n"
+                              "And the legal file type is just like: .c, .cpp, .cxx, .h, .hpp\n"),
+              1)
+        << log;
+    EXPECT_EQ(CountLines(log, "[ERROR] [CmdArgsParser:main:Parse command failed.\n"), 2) << log;
+}
