@@ -245,6 +245,19 @@ TEST(ExprLineDepth, DeepNestingFailsWithAnError)
     ExprLineDriver::Outcome out = d.Evaluate(std::string(100000, '(') + "1" + std::string(100000, ')'));
     EXPECT_EQ(out.rc, -1);
     EXPECT_TRUE(LogCapture::Has("ERROR", "expression nested too deeply (more than 4096 levels)"));
+    // At the limit, with expansions at the innermost level: F's three
+    // parentheses and the "-" make up the last four levels.
+    const std::size_t limit = ExprEvaluator::MAX_NESTING_DEPTH;
+    out = d.Evaluate(std::string(limit - 4, '(') + "-F(G(PLAIN, 2))" + std::string(limit - 4, ')') + " == -11");
+    EXPECT_EQ(out.rc, 0);
+    EXPECT_TRUE(out.result);
+    std::string mixed;
+    for (std::size_t i = 0; i < limit / 2; ++i) {
+        mixed += "1+(!";
+    }
+    out = d.Evaluate(mixed + "MYARCH" + std::string(limit / 2, ')'));
+    EXPECT_EQ(out.rc, 0);
+    EXPECT_EQ(out.platformType, PLATFORM_X86);
     out = d.Evaluate(std::string(4001, '!') + "1");
     EXPECT_EQ(out.rc, 0);
     EXPECT_FALSE(out.result);
