@@ -136,10 +136,6 @@ public:
     Divuvazov::ScannerHandleType GetHandleType() const;
     Divuvazov::ScannerIO* GetScannerIO() const { return io; }
 
-    // Texts of the last tokens read, for tests and diagnostics.
-    const std::vector<unsigned char>& GetLiteralText() const { return literalText; }
-    const std::string& GetExpansionResult() const { return expansionResult; }
-
 private:
     // Step results: a token was read (or an error logged), or scanning goes on.
     static constexpr int STEP_ERROR = -1;
