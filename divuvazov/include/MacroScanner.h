@@ -37,8 +37,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IdentifyInfo.h"
@@ -58,10 +58,10 @@ struct MacroScanArgs {
 
 // The read-only state of one substitution.
 struct ExpandTextConstContent {
-    unsigned char curByte = 0;           // the byte being dispatched
-    std::int32_t length = 0;             // of the replacement text
+    unsigned char curByte = 0;             // the byte being dispatched
+    std::int32_t length = 0;               // of the replacement text
     std::uint32_t emptyVariadicIndex = 0;  // 1-based; 0 when there is none
-    std::string text;                    // the encoded replacement text
+    std::string text;                      // the encoded replacement text
 };
 
 // How the parameter of one escape sequence is put in.
