@@ -67,8 +67,9 @@ public:
     std::string GetLocFileName(const FileInputBufferLocation& loc) const;
     std::uint32_t GetLocFileLine(const FileInputBufferLocation& loc) const;
 
-    // Writes the last line.
-    void Finish();
+    // Writes the last line and flushes the ".i" file: 0 when every byte
+    // reached the file, -1 (with an ERROR line) when a write failed.
+    int Finish();
 
     // Read access for the layers and the tests.
     std::uint32_t GetLineNum() const { return lineNum; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ChTypeLogger.h"
+#include "DivuvazovLog.h"
 #include "DivuvazovMarkers.h"
 #include "ScannerHandle.h"
 
@@ -211,7 +212,16 @@ std::uint32_t ScannerOutputBuffer::GetLocFileLine(const FileInputBufferLocation&
     return gccFormat ? loc.GetModifiedLineNum() : loc.GetOriLineNum();
 }
 
-void ScannerOutputBuffer::Finish()
+int ScannerOutputBuffer::Finish()
 {
     Put('\n');
+    if (!out.is_open()) {
+        return 0;
+    }
+    out.flush();
+    if (!out.good()) {
+        DIVUVAZOV_ERROR("Writing the preprocessed output failed.");
+        return -1;
+    }
+    return 0;
 }

@@ -148,7 +148,9 @@ int ScanningScheduler::FileProcessLoop(TokenScanner& scanner)
 
 int ScanningScheduler::Finish()
 {
-    outputBuffer.Finish();
+    if (outputBuffer.Finish() != 0) {
+        return -1;
+    }
     SortBlockList();
     std::string jsonName = GetOutputFileName(".json");
     return WriteJsonResult(jsonName);

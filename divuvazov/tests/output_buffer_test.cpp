@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ChTypeLogger.h"
 #include "LogCapture.h"
@@ -172,4 +177,34 @@ TEST(OutputBufferStart, FailsForAnUnwritablePath)
     TempTree t;
     EXPECT_TRUE(out.Start(t.Path("x.i")));
     EXPECT_TRUE(out.Start(t.Path("y.i")));  // a second start reopens
+}
+
+// A write that stops part way (a full disk; here a file-size limit) makes
+// Finish fail instead of passing a cut ".i" off as whole.
+TEST_F(OutputBufferTest, CutOutputIsReportedByFinish)
+{
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        limit.rlim_cur = 64;
+        limit.rlim_max = RLIM_INFINITY;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        for (int i = 0; i < 2000; ++i) {
+            PutAll("int value_" + std::to_string(i) + ";\n");
+        }
+        _exit(out.Finish() == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut .i was reported as written";
+}
+
+TEST_F(OutputBufferTest, WholeOutputIsReportedByFinish)
+{
+    PutAll("int a;\n");
+    EXPECT_EQ(out.Finish(), 0);
+    EXPECT_EQ(Written(), "int a;\n");
 }
