@@ -191,7 +191,12 @@ int ScanningScheduler::MacroPragmaOnce(TokenScanner* scanner)
 
 int ScanningScheduler::MacroPragmaGcc(TokenScanner* scanner)
 {
-    if (scanner->ParseNextToken() == -1 || scanner->GetCurToken() != Divuvazov::TOKEN_IDENTIFIER) {
+    if (scanner->ParseNextToken() == -1) {
+        return -1;
+    }
+    if (scanner->GetCurToken() != Divuvazov::TOKEN_IDENTIFIER) {
+        // The run fails here; it says why.
+        SCHED_ERROR("Identifier expected following #pragma GCC.");
         return -1;
     }
     std::string word;

@@ -1,0 +1,3 @@
+#define BAD(x, x) x
+#if 1 +
+#endif

@@ -1,0 +1,2 @@
+#ifdef FUZZ_ONE
+int open_block;

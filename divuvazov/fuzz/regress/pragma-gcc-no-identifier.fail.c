@@ -1,0 +1,2 @@
+_Pragma("GCC __x86_64__ \"x\"")
+#pragma GCC

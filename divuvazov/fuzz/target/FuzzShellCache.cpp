@@ -1,0 +1,39 @@
+/*
+ * Shell commands in the fuzz target. Starting processes from a sanitized
+ * process costs far more than a preprocessing run of a small input, and
+ * every run asks the same three host-compiler questions of the fixture's
+ * stand-in "gcc". So each distinct command of that stand-in is run once
+ * through the engine's own runner (compiled under another name in this
+ * build) and its result is served from memory afterwards; every other
+ * command, for instance a back-quoted one, runs each time.
+ */
+#include <map>
+#include <string>
+
+#include "DivuvazovConfigShell.h"
+
+namespace Divuvazov {
+bool RunShellCommandOnHost(const std::string& command, std::size_t cap, int timeoutSeconds,
+                           ShellCommandResult& result);
+
+bool RunShellCommand(const std::string& command, std::size_t cap, int timeoutSeconds, ShellCommandResult& result)
+{
+    static std::map<std::string, ShellCommandResult> answers;
+    const bool hostQuery = command.rfind("gcc ", 0) == 0;
+    if (!hostQuery) {
+        return RunShellCommandOnHost(command, cap, timeoutSeconds, result);
+    }
+    auto known = answers.find(command);
+    if (known != answers.end() && known->second.output.size() <= cap) {
+        result = known->second;
+        return true;
+    }
+    if (!RunShellCommandOnHost(command, cap, timeoutSeconds, result)) {
+        return false;
+    }
+    if (!result.timedOut && !result.truncated) {
+        answers[command] = result;
+    }
+    return true;
+}
+}  // namespace Divuvazov
