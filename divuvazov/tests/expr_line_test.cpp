@@ -30,6 +30,7 @@ void Prepare(ExprLineDriver& d)
     ASSERT_TRUE(d.Define("DEEPARCH MYARCH"));
     ASSERT_TRUE(d.Define("ARMISH __aarch64__"));
     ASSERT_TRUE(d.Define("IS_ARM defined(__aarch64__)"));
+    ASSERT_TRUE(d.Define("IS_PLAIN defined(PLAIN)"));
     ASSERT_TRUE(d.Define("F(x) ((x) + 1)"));
     ASSERT_TRUE(d.Define("G(a, b) a * b"));
     ASSERT_TRUE(d.Define("MINUS_ONE -1"));
@@ -234,6 +235,10 @@ const LineErrorCase kLineErrors[] = {
     {"!defined(__aarch64__", "')' expected"},
     {"!defined", "identifier expected after 'defined'"},
     {"!(1", ") expected"},
+    // The expansion engine expands the whole replacement list, the operand
+    // of a defined in it too (gcc leaves that operand alone): a defined
+    // macro there leaves "defined(1)".
+    {"IS_PLAIN", "identifier expected after 'defined'"},
 };
 INSTANTIATE_TEST_SUITE_P(Messages, ExprLineErrorTest, ::testing::ValuesIn(kLineErrors));
 
