@@ -44,6 +44,23 @@ bool IsNullDirective(const std::string& text, std::size_t begin, std::size_t end
     return next >= end;
 }
 
+// Escaped question marks ("\?", as stringizing writes "?") become "?".
+std::string UnescapeQuestionMarks(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '?') {
+            continue;
+        }
+        result.push_back(text[i]);
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            result.push_back(text[++i]);
+        }
+    }
+    return result;
+}
+
 Squeezed Squeeze(const std::string& text, bool dropMarkers, bool dropNullDirectives = false)
 {
     Squeezed result;
@@ -170,20 +187,64 @@ std::string Canonical(const std::string& path)
     return buffer;
 }
 
-std::string CompareText(const std::string& engineText, const std::string& gccText, bool dropNullDirectives)
+namespace {
+
+// The decimal number that the word of the squeezed text around at ends in:
+// its start and end (begin of the digits) and value; false when the byte at
+// at is not inside that number.
+bool NumberAround(const std::string& text, std::size_t at, std::size_t& begin, std::size_t& end,
+                  unsigned long& value)
 {
+    auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    if (!digit(at)) {
+        return false;
+    }
+    begin = at;
+    while (begin > 0 && digit(begin - 1)) {
+        --begin;
+    }
+    end = at;
+    while (digit(end)) {
+        ++end;
+    }
+    if (end - begin > 9) {
+        return false;
+    }
+    value = std::stoul(text.substr(begin, end - begin));
+    return true;
+}
+
+} // namespace
+
+std::string CompareText(const std::string& engineTextGiven, const std::string& gccTextGiven,
+                        bool dropNullDirectives, unsigned lineDrift, bool unescapeQuestionMarks)
+{
+    const std::string engineText = unescapeQuestionMarks ? UnescapeQuestionMarks(engineTextGiven) : engineTextGiven;
+    const std::string gccText = unescapeQuestionMarks ? UnescapeQuestionMarks(gccTextGiven) : gccTextGiven;
     Squeezed engine = Squeeze(engineText, true, dropNullDirectives);
     Squeezed gcc = Squeeze(gccText, false);
-    std::size_t common = std::min(engine.text.size(), gcc.text.size());
-    std::size_t at = 0;
-    while (at < common && engine.text[at] == gcc.text[at]) {
-        ++at;
-    }
-    if (at == common && engine.text.size() == gcc.text.size()) {
-        return std::string();
+    std::size_t at = 0;       // in gcc's squeezed text
+    std::size_t engineAt = 0; // in the engine's
+    for (;;) {
+        while (at < gcc.text.size() && engineAt < engine.text.size() && engine.text[engineAt] == gcc.text[at]) {
+            ++at;
+            ++engineAt;
+        }
+        if (at == gcc.text.size() && engineAt == engine.text.size()) {
+            return std::string();
+        }
+        std::size_t gb, ge, eb, ee;
+        unsigned long gv, ev;
+        if (lineDrift == 0 || !NumberAround(gcc.text, at, gb, ge, gv) ||
+            !NumberAround(engine.text, engineAt, eb, ee, ev) || at - gb != engineAt - eb || ev < gv ||
+            ev - gv > lineDrift) {
+            break;
+        }
+        at = ge;
+        engineAt = ee;
     }
     std::size_t gccPos = at < gcc.where.size() ? gcc.where[at] : gccText.size();
-    std::size_t enginePos = at < engine.where.size() ? engine.where[at] : engineText.size();
+    std::size_t enginePos = engineAt < engine.where.size() ? engine.where[engineAt] : engineText.size();
     return "gcc line " + std::to_string(LineOf(gccText, gccPos)) + ": gcc '" + TokenAt(gccText, gccPos) +
            "' engine '" + TokenAt(engineText, enginePos) + "'";
 }

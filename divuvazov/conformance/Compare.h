@@ -16,7 +16,12 @@ namespace Conformance {
 // first differing token of each side with its line in gcc's text.
 // dropNullDirectives: lines of the engine's text that hold only "#" and
 // white space are left out too.
-std::string CompareText(const std::string& engineText, const std::string& gccText, bool dropNullDirectives);
+// lineDrift: a token of the engine that ends in a decimal number, with the
+// same text before that number as gcc's token and a number larger by at most
+// lineDrift, counts as equal.
+// unescapeQuestionMarks: "\?" reads as "?" on both sides.
+std::string CompareText(const std::string& engineText, const std::string& gccText, bool dropNullDirectives,
+                        unsigned lineDrift = 0, bool unescapeQuestionMarks = false);
 
 // The canonical paths of the files named in a make dependency file, the
 // target and the source itself left out.

@@ -238,12 +238,16 @@ std::string FirstError(const std::string& dir)
     bool ok = false;
     std::istringstream log(ReadFile(dir + "/divuvazov.log", ok));
     std::string line;
+    std::string result;
     while (std::getline(log, line)) {
-        if (line.find("ERROR") != std::string::npos) {
-            return line.substr(0, 300);
+        if (!result.empty() && line.rfind("[", 0) == 0) {
+            break;
+        }
+        if (!result.empty() || line.find("ERROR") != std::string::npos) {
+            result += (result.empty() ? "" : " ") + line;
         }
     }
-    return "no ERROR line in the log";
+    return result.empty() ? "no ERROR line in the log" : result.substr(0, 300);
 }
 
 Outcome RunCase(const Case& item, const std::string& dir, const EngineLibrary& engine, const Exemptions& exemptions,
@@ -309,10 +313,17 @@ Outcome RunCase(const Case& item, const std::string& dir, const EngineLibrary& e
         return nullptr;
     };
     if (engine.Run(request) != 0) {
-        if (const Exemption* exemption = exempted("expect-failure")) {
-            return {"exempted", exemption->name};
+        std::string error = FirstError(dir);
+        for (const Exemption* exemption : exemptions.OfKind("expect-failure", item.language)) {
+            bool reads = exemptions.Matching("expect-failure", item.language, item.source) == exemption;
+            for (const std::string& path : gccIncludes) {
+                reads = reads || path.find(exemption->value) != std::string::npos;
+            }
+            if (reads && error.find(exemption->message) != std::string::npos) {
+                return {"exempted", exemption->name};
+            }
         }
-        return {"failed", FirstError(dir)};
+        return {"failed", error};
     }
 
     std::string stem = fs::path(item.source).stem().string();
@@ -344,7 +355,12 @@ Outcome RunCase(const Case& item, const std::string& dir, const EngineLibrary& e
     if (const Exemption* exemption = exempted("skip-text")) {
         return {"exempted", exemption->name};
     }
-    fault = CompareText(engineText, gccText, !exemptions.OfKind("engine-null-directives", item.language).empty());
+    unsigned drift = 0;
+    for (const Exemption* exemption : exemptions.OfKind("line-drift", item.language)) {
+        drift = std::max(drift, static_cast<unsigned>(std::stoul(exemption->value)));
+    }
+    fault = CompareText(engineText, gccText, !exemptions.OfKind("engine-null-directives", item.language).empty(),
+                        drift, !exemptions.OfKind("unescape-question-marks", item.language).empty());
     if (!fault.empty()) {
         return {"differing", "text: " + fault};
     }

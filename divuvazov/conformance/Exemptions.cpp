@@ -19,7 +19,8 @@ std::string Trim(const std::string& text)
 
 const std::set<std::string> KINDS = {"gcc-define", "gcc-undef", "engine-define", "engine-host-cxx",
                                      "skip-text", "skip-include", "gcc-cxx-search", "expect-failure",
-                                     "engine-null-directives"};
+                                     "engine-null-directives", "line-drift",
+                                     "unescape-question-marks"};
 
 } // namespace
 
@@ -47,7 +48,7 @@ bool Exemptions::Load(const std::string& path, std::string& error)
             return false;
         }
         if (item.value.empty() && item.kind != "engine-host-cxx" && item.kind != "gcc-cxx-search" &&
-            item.kind != "engine-null-directives") {
+            item.kind != "engine-null-directives" && item.kind != "unescape-question-marks") {
             error = path + ": [" + item.name + "] has no value";
             return false;
         }
@@ -86,6 +87,8 @@ bool Exemptions::Load(const std::string& path, std::string& error)
             item.lang = value;
         } else if (key == "value") {
             item.value = value;
+        } else if (key == "message") {
+            item.message = value;
         } else if (key == "reason") {
             item.reason = item.reason.empty() ? value : item.reason + " " + value;
         } else {

@@ -6,10 +6,12 @@
  *
  *   [name]
  *   kind = gcc-define | gcc-undef | engine-define | engine-host-cxx | gcc-cxx-search |
- *          skip-text | skip-include | expect-failure | engine-null-directives
+ *          skip-text | skip-include | expect-failure | engine-null-directives |
+ *          line-drift | unescape-question-marks
  *   lang = c | c++ | all            (default all)
  *   value = ...                     (the definition, name or path pattern)
  *   reason = ...                    (why the difference is kept; required)
+ *   message = ...                   (expect-failure: text of the run's first ERROR line)
  *
  * gcc-define / gcc-undef add -D / -U to gcc's command; engine-define hands a
  * definition to the engine; engine-host-cxx hands the engine the predefined
@@ -37,6 +39,7 @@ struct Exemption {
     std::string lang = "all";
     std::string value;
     std::string reason;
+    std::string message; // expect-failure: a text that the run's first ERROR line must hold
 
     bool AppliesTo(const std::string& language) const { return lang == "all" || lang == language; }
 };
