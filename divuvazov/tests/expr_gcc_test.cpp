@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ExprEvaluator.h"
 #include "ExprLineDriver.h"
 #include "LogCapture.h"
@@ -105,9 +107,12 @@ std::vector<std::string> ProbesOf(const std::string& expr)
 // gcc's answer to every condition, in order; empty when gcc failed.
 std::vector<bool> AskGcc(const std::vector<std::string>& conditions)
 {
-    const std::string dir = ::testing::TempDir();
-    const std::string in = dir + "/expr_gcc_probe.c";
-    const std::string out = dir + "/expr_gcc_probe.i";
+    // Test cases run as processes of their own, side by side.
+    static int calls = 0;
+    const std::string stem = ::testing::TempDir() + "/expr_gcc_probe_" + std::to_string(getpid()) + "_" +
+                             std::to_string(++calls);
+    const std::string in = stem + ".c";
+    const std::string out = stem + ".i";
     {
         std::ofstream src(in);
         for (const char* def : kDefinitions) {
@@ -121,14 +126,18 @@ std::vector<bool> AskGcc(const std::vector<std::string>& conditions)
     if (std::system(command.c_str()) != 0) {
         return {};
     }
-    std::ifstream result(out);
     std::vector<bool> answers;
-    std::string line;
-    while (std::getline(result, line)) {
-        if (line == "Y" || line == "N") {
-            answers.push_back(line == "Y");
+    {
+        std::ifstream result(out);
+        std::string line;
+        while (std::getline(result, line)) {
+            if (line == "Y" || line == "N") {
+                answers.push_back(line == "Y");
+            }
         }
     }
+    std::remove(in.c_str());
+    std::remove(out.c_str());
     return answers;
 }
 
