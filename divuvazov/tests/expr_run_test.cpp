@@ -134,4 +134,22 @@ const FailingCase kFailing[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Messages, ExprRunFailTest, ::testing::ValuesIn(kFailing));
 
+TEST(ExprRunTest, DeepNestingFailsTheRun)
+{
+    const std::string deep = "#if " + std::string(20000, '(') + "1" + std::string(20000, ')') + "\n#endif\n";
+    CondRun run = RunCondSource({{"main.c", deep}});
+    EXPECT_NE(run.rc, 0);
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors[0], "expression nested too deeply (more than 4096 levels)");
+    std::string unary = "#if ";
+    for (int i = 0; i < 20000; ++i) {
+        unary += "- ~";  // "--" would be one token
+    }
+    unary += "1\n#endif\n";
+    run = RunCondSource({{"main.c", unary}});
+    EXPECT_NE(run.rc, 0);
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors[0], "expression nested too deeply (more than 4096 levels)");
+}
+
 }  // namespace
