@@ -488,9 +488,13 @@ int main(int argc, char** argv)
     }
 
     std::map<std::string, int> counts;
+    std::map<std::string, int> byExemption;
     for (std::size_t index = 0; index < cases.size(); ++index) {
         const Outcome& outcome = outcomes[index];
         ++counts[outcome.status];
+        if (outcome.status == "exempted") {
+            ++byExemption[outcome.detail];
+        }
         if (outcome.status == "differing" || outcome.status == "failed") {
             std::cout << outcome.status << ": " << cases[index].language << " " << cases[index].source << ": "
                       << outcome.detail << "\n";
@@ -500,5 +504,8 @@ int main(int argc, char** argv)
     std::cout << "files run: " << run << ", identical: " << counts["identical"]
               << ", exempted: " << counts["exempted"] << ", differing: " << counts["differing"]
               << ", failed: " << counts["failed"] << " (skipped, gcc fails on them: " << counts["skipped"] << ")\n";
+    for (const auto& [name, count] : byExemption) {
+        std::cout << "  exempted by [" << name << "]: " << count << "\n";
+    }
     return counts["differing"] + counts["failed"] == 0 ? 0 : 1;
 }
