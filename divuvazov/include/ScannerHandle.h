@@ -125,7 +125,10 @@ public:
     int CheckCyclicInclusionHeaderFile(FileInputBuffer* file, int pathIdx) const;
     int CheckSpecialCyclicInclusionHeaderFile(FileInputBuffer* file) const;
     // Forgets the repeated-request record of CheckSpecialCyclicInclusionHeaderFile,
-    // which otherwise lives as long as the process. For tests only.
+    // which otherwise lives as long as the process: a subject of the C
+    // interface starts its run with a fresh record.
+    static void ResetSpecialCyclicInclusionRecord();
+    // The same, for tests.
     static void ResetSpecialCyclicInclusionRecordForTest();
 
     void InputBufferPop();

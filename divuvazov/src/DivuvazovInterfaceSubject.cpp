@@ -11,6 +11,7 @@
 #include "IdentifyInfo.h"
 #include "JsonFileBuffer.h"
 #include "MacroScanner.h"
+#include "ScannerHandle.h"
 
 // The run is the C interface's Process: its lines carry that source name.
 #define IFACE_LOG(level, ...) LogOutput(g_logId, (level), "DivuvazovInterface.cpp", __func__, __LINE__, __VA_ARGS__)
@@ -84,6 +85,10 @@ int DivuvazovSubject::Process()
 
     MacroScanner::InitexpMap();
     MacroScanner::InitScanArgFuncMap();
+    // Requests of earlier subjects are no repetition within this run: left
+    // in place, a source whose only include line names the same header as
+    // those before it would fail as a cyclic inclusion in the fifth subject.
+    ScannerHandle::ResetSpecialCyclicInclusionRecord();
     std::string srcFileName = config.GetSrcFileName();
     scheduler.SetPreConfig(config);
 

@@ -435,9 +435,14 @@ int ScannerHandle::CheckSpecialCyclicInclusionHeaderFile(FileInputBuffer* file) 
     return -1;
 }
 
-void ScannerHandle::ResetSpecialCyclicInclusionRecordForTest()
+void ScannerHandle::ResetSpecialCyclicInclusionRecord()
 {
     LastRequest() = RepeatedRequest();
+}
+
+void ScannerHandle::ResetSpecialCyclicInclusionRecordForTest()
+{
+    ResetSpecialCyclicInclusionRecord();
 }
 
 void ScannerHandle::InputBufferPop()

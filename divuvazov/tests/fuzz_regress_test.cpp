@@ -78,6 +78,20 @@ TEST_P(FuzzReplay, RunsCleanly)
     }
 }
 
+// Subjects run one after the other in one process, as the driver runs them:
+// a source whose only include request is the same header from the same line
+// must not fail because earlier subjects made that request too.
+TEST_F(FuzzReplay, SubjectsDoNotCountEachOthersIncludeRequests)
+{
+    const std::string source = "#include \"config.h\"\nint v = CFG_VERSION;\n";
+    for (int run = 0; run < 6; ++run) {
+        LogCapture::Clear();
+        DivuvazovFuzz::RunOutcome outcome =
+            DivuvazovFuzz::RunOnce(reinterpret_cast<const std::uint8_t*>(source.data()), source.size());
+        EXPECT_EQ(outcome.result, 0) << "run " << run << "\n" << AllLines();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Inputs, FuzzReplay, testing::ValuesIn(Inputs()), TestName);
 
 }  // namespace

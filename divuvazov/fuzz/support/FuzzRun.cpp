@@ -10,7 +10,6 @@
 #include "ChTypeLogger.h"
 #include "Divuvazov.h"
 #include "DivuvazovInterfaceSubject.h"
-#include "ScannerHandle.h"
 
 namespace DivuvazovFuzz {
 namespace {
@@ -57,10 +56,8 @@ RunOutcome RunOnce(const std::uint8_t* data, std::size_t size)
         return outcome;
     }
 
-    // What CreateDivuvazovSubject does, and the one counter that survives
-    // runs on purpose: a fuzz run must not depend on the run before it.
+    // What CreateDivuvazovSubject does before it makes the subject.
     ChTypeLogger::Init();
-    ScannerHandle::ResetSpecialCyclicInclusionRecordForTest();
 
     DivuvazovSubject subject(0);
     DivuvazovConfig& config = subject.GetDivuvazovConfig();
