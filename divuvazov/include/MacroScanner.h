@@ -212,9 +212,13 @@ public:
     static int MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& name,
                                const std::vector<std::string>& args, std::string& output);
     // After the name of a macro in a text under expansion: 1 an invocation
-    // was found and its arguments read, 0 none, -1 failure.
+    // was found and its arguments read, 0 none, -1 failure. With openTail,
+    // an invocation whose arguments run past the end of the text is not a
+    // failure: the result is INVOCATION_LEFT_OPEN and openTail receives the
+    // invocation as far as it goes (name, "(", the arguments read).
+    static constexpr int INVOCATION_LEFT_OPEN = 2;
     static int MacroFunction(ScannerHandle* handle, const Divuvazov::IdentifyInfo& info, const std::string& name,
-                             std::string& output, std::vector<std::string>& args);
+                             std::string& output, std::vector<std::string>& args, std::string* openTail = nullptr);
     // Turns the one argument of _Pragma into the pragma text. 0, or -1.
     static int ParsePragmaArg(std::vector<std::string>& args, std::string& scratch);
     // Removes the edge runs of blanks, 0xFC and 0xFD, keeping their 0xFD.
@@ -223,7 +227,15 @@ public:
     // The argument at the 1-based index, empty beyond the list.
     static std::string GetNthArg(const std::vector<std::string>& args, std::size_t index);
 
-    // Steps of the argument scanning.
+    // MacroScanArgs without the message for input that ends before the ")":
+    // then SCAN_ARGS_RAN_OUT, with what was read in scratch (each argument
+    // after a 0x00).
+    static constexpr int SCAN_ARGS_RAN_OUT = 1;
+    static int MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
+                                 std::vector<std::string>& args, std::string& scratch);
+
+    // Steps of the argument scanning. MacroScanArg returns 0 when the
+    // argument is complete, SCAN_ARGS_RAN_OUT at the end of the input.
     static int MacroScanArg(ScannerHandle* handle, ScanArgState& state);
     static int ContextScanArg(ScannerHandle* handle, ScanArgState& state, unsigned char c);
     static void MacroScanArgDefault(ScannerHandle* handle, ScanArgState& state, unsigned char c);
@@ -292,7 +304,7 @@ public:
     // that the first carried it for.
     static std::string DealDefaultCond2(const std::vector<std::string>& args, std::size_t index);
     // Finds the last 0xFB of text: its position in pos, and whether a whole
-    // identifier follows it.
+    // identifier follows it, up to the end of text.
     static bool CalcArgiExpandPos(const std::string& text, std::size_t& pos);
 
     // A raw-string prefix (R, LR, uR, UR, u8R) ends text as a whole word.

@@ -48,6 +48,17 @@ bool EndsInNumber(const std::string& buffer)
 int MacroScanner::MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
                                 std::vector<std::string>& args, std::string& scratch)
 {
+    int rc = MacroScanArgsOpen(handle, scanArgs, args, scratch);
+    if (rc == SCAN_ARGS_RAN_OUT) {
+        DIVUVAZOV_ERROR("premature end of macro argument");
+        return -1;
+    }
+    return rc;
+}
+
+int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
+                                    std::vector<std::string>& args, std::string& scratch)
+{
     if (scanArgFuncMap.empty()) {
         InitexpMap();
         InitScanArgFuncMap();
@@ -61,7 +72,7 @@ int MacroScanner::MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroSca
         scratch.push_back('\0');
         std::size_t start = scratch.size();
         if (MacroScanArg(handle, state) != 0) {
-            return -1;
+            return SCAN_ARGS_RAN_OUT;
         }
         if (scanArgs.paramCount > 0 || scratch.size() > start) {
             ranges.emplace_back(start, scratch.size());
@@ -91,8 +102,7 @@ int MacroScanner::MacroScanArg(ScannerHandle* handle, ScanArgState& state)
 {
     for (;;) {
         if (ScanInputEnds(handle)) {
-            DIVUVAZOV_ERROR("premature end of macro argument");
-            return -1;
+            return SCAN_ARGS_RAN_OUT;
         }
         unsigned char c = handle->InputBufferQworkFront();
         if (c >= '0') {

@@ -168,11 +168,57 @@ struct InvocationWork {
     std::vector<std::string> args;
     std::string substituted;
     std::string result;
+    std::string tail;  // an invocation the rescan left open
 };
 
-// Expands the identifier at the front, or copies it. 0, or -1.
+int ExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& input, std::string& output,
+               std::set<std::string>& related, std::string* openTail);
+
+// Puts a 0xFB before every identifier of text whose macro is being expanded:
+// read while that macro's text is read, they stay unexpanded for good, as
+// they would had they been rescanned there.
+std::string PaintExpanding(IdentifyLogger* table, const std::string& text)
+{
+    std::string painted;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\'') {
+            std::size_t j = i + 1;
+            while (j < text.size() && static_cast<unsigned char>(text[j]) != c) {
+                j += text[j] == '\\' ? 2 : 1;
+            }
+            j = j < text.size() ? j + 1 : text.size();
+            painted.append(text, i, j - i);
+            i = j;
+            continue;
+        }
+        if (!ChTypeLogger::IsIdentify(c) || c == Divuvazov::NO_EXPAND_MARKER) {
+            painted.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && ChTypeLogger::IsIdentify(static_cast<unsigned char>(text[j]))) {
+            ++j;
+        }
+        const std::string word = text.substr(i, j - i);
+        std::uint32_t mask = 0;
+        const bool marked = !painted.empty() && static_cast<unsigned char>(painted.back()) == Divuvazov::NO_EXPAND_MARKER;
+        if (ChTypeLogger::IsIdentifyStart(c) && !marked && table->GetIdentifyTypeMask(word, mask) &&
+            (mask & Divuvazov::IDENTIFY_EXPANDING) != 0) {
+            painted.push_back(static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
+        }
+        painted += word;
+        i = j;
+    }
+    return painted;
+}
+
+// Expands the identifier at the front, or copies it. 0, or -1. With
+// openTail, an invocation left open at the end of the text goes there.
 int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& output,
-                     std::set<std::string>& related)
+                     std::set<std::string>& related, std::string* openTail)
 {
     bool inExpandedText = handle->IsExpanded();
     const std::size_t nameStart = output.size();
@@ -210,7 +256,14 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
         }
         return 0;
     }
-    int found = MacroScanner::MacroFunction(handle, info, name, output, work->args);
+    int found = MacroScanner::MacroFunction(handle, info, name, output, work->args, openTail);
+    if (found == MacroScanner::INVOCATION_LEFT_OPEN) {
+        // Its arguments go on in the text around this one: the caller reads
+        // the invocation again in front of that text.
+        *openTail = PaintExpanding(table, *openTail);
+        output.resize(nameStart);
+        return 0;
+    }
     if (found <= 0) {
         return found;
     }
@@ -225,7 +278,7 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
     }
     {
         ExpandingMark mark(table, name);
-        if (MacroScanner::MacroExpand(handle, table, work->substituted, work->result, related) != 0) {
+        if (ExpandText(handle, table, work->substituted, work->result, related, &work->tail) != 0) {
             return -1;
         }
     }
@@ -233,8 +286,12 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
     MacroScanner::TrimWhiteSpace(result);
 
     const std::string placeholder(1, static_cast<char>(Divuvazov::PLACEHOLDER));
-    if (!MacroScanner::IsWhite(c2)) {
-        PushFront(handle, std::string(1, static_cast<char>(Divuvazov::EXPANSION_SEPARATOR)), false);
+    const std::string separator(1, static_cast<char>(Divuvazov::EXPANSION_SEPARATOR));
+    if (!work->tail.empty()) {
+        // Read again, name and all, and continued by what follows.
+        PushFront(handle, separator + work->tail, false);
+    } else if (!MacroScanner::IsWhite(c2)) {
+        PushFront(handle, separator, false);
     }
     PushFront(handle, result.empty() ? placeholder : result, true);
     PushFront(handle, placeholder, false);
@@ -288,38 +345,48 @@ void MacroScanner::MacroExpandScannerHandleFinish(ScannerHandle* handle, ExpandH
 int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& input,
                               std::string& output, std::set<std::string>& related)
 {
+    // The callers' own texts (and arguments) end where they end: an
+    // invocation open at their end fails.
+    return ExpandText(handle, table, input, output, related, nullptr);
+}
+
+namespace {
+
+int ExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& input, std::string& output,
+               std::set<std::string>& related, std::string* openTail)
+{
     DepthScope depth;
     if (depth.TooDeep()) {
-        DIVUVAZOV_ERROR("macro expansion nested deeper than %d levels", MAX_EXPAND_DEPTH);
+        DIVUVAZOV_ERROR("macro expansion nested deeper than %d levels", MacroScanner::MAX_EXPAND_DEPTH);
         return -1;
     }
     if (DepthScope::StackShort()) {
         DIVUVAZOV_ERROR("macro expansion nested too deep for the stack, at %d levels", g_expandDepth);
         return -1;
     }
-    if (expMap.empty()) {
-        InitexpMap();
+    if (MacroScanner::expMap.empty()) {
+        MacroScanner::InitexpMap();
     }
     HandleScope scope(handle, input);
     for (;;) {
         const unsigned char c = Front(handle);
-        auto row = expMap.find(c);
-        MacroExpandIndex index = row == expMap.end() ? EXPAND_ORDINARY : row->second;
+        auto row = MacroScanner::expMap.find(c);
+        MacroScanner::MacroExpandIndex index = row == MacroScanner::expMap.end() ? MacroScanner::EXPAND_ORDINARY : row->second;
         if (c == 0) {
-            index = EXPAND_TEXT_END;
+            index = MacroScanner::EXPAND_TEXT_END;
         }
         switch (index) {
-            case EXPAND_TEXT_END:
+            case MacroScanner::EXPAND_TEXT_END:
                 return 0;
-            case EXPAND_DOUBLE_QUOTE:
-            case EXPAND_SINGLE_QUOTE:
-            case EXPAND_DOT:
-            case EXPAND_DIGIT:
-                if (CategorizeMacroExpandContinueBranch(handle, index, output) != 0) {
+            case MacroScanner::EXPAND_DOUBLE_QUOTE:
+            case MacroScanner::EXPAND_SINGLE_QUOTE:
+            case MacroScanner::EXPAND_DOT:
+            case MacroScanner::EXPAND_DIGIT:
+                if (MacroScanner::CategorizeMacroExpandContinueBranch(handle, index, output) != 0) {
                     return -1;
                 }
                 break;
-            case EXPAND_NO_EXPAND_MARKER: {
+            case MacroScanner::EXPAND_NO_EXPAND_MARKER: {
                 output.push_back(static_cast<char>(c));
                 handle->InputBufferQworkPopFront();
                 unsigned char next = Front(handle);
@@ -331,12 +398,12 @@ int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, cons
                 }
                 break;
             }
-            case EXPAND_IDENTIFIER:
-                if (ExpandIdentifier(handle, table, output, related) != 0) {
+            case MacroScanner::EXPAND_IDENTIFIER:
+                if (ExpandIdentifier(handle, table, output, related, openTail) != 0) {
                     return -1;
                 }
                 break;
-            case EXPAND_ORDINARY:
+            case MacroScanner::EXPAND_ORDINARY:
             default:
                 output.push_back(static_cast<char>(c));
                 handle->InputBufferQworkPopFront();
@@ -344,6 +411,8 @@ int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, cons
         }
     }
 }
+
+}  // namespace
 
 int MacroScanner::CategorizeMacroExpandContinueBranch(ScannerHandle* handle, MacroExpandIndex index,
                                                       std::string& output)
@@ -390,7 +459,7 @@ int MacroScanner::CategorizeMacroExpandContinueBranch(ScannerHandle* handle, Mac
 }
 
 int MacroScanner::MacroFunction(ScannerHandle* handle, const Divuvazov::IdentifyInfo& info, const std::string& name,
-                                std::string& output, std::vector<std::string>& args)
+                                std::string& output, std::vector<std::string>& args, std::string* openTail)
 {
     if ((info.typeMask & Divuvazov::IDENTIFY_FUNCTION) == 0) {
         return 1;
@@ -404,7 +473,20 @@ int MacroScanner::MacroFunction(ScannerHandle* handle, const Divuvazov::Identify
     request.variadic = (info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0;
     request.macroName = name;
     std::string scratch;
-    if (MacroScanArgs(handle, request, args, scratch) != 0) {
+    if (openTail != nullptr) {
+        int rc = MacroScanArgsOpen(handle, request, args, scratch);
+        if (rc == SCAN_ARGS_RAN_OUT) {
+            // The arguments read so far, with their commas back.
+            *openTail = name + "(";
+            for (std::size_t i = 1; i < scratch.size(); ++i) {
+                *openTail += scratch[i] == '\0' ? ',' : scratch[i];
+            }
+            return INVOCATION_LEFT_OPEN;
+        }
+        if (rc != 0) {
+            return -1;
+        }
+    } else if (MacroScanArgs(handle, request, args, scratch) != 0) {
         return -1;
     }
     if ((info.typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0 && ParsePragmaArg(args, scratch) != 0) {

@@ -173,6 +173,12 @@ void MacroScanner::DealExpandTextTrim(const Divuvazov::ExpandTextFlags& flags, c
     }
     if (flags.trimRight) {
         TrimRight(text);
+        // The last name of the left operand becomes part of a new token: a
+        // no-expand marker it carried does not carry over to that token.
+        std::size_t marker = 0;
+        if (CalcArgiExpandPos(text, marker)) {
+            text.erase(marker, 1);
+        }
     }
     output += text;
 }
@@ -223,5 +229,13 @@ bool MacroScanner::CalcArgiExpandPos(const std::string& text, std::size_t& pos)
         return false;
     }
     pos = found;
-    return found + 1 < text.size() && ChTypeLogger::IsIdentifyStart(static_cast<unsigned char>(text[found + 1]));
+    if (found + 1 >= text.size() || !ChTypeLogger::IsIdentifyStart(static_cast<unsigned char>(text[found + 1]))) {
+        return false;
+    }
+    for (std::size_t i = found + 1; i < text.size(); ++i) {
+        if (!ChTypeLogger::IsIdentify(static_cast<unsigned char>(text[i]))) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -447,6 +447,7 @@ TEST_F(ExpandEngineTest, PasteHelpers)
     EXPECT_TRUE(MacroScanner::CalcArgiExpandPos("x " + FB + "id", pos));
     EXPECT_EQ(pos, 2u);
     EXPECT_FALSE(MacroScanner::CalcArgiExpandPos("x " + FB + "+", pos));
+    EXPECT_FALSE(MacroScanner::CalcArgiExpandPos(FB + "id x", pos));
     EXPECT_FALSE(MacroScanner::CalcArgiExpandPos("plain", pos));
 }
 

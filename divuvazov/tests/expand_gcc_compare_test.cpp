@@ -115,10 +115,31 @@ const ExpandCase kCases[] = {
     {"pragma_two_arguments", "_Pragma(\"a\", \"b\")\n", Expect::ERROR,
      "expected 1 macro arguments for _Pragma, had 2"},
     {"pragma_text_after_string", "_Pragma(\"a\" b)\n", Expect::ERROR, "argument to _Pragma must be a string literal"},
-    // The arguments of an invocation that an expansion starts must lie in
-    // that expansion's text: an expansion never reads beyond its own text.
-    {"arguments_beyond_expansion", "#define f(a) [a]\n#define g f\n#define h g(~\nh 5)\n", Expect::ERROR_PINNED,
-     "premature end of macro argument"},
+    // An invocation that a rescanned text leaves open takes its arguments
+    // from the text around it, as Boost.MPL's sequence test does.
+    {"arguments_from_enclosing_text",
+     "#define CAT(a,b) CAT_I(a, b)\n#define CAT_I(a,b) a ## b\n#define RPAREN() )\n"
+     "#define IS_SEQ_0(x) IS_SEQ_1(x\n#define IS_SEQ_IS_SEQ_0 IS_SEQ_ALWAYS_0(\n"
+     "#define IS_SEQ_IS_SEQ_1(unused) 1\n#define IS_SEQ_ALWAYS_0(unused) 0\n"
+     "#define IS_SEQ(seq) CAT(IS_SEQ_, IS_SEQ_0 seq RPAREN())\n"
+     "IS_SEQ(int) IS_SEQ((int)) IS_SEQ(a b)\n",
+     Expect::GCC, ""},
+    {"arguments_beyond_nested_expansion", "#define f(a) [a]\n#define g f\n#define h g(~\n#define X(y) h y)\nX(5)\n",
+     Expect::GCC, ""},
+    {"arguments_beyond_expansion", "#define f(a) [a]\n#define g f\n#define h g(~\nh 5)\n", Expect::GCC, "",
+     "the tokenizer's own expansion of h is the outermost text (arguments_beyond_outermost_expansion)"},
+    // The outermost text of an expansion, the one the tokenizer hands over,
+    // ends where it ends: an invocation left open there fails, where gcc
+    // goes on reading the source.
+    {"arguments_beyond_outermost_expansion", "#define f(a) [a]\n#define g f\n#define h g(~\nh 5)\n",
+     Expect::ERROR_PINNED, "premature end of macro argument", nullptr,
+     "the driver's text is itself the outermost text (arguments_beyond_expansion)"},
+    // A name painted in an argument gets pasted into a new name, which is
+    // not painted.
+    {"paste_painted_left_operand",
+     "#define CAT(a,b) CAT_I(a,b)\n#define CAT_I(a,b) a##b\n#define IS(x) CAT(IS, x)\n#define IS_T yes\n"
+     "IS(_T) IS()\n",
+     Expect::GCC, ""},
 };
 
 std::string Errors()
