@@ -11,8 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "DivuvazovConfigShell.h"
+
 class DivuvazovConfig {
 public:
+    // The host compiler's listings of its default include folders.
+    static const char* const C_INCLUDE_QUERY;
+    static const char* const CPP_INCLUDE_QUERY;
+
     void SetLogCfgFileName(const std::string& name) { logCfgFileName = name; }
     const std::string& GetLogCfgFileName() const { return logCfgFileName; }
 
@@ -46,6 +52,10 @@ public:
     // Appends the host compiler's default include folders (C-only folders,
     // then the C++ folders). The result of the C++ query.
     bool AddSysIncludePaths();
+    // The same from the outputs of the two queries, run by the caller;
+    // cppStarted is the result.
+    bool AddSysIncludePaths(const Divuvazov::ShellCommandResult& cRun, bool cStarted,
+                            const Divuvazov::ShellCommandResult& cppRun, bool cppStarted);
 
     void SetOutputPath(const std::string& path) { outputPath = path; }
     const std::string& GetOutputPath() const { return outputPath; }
@@ -58,6 +68,8 @@ public:
     // Runs the shell command and appends the existing absolute folders that
     // its output lines name. False when the command cannot be started.
     static bool GetCmdPaths(const std::string& command, std::vector<std::string>& paths);
+    // Appends the existing absolute folders that the output's lines name.
+    static void AddCmdOutputPaths(const std::string& output, std::vector<std::string>& paths);
 
 private:
     std::string logCfgFileName;

@@ -33,6 +33,13 @@ constexpr int SHELL_TIMEOUT_SECONDS = 60;
 // False when the command could not be started (no pipe, no process).
 bool RunShellCommand(const std::string& command, std::size_t cap, int timeoutSeconds, ShellCommandResult& result);
 
+// Runs the commands at the same time, each as RunShellCommand would run it
+// alone, with the same cap and time limit; results[i] belongs to
+// commands[i]. Element i of the returned list is false when command i could
+// not be started.
+std::vector<bool> RunShellCommands(const std::vector<std::string>& commands, std::size_t cap, int timeoutSeconds,
+                                   std::vector<ShellCommandResult>& results);
+
 // The pieces that fgets with a 1,024-byte buffer would return for the text:
 // lines with their line feed, a line longer than 1,023 bytes cut into
 // pieces of 1,023 bytes.

@@ -116,7 +116,10 @@ public:
     int MacroPragmaGcc(TokenScanner* scanner);
 
     // ---- include, include_next, import ----
-    void DisposeIncFilePaths();
+    // The include search list from the settings and the outputs of the two
+    // folder queries (DivuvazovConfig::AddSysIncludePaths).
+    void DisposeIncFilePaths(const Divuvazov::ShellCommandResult& cRun, bool cStarted,
+                             const Divuvazov::ShellCommandResult& cppRun, bool cppStarted);
     std::uint32_t MacroInclude(TokenScanner* scanner);
     std::uint32_t MacroIncludeNext(TokenScanner* scanner);
     std::uint32_t MacroImport(TokenScanner* scanner);
@@ -144,6 +147,10 @@ public:
     static int ProcessMacroCmdString(const std::string& text, std::size_t quotePos, std::set<std::string>& texts);
     static int GetMacroCmdResult(const std::string& text, const std::string& command, std::string& output);
     static int GetSysPreDefined(std::set<std::string>& texts, bool isCpp);
+    // The same from the output of HOST_PREDEFINED_QUERY, run by the caller.
+    static int GetSysPreDefined(std::set<std::string>& texts, bool isCpp, const Divuvazov::ShellCommandResult& run,
+                                bool started);
+    static const char* const HOST_PREDEFINED_QUERY;
 
     // ---- Conditional directives (ScanningSchedulerCond*.cpp) ----
     // The rows of the directive table; the block's other members come with

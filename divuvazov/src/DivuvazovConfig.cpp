@@ -5,16 +5,14 @@
 #include "Divuvazov.h"
 #include "DivuvazovConfigShell.h"
 
-namespace {
 // The host compiler's include search list, only the folder lines between
 // the two headings of its listing.
-const char* const C_INCLUDE_QUERY =
+const char* const DivuvazovConfig::C_INCLUDE_QUERY =
     "gcc -xc -v - -fsyntax-only < /dev/null 2>&1 |                        "
     "sed -e '/^#include <...>/,/^End of search/{ //!b };d'";
-const char* const CPP_INCLUDE_QUERY =
+const char* const DivuvazovConfig::CPP_INCLUDE_QUERY =
     "gcc -xc++ -v - -fsyntax-only < /dev/null 2>&1 |                        "
     "sed -e '/^#include <...>/,/^End of search/{ //!b };d'";
-}  // namespace
 
 void DivuvazovConfig::GetAbsPath(std::string& out, const std::string& in)
 {
@@ -46,7 +44,13 @@ bool DivuvazovConfig::GetCmdPaths(const std::string& command, std::vector<std::s
                                     result)) {
         return false;
     }
-    for (std::string piece : Divuvazov::SplitOutputPieces(result.output)) {
+    AddCmdOutputPaths(result.output, paths);
+    return true;
+}
+
+void DivuvazovConfig::AddCmdOutputPaths(const std::string& output, std::vector<std::string>& paths)
+{
+    for (std::string piece : Divuvazov::SplitOutputPieces(output)) {
         piece = piece.substr(0, piece.find('\0'));
         if (!piece.empty() && piece.back() == '\n') {
             piece.pop_back();
@@ -61,15 +65,29 @@ bool DivuvazovConfig::GetCmdPaths(const std::string& command, std::vector<std::s
             paths.push_back(absolute);
         }
     }
-    return true;
 }
 
 bool DivuvazovConfig::AddSysIncludePaths()
 {
+    std::vector<Divuvazov::ShellCommandResult> runs;
+    std::vector<bool> started = Divuvazov::RunShellCommands({C_INCLUDE_QUERY, CPP_INCLUDE_QUERY},
+                                                            Divuvazov::SHELL_OUTPUT_CAP,
+                                                            Divuvazov::SHELL_TIMEOUT_SECONDS, runs);
+    return AddSysIncludePaths(runs[0], started[0], runs[1], started[1]);
+}
+
+bool DivuvazovConfig::AddSysIncludePaths(const Divuvazov::ShellCommandResult& cRun, bool cStarted,
+                                         const Divuvazov::ShellCommandResult& cppRun, bool cppStarted)
+{
     std::vector<std::string> cPaths;
     std::vector<std::string> cppPaths;
-    GetCmdPaths(C_INCLUDE_QUERY, cPaths);
-    bool result = GetCmdPaths(CPP_INCLUDE_QUERY, cppPaths);
+    if (cStarted) {
+        AddCmdOutputPaths(cRun.output, cPaths);
+    }
+    if (cppStarted) {
+        AddCmdOutputPaths(cppRun.output, cppPaths);
+    }
+    bool result = cppStarted;
     // A folder of both lists is listed once, among the C++ folders.
     cPaths.erase(std::remove_if(cPaths.begin(), cPaths.end(),
                                 [&cppPaths](const std::string& p) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 namespace Divuvazov {
 namespace {
@@ -61,9 +62,16 @@ int WaitChild(pid_t pid)
 }
 }  // namespace
 
-bool RunShellCommand(const std::string& command, std::size_t cap, int timeoutSeconds, ShellCommandResult& result)
+namespace {
+// One command of a batch, from its start to its end.
+struct RunningCommand {
+    pid_t pid = -1;
+    int fd = -1;  // read end of its output pipe while it is read
+    std::int64_t deadline = 0;
+};
+
+bool StartCommand(const std::string& command, int timeoutSeconds, RunningCommand& run)
 {
-    result = ShellCommandResult{};
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return false;
@@ -79,76 +87,144 @@ bool RunShellCommand(const std::string& command, std::size_t cap, int timeoutSec
     }
     setpgid(pid, pid);  // also done by the child; whichever comes first
     close(fds[1]);
+    run.pid = pid;
+    run.fd = fds[0];
+    run.deadline = NowMs() + static_cast<std::int64_t>(timeoutSeconds) * 1000;
+    return true;
+}
 
-    const std::int64_t deadline = NowMs() + static_cast<std::int64_t>(timeoutSeconds) * 1000;
+void StopReading(RunningCommand& run)
+{
+    close(run.fd);
+    run.fd = -1;
+}
+
+// Takes what is ready on the pipe. False when the reading of this command
+// is over (end of output, cap reached, read error).
+bool ReadReady(RunningCommand& run, std::size_t cap, ShellCommandResult& result)
+{
     char buffer[4096];
-    bool eof = false;
-    while (!eof && !result.timedOut) {
-        std::int64_t left = deadline - NowMs();
-        if (left <= 0) {
-            result.timedOut = true;
-            break;
+    ssize_t n = read(run.fd, buffer, sizeof buffer);
+    if (n < 0) {
+        return errno == EINTR || errno == EAGAIN;
+    }
+    if (n == 0) {
+        return false;
+    }
+    std::size_t room = cap - result.output.size();
+    std::size_t take = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
+    result.output.append(buffer, take);
+    if (result.output.size() >= cap) {
+        // Enough: the rest of the output is not wanted.
+        result.truncated = true;
+        return false;
+    }
+    return true;
+}
+
+// Reads the outputs of all running commands together, each until its end,
+// its cap or its time limit.
+void ReadOutputs(std::vector<RunningCommand>& runs, std::size_t cap, std::vector<ShellCommandResult>& results)
+{
+    for (;;) {
+        std::vector<pollfd> polls;
+        std::vector<std::size_t> owners;
+        std::int64_t now = NowMs();
+        std::int64_t wait = -1;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].fd < 0) {
+                continue;
+            }
+            std::int64_t left = runs[i].deadline - now;
+            if (left <= 0) {
+                results[i].timedOut = true;
+                StopReading(runs[i]);
+                continue;
+            }
+            wait = wait < 0 || left < wait ? left : wait;
+            polls.push_back(pollfd{runs[i].fd, POLLIN, 0});
+            owners.push_back(i);
         }
-        pollfd p{fds[0], POLLIN, 0};
-        int ready = poll(&p, 1, static_cast<int>(left > INT_MAX ? INT_MAX : left));
+        if (polls.empty()) {
+            return;
+        }
+        int ready = poll(polls.data(), polls.size(), static_cast<int>(wait > INT_MAX ? INT_MAX : wait));
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            break;
-        }
-        if (ready == 0) {
-            continue;
-        }
-        ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
-                continue;
+            for (std::size_t i : owners) {
+                StopReading(runs[i]);
             }
-            break;
+            return;
         }
-        if (n == 0) {
-            eof = true;
-            break;
-        }
-        std::size_t room = cap - result.output.size();
-        std::size_t take = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
-        result.output.append(buffer, take);
-        if (result.output.size() >= cap) {
-            // Enough: the rest of the output is not wanted.
-            result.truncated = true;
-            break;
+        for (std::size_t k = 0; k < polls.size(); ++k) {
+            if (polls[k].revents != 0 && !ReadReady(runs[owners[k]], cap, results[owners[k]])) {
+                StopReading(runs[owners[k]]);
+            }
         }
     }
-    close(fds[0]);
+}
 
+// After its output: the shell's exit status, within the rest of its time.
+void FinishCommand(RunningCommand& run, ShellCommandResult& result)
+{
     if (result.truncated) {
-        KillGroup(pid);
+        KillGroup(run.pid);
     }
-    // The output has ended; the shell still gets the rest of its time.
+    long pauseNs = 100 * 1000;
     while (!result.timedOut && !result.truncated) {
         int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
+        pid_t done = waitpid(run.pid, &status, WNOHANG);
+        if (done == run.pid) {
             result.status = status;
-            return true;
+            return;
         }
         if (done < 0 && errno != EINTR) {
-            return true;
+            return;
         }
-        if (NowMs() >= deadline) {
+        if (NowMs() >= run.deadline) {
             result.timedOut = true;
             break;
         }
-        struct timespec pause = {0, 5 * 1000 * 1000};
+        // Short pauses first: a shell whose output has ended is mostly just
+        // about to exit.
+        struct timespec pause = {0, pauseNs};
         nanosleep(&pause, nullptr);
+        pauseNs = pauseNs * 2 > 5 * 1000 * 1000 ? 5 * 1000 * 1000 : pauseNs * 2;
     }
     if (result.timedOut) {
-        KillGroup(pid);
+        KillGroup(run.pid);
         result.output.clear();
     }
-    result.status = WaitChild(pid);
-    return true;
+    result.status = WaitChild(run.pid);
+}
+}  // namespace
+
+std::vector<bool> RunShellCommands(const std::vector<std::string>& commands, std::size_t cap, int timeoutSeconds,
+                                   std::vector<ShellCommandResult>& results)
+{
+    results.assign(commands.size(), ShellCommandResult{});
+    std::vector<RunningCommand> runs(commands.size());
+    std::vector<bool> started(commands.size(), false);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        started[i] = StartCommand(commands[i], timeoutSeconds, runs[i]);
+    }
+    ReadOutputs(runs, cap, results);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (started[i]) {
+            FinishCommand(runs[i], results[i]);
+        }
+    }
+    return started;
+}
+
+bool RunShellCommand(const std::string& command, std::size_t cap, int timeoutSeconds, ShellCommandResult& result)
+{
+    std::vector<ShellCommandResult> results;
+    std::vector<bool> started = RunShellCommands({command}, cap, timeoutSeconds, results);
+    result = std::move(results[0]);
+    return started[0];
 }
 
 std::vector<std::string> SplitOutputPieces(const std::string& text)

@@ -12,9 +12,9 @@
 #include "DivuvazovConfigShell.h"
 #include "ScanningSchedulerLog.h"
 
-namespace {
-const char* const HOST_PREDEFINED_QUERY = "gcc -E -dM -</dev/null";
+const char* const ScanningScheduler::HOST_PREDEFINED_QUERY = "gcc -E -dM -</dev/null";
 
+namespace {
 // The operators that the host's headers test in taken text, though hosts
 // do not list them among their predefined macros.
 const char* const HAS_OPERATORS[] = {
@@ -112,8 +112,15 @@ int ScanningScheduler::GetMacroCmdResult(const std::string& text, const std::str
 int ScanningScheduler::GetSysPreDefined(std::set<std::string>& texts, bool isCpp)
 {
     Divuvazov::ShellCommandResult run;
-    if (!Divuvazov::RunShellCommand(HOST_PREDEFINED_QUERY, Divuvazov::SHELL_OUTPUT_CAP,
-                                    Divuvazov::SHELL_TIMEOUT_SECONDS, run)) {
+    bool started = Divuvazov::RunShellCommand(HOST_PREDEFINED_QUERY, Divuvazov::SHELL_OUTPUT_CAP,
+                                              Divuvazov::SHELL_TIMEOUT_SECONDS, run);
+    return GetSysPreDefined(texts, isCpp, run, started);
+}
+
+int ScanningScheduler::GetSysPreDefined(std::set<std::string>& texts, bool isCpp,
+                                        const Divuvazov::ShellCommandResult& run, bool started)
+{
+    if (!started) {
         return -1;
     }
     std::set<std::string> hostNames;

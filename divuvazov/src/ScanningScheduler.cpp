@@ -12,6 +12,7 @@
 
 #include "CondMacroBlock.h"
 #include "Divuvazov.h"
+#include "DivuvazovConfigShell.h"
 #include "ScanningSchedulerLog.h"
 #include "FileInputBuffer.h"
 #include "TokenScanner.h"
@@ -65,7 +66,13 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
         SCHED_INFO("Preprocess file is empty!");
         return -1;
     }
-    DisposeIncFilePaths();
+    // The host compiler's three listings are independent: they run at the
+    // same time, their outputs are used in the order of a run.
+    std::vector<Divuvazov::ShellCommandResult> host;
+    std::vector<bool> hostStarted = Divuvazov::RunShellCommands(
+        {DivuvazovConfig::C_INCLUDE_QUERY, DivuvazovConfig::CPP_INCLUDE_QUERY, HOST_PREDEFINED_QUERY},
+        Divuvazov::SHELL_OUTPUT_CAP, Divuvazov::SHELL_TIMEOUT_SECONDS, host);
+    DisposeIncFilePaths(host[0], hostStarted[0], host[1], hostStarted[1]);
     SCHED_INFO("Preprocess file: %s.", srcFileName.c_str());
 
     FileInputBuffer* source = fileTable.SearchSourceFile(srcFileName);
@@ -79,7 +86,7 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     macroTable.AddIdentify("__BASE_FILE__", baseFile);
 
     std::set<std::string> definitions = preConfig.GetPreDefineMacros();
-    GetSysPreDefined(definitions, Divuvazov::CheckCppSrcFileName(srcFileName));
+    GetSysPreDefined(definitions, Divuvazov::CheckCppSrcFileName(srcFileName), host[2], hostStarted[2]);
     for (const std::string& text : definitions) {
         if (ParseCmdMacro(text) == -1) {
             return -1;

@@ -15,9 +15,10 @@
 #include "StrLiteral.h"
 #include "TokenScanner.h"
 
-void ScanningScheduler::DisposeIncFilePaths()
+void ScanningScheduler::DisposeIncFilePaths(const Divuvazov::ShellCommandResult& cRun, bool cStarted,
+                                            const Divuvazov::ShellCommandResult& cppRun, bool cppStarted)
 {
-    preConfig.AddSysIncludePaths();
+    preConfig.AddSysIncludePaths(cRun, cStarted, cppRun, cppStarted);
     const std::vector<std::string>& sysPaths = preConfig.GetSysIncludePaths();
     // A project folder that is also a system folder is searched once, as a
     // system folder.
