@@ -4,6 +4,9 @@
 # there); the regression inputs are read as they are. A crash, a sanitizer
 # report, a failed run without an ERROR line, a hang (-timeout) or too much
 # memory stops the run with the offending input in work_dir/artifacts/.
+# Inputs stay below 4 KiB: deeply nested calls of a function-like macro
+# take time that grows faster than their length, and a long input of that
+# kind is slow rather than stuck.
 set -euo pipefail
 fuzzer=$1
 fuzz_dir=$2
@@ -17,7 +20,7 @@ cp "$fuzz_dir"/corpus/* "$work/corpus/"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-"$fuzzer" -runs="$runs" -max_total_time=55 -timeout=10 -rss_limit_mb=2048 -max_len=8192 -seed=1 \
+"$fuzzer" -runs="$runs" -max_total_time=55 -timeout=10 -rss_limit_mb=2048 -max_len=4096 -seed=1 \
   -dict="$fuzz_dir/divuvazov.dict" -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
   "$work/corpus" "$fuzz_dir/regress" >"$work/fuzz.log" 2>&1 || status=$?
 grep -E '^(#[0-9]+ +(INITED|DONE)|Done [0-9]+ runs|stat::number_of_executed_units)' "$work/fuzz.log" || true

@@ -9,6 +9,7 @@
  */
 #include <map>
 #include <string>
+#include <vector>
 
 #include "DivuvazovConfigShell.h"
 
@@ -35,5 +36,21 @@ bool RunShellCommand(const std::string& command, std::size_t cap, int timeoutSec
         answers[command] = result;
     }
     return true;
+}
+
+// Commands started together: one after the other here, each through the
+// cache above.
+std::vector<bool> RunShellCommands(const std::vector<std::string>& commands, std::size_t cap, int timeoutSeconds,
+                                   std::vector<ShellCommandResult>& results);
+
+std::vector<bool> RunShellCommands(const std::vector<std::string>& commands, std::size_t cap, int timeoutSeconds,
+                                   std::vector<ShellCommandResult>& results)
+{
+    std::vector<bool> started;
+    results.assign(commands.size(), ShellCommandResult{});
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        started.push_back(RunShellCommand(commands[i], cap, timeoutSeconds, results[i]));
+    }
+    return started;
 }
 }  // namespace Divuvazov
