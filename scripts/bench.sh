@@ -12,3 +12,8 @@ for b in $(find "$build" -type f -name '*_bench' -perm -u+x | sort); do
   echo "== $(basename "$b")"
   "$b"
 done
+# Benchmark scripts that set a built program beside its peer on the command line.
+for s in "$top"/*/bench/run_bench.sh; do
+  echo "== ${s#"$top"/}"
+  BUILD=$build bash "$s"
+done
