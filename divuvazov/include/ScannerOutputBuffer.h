@@ -78,7 +78,14 @@ public:
     const FileInputBufferLocation& GetLastFileLoc() const { return lastFileLoc; }
 
 private:
-    void Write(unsigned char c) { out.put(static_cast<char>(c)); }
+    // Straight into the file buffer (no stream sentry per byte); a byte the
+    // buffer refuses marks the stream bad, as put would.
+    void Write(unsigned char c)
+    {
+        if (out.rdbuf()->sputc(static_cast<char>(c)) == std::char_traits<char>::eof()) {
+            out.setstate(std::ios::badbit);
+        }
+    }
 
     std::uint32_t offCount = 0;
     std::uint32_t lineNum = 1;
