@@ -11,7 +11,7 @@ packages=(
   libbsd-dev
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
-  jq hyperfine
+  jq hyperfine time python3
   libboost1.74-dev
   libxcrypt-source
   clang-14 libclang-rt-14-dev
