@@ -45,7 +45,9 @@ bool IsDigit(unsigned char c)
 }
 
 // A number is one preprocessing number: its letters (a suffix, an exponent,
-// hexadecimal digits) are never parameter names, as in 1e or 10u.
+// hexadecimal digits) are never parameter names, as in 1e or 10u, and an
+// apostrophe between digits or letters is a digit separator (10'000), not
+// the start of a character literal.
 void CopyNumber(ScannerHandle* handle, unsigned char first, MacroScanner::ReplaceListBuffer& buffer)
 {
     buffer.AppendText(first);
@@ -54,7 +56,13 @@ void CopyNumber(ScannerHandle* handle, unsigned char first, MacroScanner::Replac
         unsigned char c = handle->InputBufferQworkFront();
         bool sign = (c == '+' || c == '-') &&
                     (prev == 'e' || prev == 'E' || prev == 'p' || prev == 'P');
-        if (!ChTypeLogger::IsIdentify(c) && c != '.' && !sign) {
+        // A file handle can look one byte ahead; a definition given as text
+        // cannot, and there a quote right after a number's digit or letter is
+        // taken as a separator (nothing else may stand there).
+        bool separator = c == '\'' && ChTypeLogger::IsIdentify(prev) &&
+                         (handle->GetScannerHandleType() != Divuvazov::SCANNER_FILE_HANDLE ||
+                          ChTypeLogger::IsIdentify(handle->GetQworkFront()));
+        if (!ChTypeLogger::IsIdentify(c) && c != '.' && !sign && !separator) {
             break;
         }
         buffer.AppendText(c);

@@ -122,6 +122,7 @@ TEST_F(ReplaceListTest, EncodedBytes)
         {"first match", false, {"a", "a"}, "a", E(1)},
         {"numbers are not names", false, {"e", "u", "p"}, "1e+5 10u e u 0x1p-3 .5e p",
          "1e+5 10u " + E(1) + " " + E(2) + " 0x1p-3 .5e " + E(3)},
+        {"digit separators", false, {"a"}, "1'000 0x7F'FFu 1'a a '1'", "1'000 0x7F'FFu 1'a " + E(1) + " '1'"},
         {"blank after a parameter", false, x, "x  y", E(1) + " y"},
         {"variadic", false, va, "x, __VA_ARGS__", E(1) + ", " + E(2)},
         {"comma pasted to variadic", false, va, "x,##__VA_ARGS__", E(1) + "," + P + E(2)},
@@ -135,6 +136,7 @@ TEST_F(ReplaceListTest, EncodedBytes)
             ASSERT_EQ(Encode(kind, c.objectLike, c.params, c.list, result), 0);
             EXPECT_EQ(Hex(result), Hex(c.encoded));
             EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
+            EXPECT_TRUE(LogCapture::Texts("WARNING").empty());
         }
     }
 }
