@@ -170,6 +170,21 @@ public:
     // arguments Divuvazov::MacroType values (CondMacroBlock.h).
     std::uint32_t IfndefFindMacro(TokenScanner* scanner, const ScannerHandle::BufferPtr& layer,
                                   std::uint64_t bufferMask, const std::vector<unsigned char>& includeSentry);
+    // What "#if" and "#ifdef" take in before their condition: the enclosing
+    // block's state and where the directive stands. layer holds the
+    // directive's layer until the directive is done, also when the line end
+    // ends its file.
+    struct CondGroupStart {
+        ScannerHandle::BufferPtr layer;
+        bool enclosingEnabled = true;
+        std::uint32_t enclosingPlatform = 0;
+        std::string fileName;
+        std::uint32_t lineNum = 0;
+    };
+    // The first steps of "#if" and "#ifdef": fills start, makes the layer the
+    // directive stands in the directive's layer, marks it as holding tokens
+    // and turns output off. false when there is no layer.
+    bool BeginCondGroup(TokenScanner* scanner, CondGroupStart& start);
     // Ends an "#ifdef" or "#ifndef" line and takes or skips its group: 0 or -1.
     int CondMacroSkip(TokenScanner* scanner, bool taken);
     // textEnabled and platformType of the innermost open block / of the one

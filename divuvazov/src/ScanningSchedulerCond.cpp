@@ -60,24 +60,33 @@ int ScanningScheduler::MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogge
     return ExprEvaluator::EvaluateConstantExpression(info, result) == -1 ? -1 : 0;
 }
 
-std::uint32_t ScanningScheduler::MacroIf(TokenScanner* scanner)
+bool ScanningScheduler::BeginCondGroup(TokenScanner* scanner, CondGroupStart& start)
 {
-    bool enclosingEnabled = true;
-    std::uint32_t enclosingPlatform = 0;
-    GetCurBlockInfo(enclosingEnabled, enclosingPlatform);
-    ScannerHandle& handle = *scanner->GetHandle();
-    const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
-    if (layer == nullptr) {
-        return MACRO_FATAL;
+    GetCurBlockInfo(start.enclosingEnabled, start.enclosingPlatform);
+    start.layer = scanner->GetHandle()->GetCurScannerFileInputBuffer();
+    if (start.layer == nullptr) {
+        return false;
     }
+    const ScannerHandle::BufferPtr& layer = start.layer;
     directiveLayer = layer;
     layer->SetBufferMask(Divuvazov::BUFFER_TOKENS_SCANNED);
     CondOutputOff();
 
     const FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
-    const std::string fileName = loc.GetOriFileName();
+    start.fileName = loc.GetOriFileName();
+    start.lineNum = loc.GetOriLineNum();
+    return true;
+}
+
+std::uint32_t ScanningScheduler::MacroIf(TokenScanner* scanner)
+{
+    CondGroupStart start;
+    if (!BeginCondGroup(scanner, start)) {
+        return MACRO_FATAL;
+    }
+    ScannerHandle& handle = *scanner->GetHandle();
     Divuvazov::CondMacroLine line;
-    line.lineNum = loc.GetOriLineNum();
+    line.lineNum = start.lineNum;
     std::uint32_t bits = 0;
     bool result = false;
     if (MacroIfGetCondStatus(scanner, &macroTable, &bits, result) == -1) {
@@ -85,12 +94,12 @@ std::uint32_t ScanningScheduler::MacroIf(TokenScanner* scanner)
     }
     handle.IfStackPush(IF_OPEN_GROUP);
     line.condResult = result;
-    SetExprPlatform(line, bits, enclosingPlatform);
+    SetExprPlatform(line, bits, start.enclosingPlatform);
     if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE) {
         COND_ERROR("End of line expected after #if expression.");
         return MACRO_FATAL;
     }
-    PushNewCondBlock(fileName, line, Divuvazov::IF_TYPE_IF, enclosingEnabled);
+    PushNewCondBlock(start.fileName, line, Divuvazov::IF_TYPE_IF, start.enclosingEnabled);
     if (result) {
         CondOutputResume();
         return MACRO_TOKEN_LINE;
@@ -100,21 +109,11 @@ std::uint32_t ScanningScheduler::MacroIf(TokenScanner* scanner)
 
 std::uint32_t ScanningScheduler::MacroIfdef(TokenScanner* scanner)
 {
-    bool enclosingEnabled = true;
-    std::uint32_t enclosingPlatform = 0;
-    GetCurBlockInfo(enclosingEnabled, enclosingPlatform);
-    ScannerHandle& handle = *scanner->GetHandle();
-    const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
-    if (layer == nullptr) {
+    CondGroupStart start;
+    if (!BeginCondGroup(scanner, start)) {
         return MACRO_FATAL;
     }
-    directiveLayer = layer;
-    layer->SetBufferMask(Divuvazov::BUFFER_TOKENS_SCANNED);
-    CondOutputOff();
-
-    const FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
-    const std::string fileName = loc.GetOriFileName();
-    const std::uint32_t lineNum = loc.GetOriLineNum();
+    ScannerHandle& handle = *scanner->GetHandle();
     if (scanner->ParseNextTokenWithoutExpand() == -1) {
         return MACRO_FATAL;
     }
@@ -135,8 +134,8 @@ std::uint32_t ScanningScheduler::MacroIfdef(TokenScanner* scanner)
         return MACRO_FATAL;
     }
     Divuvazov::CondMacroLine line;
-    SetIfDefMacroInfo(line, bits, lineNum, result, Divuvazov::MACRO_TYPE_IFDEF);
-    PushNewCondBlock(fileName, line, Divuvazov::IF_TYPE_IFDEF, enclosingEnabled);
+    SetIfDefMacroInfo(line, bits, start.lineNum, result, Divuvazov::MACRO_TYPE_IFDEF);
+    PushNewCondBlock(start.fileName, line, Divuvazov::IF_TYPE_IFDEF, start.enclosingEnabled);
     return CondMacroSkip(scanner, result) == -1 ? MACRO_FATAL : MACRO_TOKEN_LINE;
 }
 
