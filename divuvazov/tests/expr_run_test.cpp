@@ -10,6 +10,7 @@
 
 #include "cond_run_driver.h"
 #include "ExprEvaluator.h"
+#include "HostCommand.h"
 
 namespace {
 
@@ -43,19 +44,7 @@ std::string Squeeze(const std::string& text)
 std::string GccText(const std::string& path)
 {
     // The run driver puts a stand-in gcc first on PATH: name the real one.
-    const std::string command = "/usr/bin/gcc -std=gnu2x -E -P -undef -w -x c '" + path + "' 2>/dev/null";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(pipe);
-    return out;
+    return RunCommand("/usr/bin/gcc -std=gnu2x -E -P -undef -w -x c '" + path + "' 2>/dev/null");
 }
 
 TEST(ExprRunTest, ConditionsGiveGccsText)

@@ -12,25 +12,10 @@
 #include <vector>
 
 #include "Divuvazov.h"
+#include "HostCommand.h"
 #include "fixtures/sched/SchedHarness.h"
 
 namespace {
-
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(pipe);
-    return out;
-}
 
 struct Preprocessed {
     std::string text;                    // lines that are not markers, blanks removed

@@ -8,37 +8,12 @@
 
 #include "Divuvazov.h"
 #include "EchoDriver.h"
+#include "GoldenText.h"
 #include "LogCapture.h"
 #include "TempTree.h"
 
 namespace {
 const std::string kFixtures = std::string(DIVUVAZOV_FIXTURES) + "/input_layers/";
-
-std::string Visible(const std::string& s)
-{
-    std::string v;
-    for (unsigned char c : s) {
-        if (c == '\n') {
-            v += "\\n\n";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char buf[8];
-            snprintf(buf, sizeof buf, "\\x%02X", c);
-            v += buf;
-        } else {
-            v += static_cast<char>(c);
-        }
-    }
-    return v;
-}
-
-std::string Expected(const std::string& name, const std::string& dir)
-{
-    std::string text = ReadWholeFile(kFixtures + name);
-    for (std::string::size_type at; (at = text.find("@DIR@")) != std::string::npos;) {
-        text.replace(at, 5, dir);
-    }
-    return text;
-}
 
 struct GoldenCase {
     const char* folder;
@@ -67,8 +42,8 @@ TEST_P(InputLayersGolden, OutputMatchesByteForByte)
     }
     EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
     std::string actual = ReadWholeFile(outPath);
-    std::string expected = Expected(std::string(c.folder) + "/" + c.expected, dir);
-    EXPECT_EQ(actual, expected) << "actual:\n" << Visible(actual) << "\nexpected:\n" << Visible(expected);
+    std::string expected = ReadGoldenText(kFixtures + c.folder + "/" + c.expected, dir);
+    EXPECT_EQ(actual, expected) << "actual:\n" << VisibleBytes(actual) << "\nexpected:\n" << VisibleBytes(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, InputLayersGolden,

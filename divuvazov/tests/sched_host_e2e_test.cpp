@@ -10,30 +10,10 @@
 #include <set>
 #include <string>
 
+#include "HostCommand.h"
 #include "fixtures/sched/SchedHarness.h"
 
 namespace {
-
-bool HostHasGcc()
-{
-    return std::system("gcc --version >/dev/null 2>&1") == 0;
-}
-
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(pipe);
-    return out;
-}
 
 // Our text without line markers, and gcc's, with all white space removed.
 std::string Squeeze(const std::string& text, bool dropMarkers)

@@ -14,38 +14,14 @@
 #include <string>
 
 #include "Divuvazov.h"
+#include "GoldenText.h"
+#include "HostCommand.h"
 #include "LogCapture.h"
 #include "TempTree.h"
 #include "TokenDriver.h"
 
 namespace {
 const std::string kFixtures = std::string(DIVUVAZOV_FIXTURES) + "/tokens/";
-
-std::string Visible(const std::string& s)
-{
-    std::string v;
-    for (unsigned char c : s) {
-        if (c == '\n') {
-            v += "\\n\n";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char buf[8];
-            snprintf(buf, sizeof buf, "\\x%02X", c);
-            v += buf;
-        } else {
-            v += static_cast<char>(c);
-        }
-    }
-    return v;
-}
-
-std::string Expected(const std::string& folder, const std::string& dir)
-{
-    std::string text = ReadWholeFile(kFixtures + folder + "/expected.i");
-    for (std::string::size_type at; (at = text.find("@DIR@")) != std::string::npos;) {
-        text.replace(at, 5, dir);
-    }
-    return text;
-}
 
 // The text without line markers and without any white space.
 std::string Squeezed(const std::string& text)
@@ -66,24 +42,9 @@ std::string Squeezed(const std::string& text)
     return out;
 }
 
-bool HaveGcc()
-{
-    return std::system("gcc --version > /dev/null 2>&1") == 0;
-}
-
 std::string GccOutput(const std::string& path)
 {
-    std::string command = "gcc -E -P -x c++ -std=c++17 '" + path + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) {
-            out.append(buf, n);
-        }
-        pclose(pipe);
-    }
-    return out;
+    return RunCommand("gcc -E -P -x c++ -std=c++17 '" + path + "' 2>/dev/null");
 }
 
 struct GoldenCase {
@@ -110,13 +71,13 @@ TEST_P(TokenEchoGolden, OutputMatchesByteForByte)
     EXPECT_TRUE(LogCapture::Texts("ERROR").empty()) << testing::PrintToString(LogCapture::Texts("ERROR"));
     EXPECT_EQ(LogCapture::Texts("WARNING").size(), static_cast<std::size_t>(c.warnings));
     std::string actual = ReadWholeFile(outPath);
-    std::string expected = Expected(c.folder, dir);
-    EXPECT_EQ(actual, expected) << "actual:\n" << Visible(actual) << "\nexpected:\n" << Visible(expected);
+    std::string expected = ReadGoldenText(kFixtures + c.folder + "/expected.i", dir);
+    EXPECT_EQ(actual, expected) << "actual:\n" << VisibleBytes(actual) << "\nexpected:\n" << VisibleBytes(expected);
 
     if (!c.compareWithGcc) {
         return;
     }
-    if (!HaveGcc()) {
+    if (!HostHasGcc()) {
         GTEST_SKIP() << "gcc is not installed";
     }
     EXPECT_EQ(Squeezed(actual), Squeezed(GccOutput(dir + "/main.c")));
