@@ -3,7 +3,7 @@
  * scan whose input string is rejected before the engine runs.
  */
 #include "format_input.h"
-#include "format_input_spec.h"
+#include "format_input_conversion.h"
 
 namespace bounded {
 namespace {

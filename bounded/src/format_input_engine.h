@@ -23,7 +23,7 @@
 
 #include "format_input_source.h"
 #include "format_input_integer.h"
-#include "format_input_spec.h"
+#include "format_input_conversion.h"
 #include "format_input_token.h"
 #include "sec_common.h"
 

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "format_input_spec.h"
+#include "format_input_conversion.h"
 
 namespace bounded {
 

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "format_input_spec.h"
+#include "format_input_conversion.h"
 
 namespace bounded {
 

@@ -36,7 +36,7 @@ private:
     std::mt19937_64 rng_;
 };
 
-/* A conversion specification built from the pieces the parser knows. */
+/* A conversion built from the pieces the parser knows. */
 std::string Spec(Random& r, const std::string& letters, bool suppress, bool loneI = true)
 {
     std::string s = "%";

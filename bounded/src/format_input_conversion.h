@@ -1,5 +1,5 @@
 /*
- * One conversion specification of a bounded scan format, from the character
+ * One conversion of a bounded scan format, from the character
  * behind '%' through the conversion letter, and the scan set of a '['
  * conversion. Shared by the narrow and wide engines and by the clearing of
  * the first destination in the string front ends.
@@ -49,9 +49,9 @@ inline uint32_t SecFormatChar(wchar_t c)
 }
 
 /*
- * Parses the specification at format (just behind the '%'). On success
+ * Parses the conversion at format (just behind the '%'). On success
  * format points behind the conversion letter; false is a format error (a
- * width beyond the guard, or the format ends inside the specification).
+ * width beyond the guard, or the format ends inside the conversion).
  */
 template <typename CharT>
 bool SecParseInputSpec(const CharT*& format, SecInputSpec& spec)
