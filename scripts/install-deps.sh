@@ -15,6 +15,10 @@ packages=(
   libboost1.74-dev
   libxcrypt-source
   clang-14 libclang-rt-14-dev
+  libssl-dev
+  libzip-dev unzip zip
+  faketime bear strace file
+  binutils-source
 )
 
 missing=()
@@ -26,6 +30,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
 fi
