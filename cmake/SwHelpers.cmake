@@ -5,14 +5,43 @@ set(SW_INSTALL_ROOT "Workbay")
 set(SW_LOG_LIB_DIR "${SW_INSTALL_ROOT}/tools/log/lib")
 set(SW_DIVUVAZOV_DIR "${SW_INSTALL_ROOT}/workbayplugins/tessel/divuvazov")
 set(SW_TESSEL_BIN_DIR "${SW_INSTALL_ROOT}/workbayplugins/tessel/cmd/bin")
+set(SW_ZUL_ENV_LIB_DIR "${SW_INSTALL_ROOT}/tools/zul_env/lib")
 
 add_compile_options(-Wall -Wextra -Werror=format-security -Wformat=2)
 
+set(SW_SANITIZE_COMPILE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+set(SW_SANITIZE_LINK_FLAGS -fsanitize=address,undefined)
 if(SW_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(${SW_SANITIZE_COMPILE_FLAGS} -fno-omit-frame-pointer)
+  add_link_options(${SW_SANITIZE_LINK_FLAGS})
 endif()
+
+# sw_no_sanitize(<target>)
+# Code that runs inside other programs (a preloaded library) or beside such a
+# library (the probes it is preloaded into) cannot carry the sanitizer
+# runtimes: the target drops the sanitizer flags even under SW_SANITIZE.
+function(sw_no_sanitize target)
+  foreach(prop COMPILE_OPTIONS LINK_OPTIONS)
+    get_target_property(opts ${target} ${prop})
+    if(opts)
+      list(REMOVE_ITEM opts ${SW_SANITIZE_COMPILE_FLAGS} ${SW_SANITIZE_LINK_FLAGS})
+      set_property(TARGET ${target} PROPERTY ${prop} ${opts})
+    endif()
+  endforeach()
+endfunction()
+
+# sw_preload_code(<target>)
+# Code of a library that is preloaded into every program of a build: no
+# sanitizers, no C++ runtime (no exceptions, RTTI or guarded statics), hidden
+# symbols, and definitions of the C library's own names that fortified
+# headers would otherwise turn into inline wrappers.
+function(sw_preload_code target)
+  sw_no_sanitize(${target})
+  sw_hidden_code(${target})
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>
+    -U_FORTIFY_SOURCE)
+endfunction()
 
 # Code that ends up in a shared library keeps everything hidden except the
 # symbols its version script exports.

@@ -1,0 +1,218 @@
+/*
+ * Replacements of the time functions: time, clock_gettime, __clock_gettime64,
+ * ftime, gettimeofday and times. Each calls the real function and, for a
+ * program in the list of its kind, overwrites the result with the fixed time
+ * (or the ZUL_TIMES values).
+ */
+#include <string.h>
+#include <sys/syscall.h>
+
+#include "base/zul_busy.h"
+#include "base/zul_diag.h"
+#include "base/zul_export.h"
+#include "base/zul_real.h"
+#include "config/zul_config.h"
+
+namespace {
+
+#define ZUL_GAVE_TIME "%s %s get zul_timestamp\n"
+#define ZUL_KEPT_TIME "%s %s get real timestamp\n"
+
+int raw_clock_gettime(clockid_t clock, struct timespec* tp)
+{
+    return static_cast<int>(::syscall(SYS_clock_gettime, clock, tp));
+}
+
+zul_clock_gettime_fn real_clock_gettime()
+{
+    zul_clock_gettime_fn f = __atomic_load_n(&g_pf_org_clock_gettime, __ATOMIC_RELAXED);
+    if (f == nullptr) {
+        f = zul_dlsym_clock_gettime();
+        __atomic_store_n(&g_pf_org_clock_gettime, f, __ATOMIC_RELAXED);
+    }
+    return f;
+}
+
+bool give_fixed(struct timespec* tp)
+{
+    if (tp == nullptr) {
+        return false;
+    }
+    tp->tv_sec = g_zul_cfg->fixed_time;
+    tp->tv_nsec = 0;
+    return true;
+}
+
+}  // namespace
+
+extern "C" ZUL_EXPORT time_t time(time_t* tloc) __THROW
+{
+    zul_time_fn real = ZUL_REAL(time, "time");
+    if (zul_pass_through()) {
+        if (real != nullptr) {
+            return real(tloc);
+        }
+        struct timespec now = {};
+        raw_clock_gettime(CLOCK_REALTIME, &now);
+        if (tloc != nullptr) {
+            *tloc = now.tv_sec;
+        }
+        return now.tv_sec;
+    }
+    ZUL_ENTER("time");
+    time_t result = real != nullptr ? real(tloc) : -1;
+    if (is_in_zul_process_list(ZUL_KIND_TIME)) {
+        const time_t fixed = g_zul_cfg->fixed_time;
+        if (tloc != nullptr) {
+            *tloc = fixed;
+        }
+        ZUL_GAVE("time", ZUL_GAVE_TIME);
+        return fixed;
+    }
+    if (real == nullptr) {
+        ZUL_KEPT("time", "%s %s does not get timestamp !!!\n");
+        return -1;
+    }
+    ZUL_KEPT("time", ZUL_KEPT_TIME);
+    return result;
+}
+
+extern "C" ZUL_EXPORT int clock_gettime(clockid_t clock, struct timespec* tp) __THROW
+{
+    if (zul_pass_through()) {
+        zul_clock_gettime_fn real = real_clock_gettime();
+        return real != nullptr ? real(clock, tp) : raw_clock_gettime(clock, tp);
+    }
+    ZUL_ENTER("clock_gettime");
+    if (__atomic_load_n(&g_pf_org_clock_gettime, __ATOMIC_RELAXED) == nullptr && !g_zul_cfg->prog_known) {
+        if (tp == nullptr) {
+            return -1;
+        }
+        int result = raw_clock_gettime(clock, tp);
+        ZUL_KEPT("clock_gettime", "%s %s get real timestamp \n");
+        return result;
+    }
+    zul_clock_gettime_fn real = real_clock_gettime();
+    int result = real != nullptr ? real(clock, tp) : -1;
+    bool substitute = false;
+    if (g_zul_cfg->lists_present & ZUL_KIND_CGT) {
+        substitute = is_in_zul_process_list(ZUL_KIND_CGT);
+    } else if (clock == CLOCK_MONOTONIC && strcmp(zul_short_name(), "python") != 0) {
+        zul_log("%s %s get real timestamp line %d\n", zul_short_name(), "clock_gettime", __LINE__);
+        return result;
+    } else {
+        substitute = !is_in_zul_process_list(ZUL_KIND_WHITE);
+    }
+    if (substitute && give_fixed(tp)) {
+        ZUL_GAVE("clock_gettime", ZUL_GAVE_TIME);
+        return 0;
+    }
+    ZUL_KEPT("clock_gettime", ZUL_KEPT_TIME);
+    return result;
+}
+
+extern "C" ZUL_EXPORT int __clock_gettime64(clockid_t clock, struct timespec* tp) __THROW
+{
+    zul_clock_gettime64_fn real = ZUL_REAL(clock_gettime64, "__clock_gettime64");
+    if (zul_pass_through()) {
+        return real != nullptr ? real(clock, tp) : -1;
+    }
+    ZUL_ENTER("__clock_gettime64");
+    int result = real != nullptr ? real(clock, tp) : -1;
+    const bool substitute = (g_zul_cfg->lists_present & ZUL_KIND_CGT)
+                                ? is_in_zul_process_list(ZUL_KIND_CGT)
+                                : !is_in_zul_process_list(ZUL_KIND_WHITE);
+    if (substitute && give_fixed(tp)) {
+        ZUL_GAVE("__clock_gettime64", ZUL_GAVE_TIME);
+        return 0;
+    }
+    ZUL_KEPT("__clock_gettime64", ZUL_KEPT_TIME);
+    return result;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+extern "C" ZUL_EXPORT int ftime(struct timeb* tb)
+{
+    zul_ftime_fn real = ZUL_REAL(ftime, "ftime");
+    if (zul_pass_through()) {
+        return real != nullptr ? real(tb) : -1;
+    }
+    ZUL_ENTER("ftime");
+    if (strcmp(zul_short_name(), "label_bin") == 0 && tb != nullptr) {
+        tb->time = g_zul_cfg->fixed_time;
+        tb->millitm = 0;
+        tb->timezone = 0;
+        tb->dstflag = 0;
+        ZUL_GAVE("ftime", ZUL_GAVE_TIME);
+        return 0;
+    }
+    if (real == nullptr) {
+        ZUL_KEPT("ftime", "%s %s does not get timestamp !!!\n");
+        return 0;
+    }
+    real(tb);
+    ZUL_KEPT("ftime", ZUL_KEPT_TIME);
+    return 0;
+}
+#pragma GCC diagnostic pop
+
+extern "C" ZUL_EXPORT int gettimeofday(struct timeval* __restrict tv, void* __restrict tz) __THROW
+{
+    zul_gettimeofday_fn real = ZUL_REAL(gettimeofday, "gettimeofday");
+    if (zul_pass_through()) {
+        return real != nullptr ? real(tv, tz) : -1;
+    }
+    ZUL_ENTER("gettimeofday");
+    if (real != nullptr) {
+        real(tv, tz);
+    } else {
+        ZUL_KEPT("gettimeofday", "%s %s get does not get timestamp !!!\n");
+    }
+    if (is_in_zul_process_list(ZUL_KIND_GTD)) {
+        if (tv != nullptr) {
+            tv->tv_sec = g_zul_cfg->fixed_time;
+            tv->tv_usec = 0;
+        }
+        if (tz != nullptr) {
+            struct timezone* zone = static_cast<struct timezone*>(tz);
+            zone->tz_minuteswest = 0;
+            zone->tz_dsttime = 0;
+        }
+        ZUL_GAVE("gettimeofday", ZUL_GAVE_TIME);
+    } else {
+        ZUL_KEPT("gettimeofday", ZUL_KEPT_TIME);
+    }
+    return 0;
+}
+
+extern "C" ZUL_EXPORT clock_t times(struct tms* buf) __THROW
+{
+    zul_times_fn real = ZUL_REAL(times, "times");
+    if (zul_pass_through()) {
+        return real != nullptr ? real(buf) : 0;
+    }
+    ZUL_ENTER("times");
+    clock_t result = real != nullptr ? real(buf) : 0;
+    if (buf != nullptr) {
+        zul_log("%s %s get %ld utime %ld stime %ld cutime %ld cstime %ld \n", zul_short_name(), "times",
+                static_cast<long>(result), static_cast<long>(buf->tms_utime),
+                static_cast<long>(buf->tms_stime), static_cast<long>(buf->tms_cutime),
+                static_cast<long>(buf->tms_cstime));
+    }
+    if (!is_in_zul_process_list(ZUL_KIND_TIMES)) {
+        ZUL_KEPT("times", "%s %s get real times\n");
+        return result;
+    }
+    struct zul_times_values* v = &g_zul_cfg->times;
+    if (buf != nullptr) {
+        buf->tms_utime = static_cast<clock_t>(v->utime);
+        buf->tms_stime = static_cast<clock_t>(v->stime);
+        buf->tms_cutime = static_cast<clock_t>(v->cutime);
+        buf->tms_cstime = static_cast<clock_t>(v->cstime);
+    }
+    result = static_cast<clock_t>(v->start);
+    v->start += v->step;
+    ZUL_GAVE("times", "%s %s get zul_times\n");
+    return result;
+}

@@ -1,0 +1,30 @@
+/*
+ * The end of the process: in the process that loaded the library (not in a
+ * forked child), once, write the random record of record mode, write the end
+ * line, close syslog and the fallback libraries. errno is left as it was.
+ */
+#include "base/zul_busy.h"
+#include "base/zul_diag.h"
+#include "base/zul_real.h"
+#include "config/zul_config.h"
+#include "process/zul_lifecycle.h"
+
+namespace {
+int g_zul_fini_done = 0;
+}
+
+extern "C" __attribute__((destructor)) void zul_fini(void)
+{
+    ZulBusyScope busy;
+    ZulErrnoKeeper keep;
+    if (g_zul_pid == 0 || zul_libc_getpid() != g_zul_pid || g_zul_fini_done) {
+        return;
+    }
+    g_zul_fini_done = 1;
+    zul_log("############ end progress %s %s ##########\n", zul_entry_name_or_null(), g_zul_env_version);
+    if (zul_logging()) {
+        zul_close_log();
+    }
+    g_zul_cfg->log_mode = ZUL_LOG_OFF;
+    zul_close_real_handles();
+}
