@@ -1,0 +1,235 @@
+/*
+ * Conditional levels, the defined and equality tests, else chains and
+ * endif.
+ */
+#include "condition/condition_parser.h"
+
+#include <string>
+
+#include "log/make_logger.h"
+#include "make_context/make_context.h"
+#include "make_exception/make_exception.h"
+#include "parse_tool/expand.h"
+#include "parse_tool/word_parser.h"
+#include "utils/text.h"
+
+namespace recipe_loom {
+
+namespace {
+
+struct KeywordText {
+    std::string_view text;
+    CondKeyword keyword;
+};
+
+constexpr KeywordText kKeywords[] = {
+    {"ifdef", CondKeyword::ifdef_}, {"ifndef", CondKeyword::ifndef_}, {"ifeq", CondKeyword::ifeq_},
+    {"ifneq", CondKeyword::ifneq_}, {"else", CondKeyword::else_},     {"endif", CondKeyword::endif_},
+};
+
+[[noreturn]] void fail(const char* message)
+{
+    MAKE_LOG_WARNING("%s", message);
+    throw MakeScanException(message);
+}
+
+// The two operands of an equality test, unexpanded.
+struct Operands {
+    std::string_view first;
+    std::string_view second;
+};
+
+Operands comma_operands(std::string_view line, std::size_t open)
+{
+    ParseConfig config;
+    config.delimiters.add(TokenKind::comma);
+    config.stop_on_comment = false;
+    WordParser parser(line, open + 1, line.size(), config);
+    std::optional<Token> comma = parser.find_breaker();
+    std::string_view rest = trim_right(line);
+    if (!comma || rest.empty() || rest.back() != ')' || comma->end() > rest.size() - 1) {
+        fail("invalid syntax in conditional");
+    }
+    Operands out;
+    out.first = line.substr(open + 1, comma->pos - open - 1);
+    std::size_t second = comma->end();
+    std::size_t close = rest.size() - 1;
+    while (second < close && is_blank(line[second])) {
+        ++second;
+    }
+    out.second = line.substr(second, close - second);
+    return out;
+}
+
+std::string_view strip_ends(std::string_view text)
+{
+    return text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view();
+}
+
+Operands quote_operands(std::string_view line, std::size_t start)
+{
+    std::size_t blank = start;
+    while (blank < line.size() && !is_blank(line[blank])) {
+        ++blank;
+    }
+    std::size_t second = blank;
+    while (second < line.size() && is_blank(line[second])) {
+        ++second;
+    }
+    Operands out;
+    out.first = strip_ends(line.substr(start, blank - start));
+    out.second = strip_ends(trim_right(line.substr(second)));
+    return out;
+}
+
+}  // namespace
+
+std::optional<CondDirective> ConditionParser::find_keyword(std::string_view line)
+{
+    std::size_t start = 0;
+    while (start < line.size() && is_white(line[start])) {
+        ++start;
+    }
+    std::string_view rest = line.substr(start);
+    for (const KeywordText& entry : kKeywords) {
+        if (!rest.starts_with(entry.text)) {
+            continue;
+        }
+        std::size_t after = start + entry.text.size();
+        if (after == line.size()) {
+            return CondDirective{entry.keyword, after};
+        }
+        if (is_white(line[after])) {
+            return CondDirective{entry.keyword, after + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+bool ConditionParser::is_activate_conditional() const
+{
+    return cond_stack_.empty() || cond_stack_.back().action == CondInfo::active;
+}
+
+bool ConditionParser::open_level(bool after_else)
+{
+    if (after_else) {
+        return cond_stack_.back().action != CondInfo::ignored;
+    }
+    bool was_active = is_activate_conditional();
+    CondInfo level;
+    if (!was_active) {
+        level.action = CondInfo::ignored;
+    }
+    cond_stack_.push_back(level);
+    return was_active;
+}
+
+void ConditionParser::finish_test(bool outcome)
+{
+    CondInfo& level = cond_stack_.back();
+    if (outcome) {
+        level.action = CondInfo::active;
+        level.met_cond_branch = true;
+    } else {
+        level.action = CondInfo::inactive;
+    }
+}
+
+void ConditionParser::defined_test(std::string_view line, std::size_t position, bool want_defined, bool after_else)
+{
+    if (!open_level(after_else)) {
+        return;
+    }
+    VariableList& global = context_.global_variables();
+    std::string name = expand(trim(line.substr(std::min(position, line.size()))), global, context_);
+    Variable* var = global.get_var(name);
+    bool defined = var != nullptr && !var->value().empty();
+    finish_test(defined == want_defined);
+}
+
+void ConditionParser::equality_test(std::string_view line, std::size_t position, bool want_equal, bool after_else)
+{
+    if (!open_level(after_else)) {
+        return;
+    }
+    std::size_t start = std::min(position, line.size());
+    while (start < line.size() && is_blank(line[start])) {
+        ++start;
+    }
+    Operands operands = start < line.size() && line[start] == '(' ? comma_operands(line, start)
+                                                                  : quote_operands(line, start);
+    VariableList& global = context_.global_variables();
+    std::string first = expand(operands.first, global, context_);
+    std::string second = expand(operands.second, global, context_);
+    finish_test((first == second) == want_equal);
+}
+
+void ConditionParser::else_branch(std::string_view line, std::size_t position)
+{
+    if (cond_stack_.empty()) {
+        fail("Redundant 'else'");
+    }
+    CondInfo& level = cond_stack_.back();
+    if (level.action == CondInfo::ignored) {
+        return;
+    }
+    if (level.met_cond_branch) {
+        level.action = CondInfo::inactive;
+        return;
+    }
+    level.action = CondInfo::active;
+    std::string_view rest = position < line.size() ? line.substr(position) : std::string_view();
+    std::optional<CondDirective> chained = find_keyword(rest);
+    if (!chained || chained->keyword == CondKeyword::else_ || chained->keyword == CondKeyword::endif_) {
+        return;
+    }
+    process(rest, *chained, true);
+}
+
+void ConditionParser::endif(std::string_view line)
+{
+    if (trim(line) != "endif") {
+        fail("Redundant text after 'endif' keyword");
+    }
+    if (cond_stack_.empty()) {
+        fail("Redundant 'endif'");
+    }
+    cond_stack_.pop_back();
+}
+
+void ConditionParser::process(std::string_view line, const CondDirective& directive, bool after_else)
+{
+    switch (directive.keyword) {
+    case CondKeyword::ifdef_:
+        defined_test(line, directive.position, true, after_else);
+        break;
+    case CondKeyword::ifndef_:
+        defined_test(line, directive.position, false, after_else);
+        break;
+    case CondKeyword::ifeq_:
+        equality_test(line, directive.position, true, after_else);
+        break;
+    case CondKeyword::ifneq_:
+        equality_test(line, directive.position, false, after_else);
+        break;
+    case CondKeyword::else_:
+        else_branch(line, directive.position);
+        break;
+    case CondKeyword::endif_:
+        endif(line);
+        break;
+    }
+}
+
+bool ConditionParser::process_line(std::string_view line)
+{
+    std::optional<CondDirective> directive = find_keyword(line);
+    if (!directive) {
+        return false;
+    }
+    process(line, *directive, false);
+    return true;
+}
+
+}  // namespace recipe_loom

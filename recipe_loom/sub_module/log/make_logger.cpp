@@ -1,0 +1,109 @@
+/*
+ * The logger "make": setup from the level name and the log folder, the
+ * process's single instance, and the printf-style record entry point.
+ */
+#include "log/make_logger.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "make_exception/make_exception.h"
+#include "utils/path_text.h"
+
+namespace recipe_loom {
+
+namespace {
+
+std::unique_ptr<MakeLogger>& the_logger()
+{
+    static std::unique_ptr<MakeLogger> logger;
+    return logger;
+}
+
+}  // namespace
+
+std::string MakeLogger::log_file_path(const std::string& path, bool console)
+{
+    std::string folder = console ? path : join_path(path, "module_log");
+    return join_path(folder, "makefile.log");
+}
+
+MakeLogger::MakeLogger(LogLevel level, const std::string& path, std::optional<std::string> situation,
+                       bool console, LogFileSettings settings)
+    : level_(level)
+{
+    // This program always names its situation, which selects the fixed line
+    // and date formats; nothing else is read.
+    (void)situation;
+    std::string file = log_file_path(path, console);
+    std::string folder(folder_part(file));
+    if (!is_folder("", folder)) {
+        throw MakeError("log directory " + folder + " does not exist");
+    }
+    handler_ = std::make_unique<LogHandler>(file, settings);
+    if (!handler_->open()) {
+        throw MakeError("cannot open the log file " + file);
+    }
+}
+
+void MakeLogger::write(LogLevel level, const LogSite& site, std::string_view message)
+{
+    if (static_cast<int>(level) < static_cast<int>(level_)) {
+        return;
+    }
+    handler_->emit(format_log_line(std::time(nullptr), level, static_cast<long>(::getpid()), site, message));
+}
+
+void load_make_log_config(const std::string& level, const std::string& path,
+                          std::optional<std::string> situation, bool console, LogFileSettings settings)
+{
+    std::optional<LogLevel> rank = level_from_name(level);
+    if (!rank) {
+        throw MakeError("invalid log level " + level);
+    }
+    the_logger() = std::make_unique<MakeLogger>(*rank, path, std::move(situation), console, settings);
+}
+
+void reset_make_log() { the_logger().reset(); }
+
+MakeLogger* make_logger() { return the_logger().get(); }
+
+bool make_log_enabled(LogLevel level)
+{
+    MakeLogger* logger = the_logger().get();
+    return logger != nullptr && static_cast<int>(level) >= static_cast<int>(logger->level());
+}
+
+void make_log_write(LogLevel level, const LogSite& site, const char* format, ...)
+{
+    MakeLogger* logger = the_logger().get();
+    if (logger == nullptr) {
+        return;
+    }
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        va_end(again);
+        logger->write(level, site, std::string_view(small, static_cast<std::size_t>(n)));
+        return;
+    }
+    std::vector<char> big(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), format, again);
+    va_end(again);
+    logger->write(level, site, std::string_view(big.data(), static_cast<std::size_t>(n)));
+}
+
+}  // namespace recipe_loom

@@ -1,0 +1,58 @@
+/*
+ * MakeContext construction, vpath lookups and prerequisite targets.
+ */
+#include "make_context/make_context.h"
+
+#include "utils/path_text.h"
+#include "utils/text.h"
+
+namespace recipe_loom {
+
+MakeContext::MakeContext(std::vector<std::string> include_dirs) : pattern_rule_mgr(*this)
+{
+    file_search_info.include_dirs = std::move(include_dirs);
+    auto dirs = std::make_shared<Variable>(".INCLUDE_DIRS", join_words(file_search_info.include_dirs),
+                                           false, Origin::default_);
+    global_variables().add_var(std::move(dirs));
+}
+
+std::optional<std::string> MakeContext::search_target_in_vpath(std::string_view name) const
+{
+    const std::string& base = file_search_info.work_dir;
+    for (const VPath& entry : file_search_info.vpaths) {
+        if (auto hit = entry.search_file(base, name)) {
+            return hit;
+        }
+    }
+    if (file_search_info.general_vpath) {
+        return file_search_info.general_vpath->search_file(base, name);
+    }
+    return std::nullopt;
+}
+
+bool MakeContext::is_need_ignore_vpath(const Target& target) const
+{
+    if (!target.target_context.vpath) {
+        return false;
+    }
+    for (const std::string& folder : file_search_info.gpath) {
+        if (join_path(folder, target.name) == *target.target_context.vpath) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Target* MakeContext::add_prerequisite_to_target_list(std::string_view name,
+                                                     std::optional<std::string> makefile_name)
+{
+    if (Target* found = target_info.get_target(name)) {
+        return found;
+    }
+    auto target = std::make_shared<Target>(std::string(name), std::move(makefile_name), &global_variables());
+    Target* raw = target.get();
+    target_info.add_target(std::move(target));
+    return target_info.get_target(name) == raw ? raw : nullptr;
+}
+
+}  // namespace recipe_loom

@@ -1,0 +1,113 @@
+/*
+ * MakeContext: everything one reading and updating pass of recipe_loom
+ * knows: the target table, the file search settings (vpath entries, VPATH,
+ * GPATH, include folders, work folder), the global variables with the
+ * run's variable settings, the pattern rules, the options copied for the
+ * pass, the continuation slot of the update loop, the makefile being read,
+ * the function table, and the nesting counter of the run's own calls.
+ *
+ * A context is made once per start or restart of a run and is never copied
+ * or moved: scopes and targets point into it.
+ *
+ *   setup_automatic_variables / add_one_auto_var_set   automatic variables of a rule
+ *   search_target_in_vpath / is_need_ignore_vpath      vpath lookups of a name
+ *   add_prerequisite_to_target_list                   a target for a prerequisite name
+ */
+#ifndef RECIPE_LOOM_MAKE_CONTEXT_MAKE_CONTEXT_H
+#define RECIPE_LOOM_MAKE_CONTEXT_MAKE_CONTEXT_H
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_content_provider/content_provider.h"
+#include "functions/function_table.h"
+#include "make_context/target_info.h"
+#include "rule/pattern_rule.h"
+#include "variable/export_all.h"
+#include "variable/variable_list.h"
+#include "vpath/vpath.h"
+
+namespace recipe_loom {
+
+struct FileSearchInfo {
+    std::vector<VPath> vpaths;
+    std::optional<VPath> general_vpath;
+    std::vector<std::string> gpath;
+    std::vector<std::string> include_dirs;
+    std::string work_dir;
+    // The folder part of the makefile name, possibly empty.
+    std::string make_file_path;
+};
+
+struct VariablesInfo {
+    VariableList variables;
+    // -e: environment variables override makefile definitions.
+    bool is_environment_var_override = false;
+    ExportAllState is_export_all_var = ExportAllState::not_specify;
+    bool is_need_second_expand = false;
+    // The command-line variables, newest first.
+    std::vector<std::shared_ptr<Variable>> commandline_vars;
+};
+
+struct MakeConfig {
+    bool no_builtin_vars = false;
+    bool no_builtin_rules = false;
+    bool is_just_print = false;
+    bool is_always_make = false;
+    bool is_check_symbol_link = false;
+    int make_level = 0;
+    bool is_dump_json = false;
+    bool is_keep_going = false;
+};
+
+class MakeContext {
+public:
+    // Defines .INCLUDE_DIRS as the include folders joined by single blanks.
+    explicit MakeContext(std::vector<std::string> include_dirs = {});
+    MakeContext(const MakeContext&) = delete;
+    MakeContext& operator=(const MakeContext&) = delete;
+
+    VariableList& global_variables() { return variables_info.variables; }
+    const std::string& work_dir() const { return file_search_info.work_dir; }
+
+    // The automatic variables of the rule of the target, stored in scope
+    // (origin "automatic"), with their D and F forms.
+    void setup_automatic_variables(const Rule& rule, const Target& target, VariableList& scope);
+    // The variable name = words joined by blanks, and nameD and nameF.
+    void add_one_auto_var_set(std::string_view name, const std::vector<std::string>& words,
+                              VariableList& scope);
+
+    // The vpath entries in order, then the general VPATH entry: the first
+    // hit gives 'folder/name'.
+    std::optional<std::string> search_target_in_vpath(std::string_view name) const;
+    // True when some GPATH folder joined with the target's name equals the
+    // target's recorded path.
+    bool is_need_ignore_vpath(const Target& target) const;
+
+    // The target of that name, created (not explicit, attributed to the
+    // makefile) and added when missing.
+    Target* add_prerequisite_to_target_list(std::string_view name,
+                                            std::optional<std::string> makefile_name = std::nullopt);
+
+    TargetInfo target_info;
+    FileSearchInfo file_search_info;
+    VariablesInfo variables_info;
+    PatternRuleMgr pattern_rule_mgr;
+    MakeConfig make_config;
+    // The continuation slot: empty, or the next step of the update loop.
+    std::function<void()> cur_asyn_func_info;
+    // The content source of the makefile being read, or null.
+    ContentProvider* makefile_path = nullptr;
+    // The built-in functions, or null before they are installed.
+    const FunctionTable* functions = nullptr;
+    // How deeply the run's own calls nest now (utils/nesting_guard.h).
+    int nesting_depth = 0;
+};
+
+}  // namespace recipe_loom
+
+#endif

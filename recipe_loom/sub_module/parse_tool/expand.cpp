@@ -1,0 +1,297 @@
+/*
+ * The expander: the walk over a text, references and their kinds, variable
+ * references, substitution references and the function seam.
+ */
+#include "parse_tool/expand.h"
+
+#include <cctype>
+#include <vector>
+
+#include "constant/constant.h"
+#include "log/make_logger.h"
+#include "make_context/make_context.h"
+#include "make_exception/make_exception.h"
+#include "parse_tool/pattern.h"
+#include "parse_tool/word_parser.h"
+#include "utils/nesting_guard.h"
+#include "utils/text.h"
+#include "variable/secret_names.h"
+
+namespace recipe_loom {
+
+namespace {
+
+void append_variable_names(std::string& out, MakeContext& context)
+{
+    bool first = true;
+    context.global_variables().for_each([&](const Variable& var) {
+        if (!first) {
+            out += ' ';
+        }
+        first = false;
+        out += var.name();
+    });
+}
+
+// '$(X:from=to)': the words of X's expanded value, split at single blanks,
+// with the ending "from" (or the pattern "from") replaced by "to".
+void process_pattern(std::string& out, std::string_view inner, VariableList& scope, MakeContext& context)
+{
+    std::string full = expand(inner, scope, context);
+    std::size_t colon = full.find(':');
+    std::size_t equal = full.find('=');
+    if (colon == std::string::npos || equal == std::string::npos || equal < colon) {
+        return;
+    }
+    std::string_view text = full;
+    std::string_view name = text.substr(0, colon);
+    std::string_view from = text.substr(colon + 1, equal - colon - 1);
+    std::string_view to = text.substr(equal + 1);
+    Variable* var = scope.get_var(name);
+    if (var == nullptr) {
+        return;
+    }
+    std::string value = expand(var->value(), scope, context);
+    Pattern pattern(from);
+    bool first = true;
+    for (std::string_view piece : split_at_blanks(value)) {
+        if (!first) {
+            out += ' ';
+        }
+        first = false;
+        if (pattern.is_pattern()) {
+            if (!pattern.is_match(piece)) {
+                out += piece;
+                continue;
+            }
+            std::string_view stem = pattern.get_stem(piece);
+            for (char c : to) {
+                if (c == '%') {
+                    out += stem;
+                } else {
+                    out += c;
+                }
+            }
+        } else if (piece.ends_with(from)) {
+            out += piece.substr(0, piece.size() - from.size());
+            out += to;
+        } else {
+            out += piece;
+        }
+    }
+}
+
+// The raw argument texts of a function call, split at top-level commas.
+std::vector<std::string_view> split_arguments(std::string_view text)
+{
+    std::vector<std::string_view> arguments;
+    ParseConfig config;
+    config.delimiters.add(TokenKind::comma);
+    config.stop_on_comment = false;
+    config.regular_compile = TokenSet::function;
+    WordParser parser(text, 0, text.size(), config);
+    std::size_t piece_start = 0;
+    while (true) {
+        std::optional<Token> comma = parser.find_breaker();
+        if (!comma) {
+            arguments.push_back(text.substr(piece_start));
+            return arguments;
+        }
+        arguments.push_back(text.substr(piece_start, comma->pos - piece_start));
+        piece_start = comma->end();
+        if (piece_start >= text.size()) {
+            arguments.push_back(std::string_view());
+            return arguments;
+        }
+    }
+}
+
+void call_function(std::string& out, std::string_view name, std::string_view arguments_text, VariableList& scope,
+                   MakeContext& context)
+{
+    MAKE_LOG_DEBUG("Function_name:%s, arg_list:%s", std::string(name).c_str(), std::string(arguments_text).c_str());
+    if (context.functions == nullptr || !context.functions->has_function(name)) {
+        return;
+    }
+    context.functions->call_function(name, split_arguments(arguments_text), scope, context, out);
+}
+
+// The inner text of '$(...)' or '${...}'.
+void expand_variable_or_function(std::string& out, std::string_view raw_inner, VariableList& scope,
+                                 MakeContext& context)
+{
+    std::string joined;
+    std::string_view inner = raw_inner;
+    if (raw_inner.find('\n') != std::string_view::npos) {
+        joined = remove_escaped_line_ends(raw_inner);
+        inner = joined;
+    }
+    if (inner.size() == 1) {
+        expand_var_with_name_into(out, inner, scope, context);
+        return;
+    }
+    ParseConfig config;
+    config.delimiters = Delimiters{" ", ":"};
+    config.stop_on_comment = false;
+    config.regular_compile = TokenSet::function;
+    WordParser parser(inner, 0, inner.size(), config);
+    ScanResult head = parser.parse_next_word();
+    if (!head.breaker) {
+        expand_var_with_name_into(out, inner, scope, context);
+        return;
+    }
+    if (head.breaker->is_white() && inner[head.breaker->pos] == ' ') {
+        call_function(out, head.word, inner.substr(head.breaker->end()), scope, context);
+        return;
+    }
+    process_pattern(out, inner, scope, context);
+}
+
+}  // namespace
+
+std::string remove_escaped_line_ends(std::string_view inner)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != '\n' || i == 0 || inner[i - 1] != '\\') {
+            continue;
+        }
+        std::size_t n = backslashes_before(inner, i, start);
+        if (n % 2 == 0) {
+            continue;
+        }
+        pieces.push_back(inner.substr(start, i - 1 - start));
+        start = i + 1;
+    }
+    if (pieces.empty()) {
+        return std::string(inner);
+    }
+    pieces.push_back(inner.substr(start));
+    std::string out;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        std::string_view piece = pieces[k];
+        if (k > 0) {
+            piece = trim_left(piece);
+            out += ' ';
+        }
+        if (k + 1 < pieces.size()) {
+            piece = trim_right(piece);
+        }
+        out += piece;
+    }
+    return out;
+}
+
+void expand_var_with_name_into(std::string& out, std::string_view name, VariableList& scope, MakeContext& context)
+{
+    if (name == kVariables) {
+        append_variable_names(out, context);
+        return;
+    }
+    std::string computed;
+    std::string_view lookup = name;
+    if (name.find('$') != std::string_view::npos) {
+        computed = expand(name, scope, context);
+        lookup = computed;
+        if (lookup == kVariables) {
+            append_variable_names(out, context);
+            return;
+        }
+    }
+    Variable* var = scope.get_var(lookup);
+    if (var == nullptr) {
+        if (name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0])) != 0) {
+            out += '$';
+            out += name;
+        }
+        return;
+    }
+    if (!var->is_recursive || !var->value_has_reference()) {
+        out += var->value();
+        return;
+    }
+    // A copy: the value may be redefined while it is being expanded.
+    std::string value = var->value();
+    std::string var_name = var->name();
+    Origin origin = var->from_origin;
+    try {
+        expand_into(out, value, scope, context);
+    } catch (const ExpansionError&) {
+        MAKE_LOG_DEBUG("Failed to expand the variable:%s", var_name.c_str());
+        throw;
+    } catch (const NestingTooDeep&) {
+        throw;
+    } catch (const std::exception& failure) {
+        MAKE_LOG_ERROR("Expand %s with val %s failed", var_name.c_str(),
+                       std::string(log_value(var_name, origin, value)).c_str());
+        MAKE_LOG_ERROR("Except:%s.", failure.what());
+        throw ExpansionError(failure.what());
+    }
+}
+
+std::string expand_var_with_name(std::string_view name, VariableList& scope, MakeContext& context)
+{
+    std::string out;
+    expand_var_with_name_into(out, name, scope, context);
+    return out;
+}
+
+void expand_into(std::string& out, std::string_view text, VariableList& scope, MakeContext& context,
+                 bool stop_on_comment)
+{
+    NestingGuard guard(context.nesting_depth);
+    std::size_t result_start = out.size();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t dollar = text.find('$', i);
+        if (dollar == std::string_view::npos || dollar + 1 >= text.size()) {
+            out.append(text.substr(i));
+            break;
+        }
+        out.append(text.substr(i, dollar - i));
+        char next = text[dollar + 1];
+        if (next == '$') {
+            out += '$';
+            i = dollar + 2;
+            continue;
+        }
+        if (next == '\n') {
+            out += '$';
+            i = dollar + 1;
+            continue;
+        }
+        if (next == '(' || next == '{') {
+            ParseConfig config;
+            config.delimiters.add(next == '(' ? TokenKind::right_paren : TokenKind::right_brace);
+            config.stop_on_comment = stop_on_comment;
+            config.brace_type = next == '(' ? BraceType::paren : BraceType::brace;
+            WordParser closer(text, dollar + 2, text.size(), config);
+            std::optional<Token> end = closer.find_breaker();
+            if (!end) {
+                out.append(text.substr(dollar));
+                break;
+            }
+            expand_variable_or_function(out, text.substr(dollar + 2, end->pos - dollar - 2), scope, context);
+            i = end->end();
+            continue;
+        }
+        expand_var_with_name_into(out, text.substr(dollar + 1, 1), scope, context);
+        i = dollar + 2;
+    }
+    if (text.size() > 4 && text.starts_with("make") && is_white(text[4])
+        && std::string_view(out).substr(result_start).starts_with("make")) {
+        if (Variable* invocation = scope.get_var(kMakeLower)) {
+            out.replace(result_start, 4, invocation->value());
+        }
+    }
+}
+
+std::string expand(std::string_view text, VariableList& scope, MakeContext& context, bool stop_on_comment)
+{
+    std::string out;
+    expand_into(out, text, scope, context, stop_on_comment);
+    return out;
+}
+
+}  // namespace recipe_loom

@@ -1,0 +1,46 @@
+/*
+ * Expansion of makefile text: "$$", one-character references ("$@"),
+ * '$(...)' and '${...}' references to variables (computed names allowed),
+ * substitution references '$(X:from=to)' with or without "%", and calls of
+ * built-in functions through the context's function table
+ * (functions/function_table.h). The closer of a reference is found by the
+ * word scanner, so brackets inside a reference nest.
+ *
+ * A recursive variable's value is expanded in the scope of the reference;
+ * a missing variable expands to nothing, except that a missing one-digit
+ * name stays as written ("$1"), so shell positional parameters pass
+ * through. A text that begins with "make" and white space gets the value of
+ * the variable "make" (the program's own invocation) in place of that word.
+ * Every expansion counts one nesting level of the run (nesting_guard.h).
+ */
+#ifndef RECIPE_LOOM_PARSE_TOOL_EXPAND_H
+#define RECIPE_LOOM_PARSE_TOOL_EXPAND_H
+
+#include <string>
+#include <string_view>
+
+namespace recipe_loom {
+
+class MakeContext;
+class VariableList;
+
+// The expanded text. With stop_on_comment, a "#" inside a reference ends
+// the search for its closer.
+std::string expand(std::string_view text, VariableList& scope, MakeContext& context, bool stop_on_comment = false);
+
+// As expand, appending to out.
+void expand_into(std::string& out, std::string_view text, VariableList& scope, MakeContext& context,
+                 bool stop_on_comment = false);
+
+// The expansion of a reference to the variable named by the (unexpanded) name.
+std::string expand_var_with_name(std::string_view name, VariableList& scope, MakeContext& context);
+void expand_var_with_name_into(std::string& out, std::string_view name, VariableList& scope, MakeContext& context);
+
+// The text inside a reference without its escaped line ends: each
+// backslash-line end that ends an odd run of backslashes joins the pieces
+// around it with one blank, the white space around the join removed.
+std::string remove_escaped_line_ends(std::string_view inner);
+
+}  // namespace recipe_loom
+
+#endif

@@ -1,0 +1,32 @@
+/*
+ * Target construction and the modification-time text of the log.
+ */
+#include "target/target.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace recipe_loom {
+
+Target::Target(std::string name, std::optional<std::string> makefile_name, VariableList* global_scope)
+    : name(std::move(name)), makefile_name(std::move(makefile_name)), var_list(global_scope, this->name)
+{
+}
+
+std::string Target::get_modify_time_str() const
+{
+    if (!target_context.modify_time) {
+        return "None";
+    }
+    std::int64_t ns = *target_context.modify_time;
+    std::time_t seconds = static_cast<std::time_t>(ns / 1000000000);
+    long micros = static_cast<long>((ns % 1000000000) / 1000);
+    struct tm local;
+    localtime_r(&seconds, &local);
+    char stamp[48];
+    std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(stamp + n, sizeof stamp - n, " %06ld", micros);
+    return stamp;
+}
+
+}  // namespace recipe_loom

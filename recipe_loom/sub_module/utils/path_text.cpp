@@ -1,0 +1,131 @@
+/*
+ * Path texts and file tests.
+ */
+#include "utils/path_text.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace recipe_loom {
+
+bool is_absolute_path(std::string_view path) { return !path.empty() && path[0] == '/'; }
+
+std::string join_path(std::string_view folder, std::string_view name)
+{
+    if (folder.empty() || is_absolute_path(name)) {
+        return std::string(name);
+    }
+    std::string out(folder);
+    if (out.back() != '/') {
+        out += '/';
+    }
+    out += name;
+    return out;
+}
+
+std::string normalize_path(std::string_view path)
+{
+    if (path.empty()) {
+        return ".";
+    }
+    bool absolute = path[0] == '/';
+    // POSIX keeps exactly two leading slashes; make's paths never use them,
+    // so every run of leading slashes becomes one.
+    std::vector<std::string_view> parts;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t slash = path.find('/', i);
+        if (slash == std::string_view::npos) {
+            slash = path.size();
+        }
+        std::string_view part = path.substr(i, slash - i);
+        i = slash + 1;
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+            } else if (!absolute) {
+                parts.push_back(part);
+            }
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) {
+            out += '/';
+        }
+        out += parts[k];
+    }
+    return out.empty() ? "." : out;
+}
+
+std::string absolute_path(std::string_view folder, std::string_view path)
+{
+    return normalize_path(join_path(folder, path));
+}
+
+std::string_view folder_part(std::string_view path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return {};
+    }
+    std::string_view head = path.substr(0, slash + 1);
+    std::size_t end = head.size();
+    while (end > 0 && head[end - 1] == '/') {
+        --end;
+    }
+    return end == 0 ? head : head.substr(0, end);
+}
+
+std::string_view file_part(std::string_view path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string convert_to_linux_path(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool stat_of(std::string_view folder, std::string_view path, struct stat& st)
+{
+    std::string full = join_path(folder, path);
+    return ::stat(full.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool path_exists(std::string_view folder, std::string_view path)
+{
+    struct stat st;
+    return !path.empty() && stat_of(folder, path, st);
+}
+
+bool is_folder(std::string_view folder, std::string_view path)
+{
+    struct stat st;
+    return !path.empty() && stat_of(folder, path, st) && S_ISDIR(st.st_mode);
+}
+
+bool is_regular_file(std::string_view folder, std::string_view path)
+{
+    struct stat st;
+    return !path.empty() && stat_of(folder, path, st) && S_ISREG(st.st_mode);
+}
+
+}  // namespace recipe_loom

@@ -1,0 +1,70 @@
+/*
+ * The export decision of each variable along the scope chain of a rule.
+ */
+#include "variable/export_environment.h"
+
+#include <string_view>
+#include <unordered_set>
+
+#include "constant/constant.h"
+#include "make_context/make_context.h"
+#include "parse_tool/expand.h"
+
+namespace recipe_loom {
+
+namespace {
+
+bool is_exported(const MakeContext& context, const Variable& var, ExportMark mark)
+{
+    if (mark == ExportMark::no_export) {
+        return false;
+    }
+    if (mark == ExportMark::do_export) {
+        return true;
+    }
+    Origin origin = var.from_origin;
+    if (origin == Origin::default_ || origin == Origin::automatic) {
+        return false;
+    }
+    return export_all_on(context.variables_info.is_export_all_var) || var.name() == kMakefiles
+           || origin == Origin::environment || origin == Origin::environment_override
+           || origin == Origin::command_line;
+}
+
+}  // namespace
+
+Environment compute_export_environment(MakeContext& context, VariableList& rule_scope)
+{
+    Environment environment;
+    std::unordered_set<std::string> seen;
+    VariableList& global = context.global_variables();
+    int depth = 1;
+    for (VariableList* scope = &rule_scope; scope != nullptr; scope = scope->pre_list, ++depth) {
+        std::vector<std::shared_ptr<Variable>> vars = scope->variables.entries();
+        for (const std::shared_ptr<Variable>& var : vars) {
+            if (var->is_target_specific && var->config.is_private && depth != 2) {
+                continue;
+            }
+            if (!seen.insert(var->name()).second) {
+                continue;
+            }
+            ExportMark mark = var->need_export;
+            if (var->is_target_specific && mark == ExportMark::unspecified) {
+                if (Variable* outer = global.own_var(var->name())) {
+                    mark = outer->need_export;
+                }
+            }
+            if (!is_exported(context, *var, mark)) {
+                continue;
+            }
+            bool from_outside = var->from_origin == Origin::environment
+                                || var->from_origin == Origin::environment_override;
+            std::string value = var->is_recursive && !from_outside ? expand(var->value(), rule_scope, context)
+                                                                   : var->value();
+            environment.emplace_back(var->name(), std::move(value));
+        }
+    }
+    return environment;
+}
+
+}  // namespace recipe_loom

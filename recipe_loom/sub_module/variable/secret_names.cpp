@@ -1,0 +1,52 @@
+/*
+ * Secret-looking names: a case-blind search for the marker words.
+ */
+#include "variable/secret_names.h"
+
+#include <array>
+#include <cctype>
+
+namespace recipe_loom {
+
+namespace {
+
+bool contains_folded(std::string_view text, std::string_view upper_word)
+{
+    if (upper_word.size() > text.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i + upper_word.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < upper_word.size()
+               && std::toupper(static_cast<unsigned char>(text[i + k])) == upper_word[k]) {
+            ++k;
+        }
+        if (k == upper_word.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool looks_secret(std::string_view name)
+{
+    static constexpr std::array<std::string_view, 6> kWords = {"TOKEN", "SECRET", "PASSW",
+                                                               "KEY", "CREDENTIAL", "AUTH"};
+    for (std::string_view word : kWords) {
+        if (contains_folded(name, word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view log_value(std::string_view name, Origin origin, std::string_view value)
+{
+    bool outside = origin == Origin::environment || origin == Origin::environment_override
+                   || origin == Origin::command_line;
+    return outside && looks_secret(name) ? std::string_view("<withheld>") : value;
+}
+
+}  // namespace recipe_loom

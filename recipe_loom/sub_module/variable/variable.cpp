@@ -1,0 +1,39 @@
+/*
+ * Variable values and the export record.
+ */
+#include "variable/variable.h"
+
+namespace recipe_loom {
+
+Variable::Variable(std::string name, std::string value, bool is_recursive, Origin origin)
+    : from_origin(origin), is_recursive(is_recursive), _name(std::move(name))
+{
+    set_value(std::move(value));
+}
+
+void Variable::set_value(std::string value)
+{
+    _value = std::move(value);
+    has_reference_ = _value.find('$') != std::string::npos;
+}
+
+nlohmann::ordered_json Variable::get_var_dict() const
+{
+    nlohmann::ordered_json record;
+    record["var_name"] = _name;
+    record["var_val"] = _value;
+    record["org_value"] = org_value;
+    if (line_num) {
+        record["line_num"] = nlohmann::ordered_json::array({line_num->first, line_num->second});
+    } else {
+        record["line_num"] = "";
+    }
+    if (makefile) {
+        record["makefile"] = *makefile;
+    } else {
+        record["makefile"] = nullptr;
+    }
+    return record;
+}
+
+}  // namespace recipe_loom
