@@ -34,13 +34,15 @@ endfunction()
 # Code of a library that is preloaded into every program of a build: no
 # sanitizers, no C++ runtime (no exceptions, RTTI or guarded statics), hidden
 # symbols, and definitions of the C library's own names that fortified
-# headers would otherwise turn into inline wrappers.
+# headers would otherwise turn into inline wrappers. A replaced function must
+# still check the arguments that the C library declares non-null, so the
+# compiler may not drop those checks.
 function(sw_preload_code target)
   sw_no_sanitize(${target})
   sw_hidden_code(${target})
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>
-    -U_FORTIFY_SOURCE)
+    -U_FORTIFY_SOURCE -fno-delete-null-pointer-checks -Wno-nonnull-compare)
 endfunction()
 
 # Code that ends up in a shared library keeps everything hidden except the
