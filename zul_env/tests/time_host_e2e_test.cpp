@@ -71,9 +71,9 @@ TEST(ZulTimePeer, SameTimeAsLibfaketime)
     ASSERT_NE(find_program("faketime"), "") << "faketime (Debian package faketime) is not installed";
     ChildResult ours = run_preloaded({"date", "+%s %F %T"},
                                      with_utc({"ZUL_CGTLIST=date", "ZUL_TIME=2022-02-28 10:42:14"}));
-    ChildResult peer = run_plain({"faketime", "2022-02-28 10:42:14", "date", "+%s %F %T"}, with_utc({}));
+    ChildResult peer = run_plain({"faketime", "-f", "2022-02-28 10:42:14", "date", "+%s %F %T"}, with_utc({}));
     ASSERT_EQ(peer.status, 0) << peer.err;
-    EXPECT_EQ(ours.out, peer.out);
+    EXPECT_EQ(ours.out, peer.out) << ours.err << peer.err;
 }
 
 TEST(ZulTimePeer, CompilerDateMacrosAsUnderLibfaketime)
@@ -87,10 +87,11 @@ TEST(ZulTimePeer, CompilerDateMacrosAsUnderLibfaketime)
         fclose(f);
     }
     const std::string src = dir + "/stamp.c";
-    // cc1 takes the date of __DATE__ and __TIME__ from time().
+    // cc1 takes the date of __DATE__ and __TIME__ from time(); faketime -f
+    // freezes the clock at the given time, as the fixed time does.
     ChildResult ours = run_preloaded({"gcc", "-E", "-P", src},
                                      with_utc({"ZUL_TIMELIST=cc1", "ZUL_TIME=2022-02-28 10:42:14"}));
-    ChildResult peer = run_plain({"faketime", "2022-02-28 10:42:14", "gcc", "-E", "-P", src}, with_utc({}));
+    ChildResult peer = run_plain({"faketime", "-f", "2022-02-28 10:42:14", "gcc", "-E", "-P", src}, with_utc({}));
     remove_tree(dir);
     ASSERT_EQ(ours.status, 0) << ours.err;
     ASSERT_EQ(peer.status, 0) << peer.err;
