@@ -8,6 +8,7 @@
 #include "base/zul_real.h"
 #include "config/zul_config.h"
 #include "process/zul_lifecycle.h"
+#include "random/zul_random.h"
 
 namespace {
 int g_zul_fini_done = 0;
@@ -21,6 +22,8 @@ extern "C" __attribute__((destructor)) void zul_fini(void)
         return;
     }
     g_zul_fini_done = 1;
+    write_zul_random_conf();
+    free_random_conf();
     zul_log("############ end progress %s %s ##########\n", zul_entry_name_or_null(), g_zul_env_version);
     if (zul_logging()) {
         zul_close_log();

@@ -11,6 +11,7 @@
 #include "base/zul_real.h"
 #include "config/zul_config.h"
 #include "process/zul_lifecycle.h"
+#include "random/zul_random.h"
 
 pid_t g_zul_pid = 0;
 
@@ -25,5 +26,8 @@ extern "C" __attribute__((constructor)) void zul_init(void)
         zul_log(" progress %s mask 0x%x\n", g_zul_cfg->prog[0].name, g_zul_cfg->prog[0].mask);
     }
     g_zul_pid = zul_libc_getpid();
+    if (is_in_zul_process_list(ZUL_KIND_REPLAY)) {
+        init_zul_random_conf();
+    }
     __atomic_store_n(&g_zul_ready, 1, __ATOMIC_RELEASE);
 }

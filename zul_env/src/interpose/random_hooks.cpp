@@ -1,0 +1,112 @@
+/*
+ * Replacements of arc4random, random, rand and getrandom. A program of
+ * ZUL_REPLAYLIST records the real values or replays the recorded ones
+ * (random/zul_random.h); a program of ZUL_RANDOMLIST gets values derived
+ * from the fixed time and its name; any other program the real values.
+ */
+#include <sys/syscall.h>
+
+#include "base/zul_busy.h"
+#include "base/zul_diag.h"
+#include "base/zul_export.h"
+#include "base/zul_real.h"
+#include "config/zul_config.h"
+#include "random/zul_random.h"
+
+namespace {
+
+bool replaying() { return g_random_conf != nullptr && is_in_zul_process_list(ZUL_KIND_REPLAY); }
+
+zul_arc4random_fn real_arc4random()
+{
+    zul_arc4random_fn f = __atomic_load_n(&g_pf_org_arc4random, __ATOMIC_RELAXED);
+    if (f == nullptr) {
+        f = zul_dlsym_arc4random();
+        __atomic_store_n(&g_pf_org_arc4random, f, __ATOMIC_RELAXED);
+    }
+    return f;
+}
+
+}  // namespace
+
+extern "C" ZUL_EXPORT uint32_t arc4random(void) __THROW
+{
+    zul_arc4random_fn real = real_arc4random();
+    if (zul_pass_through() && real != nullptr) {
+        return real();
+    }
+    if (!is_in_zul_process_list(ZUL_KIND_RANDOM)) {
+        if (real != nullptr) {
+            return real();
+        }
+        zul_log("process %s does not get g_pf_org_arc4random %s line %d !!!\n", zul_short_name(), "arc4random",
+                __LINE__);
+    }
+    uint32_t value = static_cast<uint32_t>(zul_next_shared_random());
+    ZUL_GAVE("arc4random", "%s %s get zul_arc4random\n");
+    return value;
+}
+
+extern "C" ZUL_EXPORT long random(void) __THROW
+{
+    zul_random_fn real = ZUL_REAL(random, "random");
+    long value = real != nullptr ? real() : 0;
+    if (zul_pass_through()) {
+        return value;
+    }
+    if (replaying()) {
+        zul_random_record_repaly(&value, sizeof value, ZUL_SECTION_RANDOM);
+        return value;
+    }
+    if (is_in_zul_process_list(ZUL_KIND_RANDOM)) {
+        value = zul_next_shared_random();
+        ZUL_GAVE("random", "%s %s get zul_random\n");
+    }
+    return value;
+}
+
+extern "C" ZUL_EXPORT int rand(void) __THROW
+{
+    zul_rand_fn real = ZUL_REAL(rand, "rand");
+    int value = real != nullptr ? real() : 0;
+    if (zul_pass_through()) {
+        return value;
+    }
+    if (replaying()) {
+        zul_random_record_repaly(&value, sizeof value, ZUL_SECTION_RAND);
+        return value;
+    }
+    if (is_in_zul_process_list(ZUL_KIND_RANDOM)) {
+        value = zul_next_shared_random();
+        ZUL_GAVE("rand", "%s %s get zul_rand\n");
+    }
+    return value;
+}
+
+extern "C" ZUL_EXPORT ssize_t getrandom(void* buf, size_t length, unsigned int flags)
+{
+    zul_getrandom_fn real = ZUL_REAL(getrandom, "getrandom");
+    if (zul_pass_through()) {
+        return real != nullptr ? real(buf, length, flags)
+                               : static_cast<ssize_t>(::syscall(SYS_getrandom, buf, length, flags));
+    }
+    const pid_t pid = getpid();
+    ssize_t result = real != nullptr ? real(buf, length, flags) : 0;
+    if (result < 0) {
+        return result;
+    }
+    ZulErrnoKeeper keep;
+    zul_log("[pid:%d] process %s getrandom %lu return %ld\n", pid, zul_short_name(),
+            static_cast<unsigned long>(length), static_cast<long>(result));
+    zul_get_stack_info("getrandom");
+    if (replaying()) {
+        zul_random_record_repaly(buf, static_cast<size_t>(result), ZUL_SECTION_GETRANDOM);
+    } else if (is_in_zul_process_list(ZUL_KIND_RANDOM)) {
+        zul_fill_getrandom_bytes(buf, static_cast<size_t>(result));
+    } else {
+        zul_log("%s getrandom get real random info\n", zul_short_name());
+        return result;
+    }
+    record_message(zul_short_name(), static_cast<size_t>(result));
+    return result;
+}

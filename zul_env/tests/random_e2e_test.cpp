@@ -1,0 +1,150 @@
+/*
+ * Random values in preloaded programs: derived bytes of the random devices
+ * and of getrandom the same on every run (head, python3, the probe), the
+ * make family left alone, and the record and replay round trip with its
+ * file, including forked children and runs that draw nothing.
+ */
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "child_run.h"
+
+namespace {
+
+const std::string kProbe = ZUL_PROBE;
+
+std::string body(const ChildResult& r) { return r.out; }
+
+TEST(ZulRandomDerived, HeadOfUrandomIsTheSameOnEveryRun)
+{
+    const std::vector<std::string> env = {"ZUL_RANDOMLIST=head"};
+    ChildResult a = run_preloaded({"head", "-c", "16", "/dev/urandom"}, env);
+    ChildResult b = run_preloaded({"head", "-c", "16", "/dev/urandom"}, env);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out.size(), 16u);
+    EXPECT_EQ(a.out, b.out);
+    ChildResult real = run_preloaded({"head", "-c", "16", "/dev/urandom"}, {"ZUL_RANDOMLIST=ls"});
+    EXPECT_NE(real.out, a.out);
+    // Another fixed time gives other bytes.
+    ChildResult later = run_preloaded({"head", "-c", "16", "/dev/urandom"},
+                                      {"ZUL_RANDOMLIST=head", "ZUL_TIME=2023-01-01 00:00:00"});
+    EXPECT_NE(later.out, a.out);
+}
+
+TEST(ZulRandomDerived, PythonUrandom)
+{
+    const std::vector<std::string> argv = {"/usr/bin/python3", "-c", "import os; print(os.urandom(8).hex())"};
+    const std::vector<std::string> env = {"ZUL_RANDOMLIST=python3"};
+    ChildResult a = run_preloaded(argv, env);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, run_preloaded(argv, env).out);
+}
+
+TEST(ZulRandomDerived, DevicesThroughReadAndFreadButNoOtherFile)
+{
+    const std::vector<std::string> env = {"ZUL_RANDOMLIST=zul_probe"};
+    for (const char* how : {"read-dev", "fread-dev"}) {
+        ChildResult a = run_preloaded({kProbe, how, "/dev/urandom", "32"}, env);
+        EXPECT_EQ(a.out, run_preloaded({kProbe, how, "/dev/urandom", "32"}, env).out) << how;
+        EXPECT_EQ(run_preloaded({kProbe, how, "/dev/zero", "8"}, env).out, std::string(how[0] == 'r' ? "read" : "fread") + " 8\n0000000000000000\n") << how;
+    }
+}
+
+TEST(ZulRandomDerived, MakeFamilyReadsTheRealDevice)
+{
+    std::string dir = make_temp_dir("zul_make");
+    const std::string make = dir + "/make";
+    ASSERT_EQ(link(kProbe.c_str(), make.c_str()) == 0 || symlink(kProbe.c_str(), make.c_str()) == 0, true);
+    const std::vector<std::string> env = {"ZUL_RANDOMLIST=make"};
+    ChildResult a = run_preloaded({make, "read-dev", "/dev/urandom", "16"}, env);
+    ChildResult b = run_preloaded({make, "read-dev", "/dev/urandom", "16"}, env);
+    remove_tree(dir);
+    EXPECT_NE(a.out, b.out);
+}
+
+TEST(ZulRandomDerived, RandAndRandomShareOneSeed)
+{
+    const std::vector<std::string> env = {"ZUL_RANDOMLIST=zul_probe"};
+    const std::string rands = body(run_preloaded({kProbe, "rand", "6"}, env));
+    EXPECT_EQ(body(run_preloaded({kProbe, "mixed", "6"}, env)), rands);
+    EXPECT_EQ(body(run_preloaded({kProbe, "random", "6"}, env)), rands);
+    EXPECT_EQ(body(run_preloaded({kProbe, "arc4random", "6"}, env)), rands);
+    EXPECT_NE(body(run_preloaded({kProbe, "rand", "6"}, {})), rands);
+}
+
+class ZulRandomReplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = make_temp_dir("zul_replay");
+        mkdir((dir_ + "/rec").c_str(), 0700);
+        file_ = dir_ + "/rec_zul_probe";
+        env_ = {"ZUL_REPLAYLIST=zul_probe", "ZUL_RANDOM_RECORD_OUTPUT=" + dir_ + "/rec"};
+    }
+    void TearDown() override { remove_tree(dir_); }
+
+    ChildResult probe(std::vector<std::string> args, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> argv = {kProbe};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = env_;
+        env.insert(env.end(), extra.begin(), extra.end());
+        return run_preloaded(argv, env);
+    }
+
+    bool file_exists() const { return access(file_.c_str(), F_OK) == 0; }
+
+    std::string dir_;
+    std::string file_;
+    std::vector<std::string> env_;
+};
+
+TEST_F(ZulRandomReplay, RecordThenReplay)
+{
+    ChildResult recorded = probe({"getrandom", "16"});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ASSERT_TRUE(file_exists());
+    struct stat st;
+    ASSERT_EQ(stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 5 * 4 + 4 + 16);  // five counts, one length, sixteen bytes
+    EXPECT_EQ(probe({"getrandom", "16"}).out, recorded.out);
+    EXPECT_EQ(probe({"getrandom", "16"}).out, recorded.out);
+    // The replay list wins over the random list.
+    EXPECT_EQ(probe({"getrandom", "16"}, {"ZUL_RANDOMLIST=zul_probe"}).out, recorded.out);
+}
+
+TEST_F(ZulRandomReplay, DeviceReadsAndRandomValues)
+{
+    ChildResult dev = probe({"fread-dev", "/dev/urandom", "24"});
+    EXPECT_EQ(probe({"fread-dev", "/dev/urandom", "24"}).out, dev.out);
+    remove((file_).c_str());
+    ChildResult values = probe({"mixed", "5"});
+    EXPECT_EQ(probe({"mixed", "5"}).out, values.out);
+}
+
+TEST_F(ZulRandomReplay, RunWithoutDrawsWritesNoFile)
+{
+    ASSERT_EQ(probe({"pid"}).status, 0);
+    EXPECT_FALSE(file_exists());
+    ChildResult recorded = probe({"getrandom", "8"});
+    EXPECT_TRUE(file_exists());
+    EXPECT_EQ(probe({"getrandom", "8"}).out, recorded.out);
+}
+
+TEST_F(ZulRandomReplay, ForkedChildrenRecordNothing)
+{
+    ChildResult recorded = probe({"fork-getrandom", "16"});
+    ASSERT_TRUE(file_exists());
+    struct stat st;
+    ASSERT_EQ(stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 5 * 4 + 4 + 16);  // only the parent's draw
+    EXPECT_EQ(probe({"fork-getrandom", "16"}).out, recorded.out);
+}
+
+}  // namespace
