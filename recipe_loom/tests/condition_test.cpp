@@ -1,0 +1,168 @@
+/*
+ * Make conditionals compared with GNU make 4.3: which marker lines ("L1",
+ * "L2", ...) of a snippet lie in active branches. GNU make sees each
+ * marker as '$(info Lx)'. Then the Part-of-this-program cases where GNU
+ * make answers otherwise, beside its answer, and the errors' exact texts.
+ */
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "CaseName.h"
+#include "Snippet.h"
+#include "make_exception/make_exception.h"
+
+namespace recipe_loom::testing {
+namespace {
+
+struct CondCase {
+    std::string name;
+    std::string lines;
+};
+
+void PrintTo(const CondCase& c, std::ostream* out) { *out << c.name; }
+
+std::string ours_markers(const std::string& lines)
+{
+    Snippet snippet;
+    snippet.read(lines);
+    std::string out;
+    for (const std::string& line : snippet.active_lines()) {
+        if (std::regex_match(line, std::regex("\\s*L[0-9]+"))) {
+            out += std::regex_replace(line, std::regex("\\s"), "") + "\n";
+        }
+    }
+    return out;
+}
+
+std::string gnu_markers(const std::string& lines)
+{
+    std::string makefile = std::regex_replace(lines, std::regex("(^|\n)\\s*(L[0-9]+)"), "$1$$(info $2)");
+    GnuResult result = run_gnu_make(makefile + "\nall: ; @:\n");
+    EXPECT_EQ(result.status, 0) << result.output;
+    return result.output;
+}
+
+class Conditionals : public ::testing::TestWithParam<CondCase> {};
+
+TEST_P(Conditionals, SelectTheSameLinesAsGnuMake)
+{
+    EXPECT_EQ(ours_markers(GetParam().lines), gnu_markers(GetParam().lines)) << GetParam().lines;
+}
+
+const CondCase kCases[] = {
+    {"ifdef of an empty variable", "EMPTY =\nifdef EMPTY\nL1\nelse\nL2\nendif"},
+    {"ifndef of an empty variable", "EMPTY =\nifndef EMPTY\nL1\nendif"},
+    {"ifdef of an undefined variable", "ifdef NOPE\nL1\nelse\nL2\nendif"},
+    {"ifdef looks at the unexpanded value", "X = $(EMPTY)\nifdef X\nL1\nendif"},
+    {"ifdef of a computed name", "N = FOO\nFOO = 1\nifdef $(N)\nL1\nendif"},
+    {"ifdef with blanks around the name", "FOO = 1\nifdef   FOO   \nL1\nendif"},
+    {"ifeq with an empty operand", "A =\nifeq ($(A),)\nL1\nendif"},
+    {"ifeq skips blanks before the second operand", "ifeq (a, a)\nL1\nendif\nifeq (a, b)\nL2\nendif"},
+    {"a blank before the first operand counts", "ifeq ( a,a)\nL1\nelse\nL2\nendif"},
+    {"ifeq ignores blanks after the parenthesis", "ifeq (x,x)   \nL1\nendif"},
+    {"ifeq with commas inside a reference", "X = (a,b)\nifeq ($(X),(a,b))\nL1\nendif"},
+    {"ifneq of different texts", "ifneq (a,b)\nL1\nelse\nL2\nendif"},
+    {"ifneq of equal expansions", "A = 1\nB = 1\nifneq ($(A),$(B))\nL1\nelse\nL2\nendif"},
+    {"quote form with double quotes", "A = x\nifeq \"$(A)\" \"x\"\nL1\nendif"},
+    {"quote form with mixed quotes", "ifeq 'a' \"a\"\nL1\nendif\nifneq \"a\" 'b'\nL2\nendif"},
+    {"else ifeq takes the middle branch", "ifeq (1,2)\nL1\nelse ifeq (1,1)\nL2\nelse\nL3\nendif"},
+    {"a taken branch skips the rest", "ifeq (1,1)\nL1\nelse ifeq (1,1)\nL2\nelse\nL3\nendif"},
+    {"else ifdef chain", "B = 1\nifdef A\nL1\nelse ifdef B\nL2\nelse ifndef C\nL3\nendif"},
+    {"else ifneq chain falls to else", "ifeq (1,2)\nL1\nelse ifneq (1,1)\nL2\nelse\nL3\nendif"},
+    {"nesting in an active branch",
+     "ifeq (1,1)\nifeq (1,2)\nL1\nelse\nL2\nendif\nL3\nelse\nL4\nendif"},
+    {"nesting in an inactive branch is ignored with its else",
+     "ifeq (1,2)\nifeq (1,1)\nL1\nelse\nL2\nendif\nL3\nelse\nL4\nendif"},
+    {"conditions see earlier definitions", "A = 1\nifeq ($(A),1)\nB = 2\nendif\nifeq ($(B),2)\nL1\nendif"},
+    {"inactive definitions do not happen", "ifeq (1,2)\nB = 2\nendif\nifndef B\nL1\nendif"},
+    {"indented directives", "  ifeq (1,1)\n  L1\n  else\n  L2\n  endif"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Condition, Conditionals, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+struct CondDifference {
+    CondCase input;
+    std::string ours;
+    std::string gnu;
+};
+
+void PrintTo(const CondDifference& d, std::ostream* out) { *out << d.input.name; }
+
+class ConditionDifferences : public ::testing::TestWithParam<CondDifference> {};
+
+TEST_P(ConditionDifferences, PinnedBesideGnuMake)
+{
+    const CondDifference& d = GetParam();
+    EXPECT_EQ(ours_markers(d.input.lines), d.ours);
+    GnuResult result = run_gnu_make(std::regex_replace(d.input.lines, std::regex("(^|\n)(L[0-9]+)"), "$1$$(info $2)")
+                                    + "\nall: ; @:\n");
+    EXPECT_NE(result.output.find(d.gnu), std::string::npos) << result.output;
+}
+
+// Quote operands lose their first and last character, whatever they are,
+// and end at the first blank.
+const CondDifference kDifferences[] = {
+    {{"quote operands are cut at a blank", "ifeq \"a b\" \"a b\"\nL1\nelse\nL2\nendif"}, "L2\n", "L1\n"},
+    {{"quote characters are not checked", "ifeq 'a\" \"a\"\nL1\nendif"}, "L1\n", "invalid syntax in conditional"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Condition, ConditionDifferences, ::testing::ValuesIn(kDifferences),
+                         [](const auto& info) { return case_name(info.param.input.name); });
+
+struct CondError {
+    std::string name;
+    std::string lines;
+    std::string message;
+};
+
+void PrintTo(const CondError& e, std::ostream* out) { *out << e.name; }
+
+class ConditionErrors : public ::testing::TestWithParam<CondError> {};
+
+TEST_P(ConditionErrors, FailTheRunWithTheirText)
+{
+    Snippet snippet;
+    try {
+        snippet.read(GetParam().lines);
+        ADD_FAILURE() << "no failure";
+    } catch (const MakeScanException& failure) {
+        EXPECT_STREQ(failure.what(), GetParam().message.c_str());
+    }
+}
+
+const CondError kErrors[] = {
+    {"text after endif", "ifeq (1,1)\nendif foo", "Redundant text after 'endif' keyword"},
+    {"endif without a conditional", "A = 1\nendif", "Redundant 'endif'"},
+    {"endif once too often", "ifdef A\nendif\nendif", "Redundant 'endif'"},
+    {"text after endif inside an inactive branch", "ifeq (1,2)\nendif x", "Redundant text after 'endif' keyword"},
+    {"else without a conditional", "else", "Redundant 'else'"},
+    {"comma form without its comma", "ifeq (a b)\nendif", "invalid syntax in conditional"},
+    {"comma form without its parenthesis", "ifeq (a,b\nendif", "invalid syntax in conditional"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Condition, ConditionErrors, ::testing::ValuesIn(kErrors),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+TEST(Condition, AnOpenLevelAtTheEndIsDropped)
+{
+    Snippet snippet;
+    EXPECT_NO_THROW(snippet.read("ifeq (1,1)\nA = 1"));
+    EXPECT_EQ(snippet.expand_global("$(A)"), "1");
+}
+
+TEST(Condition, KeywordsNeedWhiteSpaceOrTheEndAfterThem)
+{
+    EXPECT_FALSE(ConditionParser::find_keyword("ifeqx (a,a)"));
+    EXPECT_FALSE(ConditionParser::find_keyword("endiffy"));
+    EXPECT_TRUE(ConditionParser::find_keyword("ifdef"));
+    auto directive = ConditionParser::find_keyword("  else\tifdef X");
+    ASSERT_TRUE(directive);
+    EXPECT_EQ(directive->keyword, CondKeyword::else_);
+    EXPECT_EQ(directive->position, 7u);
+}
+
+}  // namespace
+}  // namespace recipe_loom::testing
