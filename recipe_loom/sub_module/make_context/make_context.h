@@ -27,6 +27,7 @@
 #include "functions/function_table.h"
 #include "make_context/target_info.h"
 #include "rule/pattern_rule.h"
+#include "utils/nesting_guard.h"
 #include "variable/export_all.h"
 #include "variable/variable_list.h"
 #include "vpath/vpath.h"
@@ -105,7 +106,7 @@ public:
     // The built-in functions, or null before they are installed.
     const FunctionTable* functions = nullptr;
     // How deeply the run's own calls nest now (utils/nesting_guard.h).
-    int nesting_depth = 0;
+    NestingState nesting;
 };
 
 }  // namespace recipe_loom

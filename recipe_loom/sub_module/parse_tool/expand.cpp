@@ -5,6 +5,7 @@
 #include "parse_tool/expand.h"
 
 #include <cctype>
+#include <exception>
 #include <vector>
 
 #include "constant/constant.h"
@@ -21,7 +22,7 @@ namespace recipe_loom {
 
 namespace {
 
-void append_variable_names(std::string& out, MakeContext& context)
+[[gnu::noinline]] void append_variable_names(std::string& out, MakeContext& context)
 {
     bool first = true;
     context.global_variables().for_each([&](const Variable& var) {
@@ -35,7 +36,7 @@ void append_variable_names(std::string& out, MakeContext& context)
 
 // '$(X:from=to)': the words of X's expanded value, split at single blanks,
 // with the ending "from" (or the pattern "from") replaced by "to".
-void process_pattern(std::string& out, std::string_view inner, VariableList& scope, MakeContext& context)
+[[gnu::noinline]] void process_pattern(std::string& out, std::string_view inner, VariableList& scope, MakeContext& context)
 {
     std::string full = expand(inner, scope, context);
     std::size_t colon = full.find(':');
@@ -106,45 +107,144 @@ std::vector<std::string_view> split_arguments(std::string_view text)
     }
 }
 
-void call_function(std::string& out, std::string_view name, std::string_view arguments_text, VariableList& scope,
-                   MakeContext& context)
-{
-    MAKE_LOG_DEBUG("Function_name:%s, arg_list:%s", std::string(name).c_str(), std::string(arguments_text).c_str());
-    if (context.functions == nullptr || !context.functions->has_function(name)) {
-        return;
-    }
-    context.functions->call_function(name, split_arguments(arguments_text), scope, context, out);
-}
+// The cold paths below stay out of line, so that the frames of the
+// recursion (expand_into, expand_reference, expand_var_with_name_into)
+// stay small: the nesting limit is reached on a stack of bounded size.
 
-// The inner text of '$(...)' or '${...}'.
-void expand_variable_or_function(std::string& out, std::string_view raw_inner, VariableList& scope,
-                                 MakeContext& context)
+[[gnu::noinline]] void call_function(std::string& out, std::string_view inner, VariableList& scope,
+                                     MakeContext& context)
 {
-    std::string joined;
-    std::string_view inner = raw_inner;
-    if (raw_inner.find('\n') != std::string_view::npos) {
-        joined = remove_escaped_line_ends(raw_inner);
-        inner = joined;
-    }
-    if (inner.size() == 1) {
-        expand_var_with_name_into(out, inner, scope, context);
-        return;
-    }
     ParseConfig config;
     config.delimiters = Delimiters{" ", ":"};
     config.stop_on_comment = false;
     config.regular_compile = TokenSet::function;
     WordParser parser(inner, 0, inner.size(), config);
     ScanResult head = parser.parse_next_word();
-    if (!head.breaker) {
+    std::string_view arguments_text = inner.substr(head.breaker->end());
+    MAKE_LOG_DEBUG("Function_name:%s, arg_list:%s", head.word.c_str(), std::string(arguments_text).c_str());
+    if (context.functions == nullptr || !context.functions->has_function(head.word)) {
+        return;
+    }
+    context.functions->call_function(head.word, split_arguments(arguments_text), scope, context, out);
+}
+
+enum class ReferenceKind { variable, function, substitution };
+
+// A blank or ":" at depth 0 decides: a blank after the first word makes a
+// function call, ":" (or white space that begins with a TAB) a
+// substitution reference, neither a variable reference.
+[[gnu::noinline]] ReferenceKind classify_reference(std::string_view inner)
+{
+    ParseConfig config;
+    config.delimiters = Delimiters{" ", ":"};
+    config.stop_on_comment = false;
+    config.regular_compile = TokenSet::function;
+    WordParser parser(inner, 0, inner.size(), config);
+    std::optional<Token> breaker = parser.find_breaker();
+    if (!breaker) {
+        return ReferenceKind::variable;
+    }
+    if (breaker->is_white() && inner[breaker->pos] == ' ') {
+        return ReferenceKind::function;
+    }
+    return ReferenceKind::substitution;
+}
+
+// The position of the closer of the reference that opens at text[open]
+// ("$(" or "${"), or npos when it has none.
+[[gnu::noinline]] std::size_t find_reference_closer(std::string_view text, std::size_t open, bool stop_on_comment)
+{
+    bool paren = text[open + 1] == '(';
+    ParseConfig config;
+    config.delimiters.add(paren ? TokenKind::right_paren : TokenKind::right_brace);
+    config.stop_on_comment = stop_on_comment;
+    config.brace_type = paren ? BraceType::paren : BraceType::brace;
+    WordParser closer(text, open + 2, text.size(), config);
+    std::optional<Token> end = closer.find_breaker();
+    return end ? end->pos : std::string_view::npos;
+}
+
+// Reports a failure that unwinds through the expansion of a variable's
+// value, without catching it: the innermost variable is logged with its
+// value, the ones around it by name. Failures pass through unchanged.
+class ExpansionFrame {
+public:
+    ExpansionFrame(std::string_view name, Origin origin, const std::string& value, NestingState& nesting)
+        : name_(name), origin_(origin), value_(value), nesting_(nesting), exceptions_(std::uncaught_exceptions())
+    {
+    }
+    ~ExpansionFrame()
+    {
+        if (std::uncaught_exceptions() > exceptions_) {
+            report();
+        }
+    }
+    ExpansionFrame(const ExpansionFrame&) = delete;
+    ExpansionFrame& operator=(const ExpansionFrame&) = delete;
+
+private:
+    [[gnu::noinline, gnu::cold]] void report() const
+    {
+        if (nesting_.failure_reported) {
+            MAKE_LOG_DEBUG("Failed to expand the variable:%s", std::string(name_).c_str());
+            return;
+        }
+        nesting_.failure_reported = true;
+        MAKE_LOG_ERROR("Expand %s with val %s failed", std::string(name_).c_str(),
+                       std::string(log_value(name_, origin_, value_)).c_str());
+    }
+
+    std::string_view name_;
+    Origin origin_;
+    const std::string& value_;
+    NestingState& nesting_;
+    int exceptions_;
+};
+
+// The inner text of '$(...)' or '${...}', without escaped line ends.
+[[gnu::noinline]] void dispatch_reference(std::string& out, std::string_view inner, VariableList& scope,
+                                          MakeContext& context)
+{
+    ReferenceKind kind = inner.size() == 1 ? ReferenceKind::variable : classify_reference(inner);
+    switch (kind) {
+    case ReferenceKind::variable:
         expand_var_with_name_into(out, inner, scope, context);
-        return;
+        break;
+    case ReferenceKind::function:
+        call_function(out, inner, scope, context);
+        break;
+    case ReferenceKind::substitution:
+        process_pattern(out, inner, scope, context);
+        break;
     }
-    if (head.breaker->is_white() && inner[head.breaker->pos] == ' ') {
-        call_function(out, head.word, inner.substr(head.breaker->end()), scope, context);
-        return;
+}
+
+// A reference whose inner text spans lines.
+[[gnu::noinline]] void expand_joined_reference(std::string& out, std::string_view raw_inner, VariableList& scope,
+                                               MakeContext& context)
+{
+    std::string joined = remove_escaped_line_ends(raw_inner);
+    dispatch_reference(out, joined, scope, context);
+}
+
+void expand_reference(std::string& out, std::string_view inner, VariableList& scope, MakeContext& context)
+{
+    if (inner.find('\n') != std::string_view::npos) {
+        expand_joined_reference(out, inner, scope, context);
+    } else {
+        dispatch_reference(out, inner, scope, context);
     }
-    process_pattern(out, inner, scope, context);
+}
+
+// The word "make" at the start of a result becomes the program's own
+// invocation, the value of the variable "make".
+[[gnu::noinline]] void replace_leading_make(std::string& out, std::size_t result_start, VariableList& scope)
+{
+    if (std::string_view(out).substr(result_start).starts_with("make")) {
+        if (Variable* invocation = scope.get_var(kMakeLower)) {
+            out.replace(result_start, 4, invocation->value());
+        }
+    }
 }
 
 }  // namespace
@@ -213,21 +313,8 @@ void expand_var_with_name_into(std::string& out, std::string_view name, Variable
     }
     // A copy: the value may be redefined while it is being expanded.
     std::string value = var->value();
-    std::string var_name = var->name();
-    Origin origin = var->from_origin;
-    try {
-        expand_into(out, value, scope, context);
-    } catch (const ExpansionError&) {
-        MAKE_LOG_DEBUG("Failed to expand the variable:%s", var_name.c_str());
-        throw;
-    } catch (const NestingTooDeep&) {
-        throw;
-    } catch (const std::exception& failure) {
-        MAKE_LOG_ERROR("Expand %s with val %s failed", var_name.c_str(),
-                       std::string(log_value(var_name, origin, value)).c_str());
-        MAKE_LOG_ERROR("Except:%s.", failure.what());
-        throw ExpansionError(failure.what());
-    }
+    ExpansionFrame frame(lookup, var->from_origin, value, context.nesting);
+    expand_into(out, value, scope, context);
 }
 
 std::string expand_var_with_name(std::string_view name, VariableList& scope, MakeContext& context)
@@ -240,7 +327,7 @@ std::string expand_var_with_name(std::string_view name, VariableList& scope, Mak
 void expand_into(std::string& out, std::string_view text, VariableList& scope, MakeContext& context,
                  bool stop_on_comment)
 {
-    NestingGuard guard(context.nesting_depth);
+    NestingGuard guard(context.nesting);
     std::size_t result_start = out.size();
     std::size_t i = 0;
     while (i < text.size()) {
@@ -262,28 +349,20 @@ void expand_into(std::string& out, std::string_view text, VariableList& scope, M
             continue;
         }
         if (next == '(' || next == '{') {
-            ParseConfig config;
-            config.delimiters.add(next == '(' ? TokenKind::right_paren : TokenKind::right_brace);
-            config.stop_on_comment = stop_on_comment;
-            config.brace_type = next == '(' ? BraceType::paren : BraceType::brace;
-            WordParser closer(text, dollar + 2, text.size(), config);
-            std::optional<Token> end = closer.find_breaker();
-            if (!end) {
+            std::size_t closer = find_reference_closer(text, dollar, stop_on_comment);
+            if (closer == std::string_view::npos) {
                 out.append(text.substr(dollar));
                 break;
             }
-            expand_variable_or_function(out, text.substr(dollar + 2, end->pos - dollar - 2), scope, context);
-            i = end->end();
+            expand_reference(out, text.substr(dollar + 2, closer - dollar - 2), scope, context);
+            i = closer + 1;
             continue;
         }
         expand_var_with_name_into(out, text.substr(dollar + 1, 1), scope, context);
         i = dollar + 2;
     }
-    if (text.size() > 4 && text.starts_with("make") && is_white(text[4])
-        && std::string_view(out).substr(result_start).starts_with("make")) {
-        if (Variable* invocation = scope.get_var(kMakeLower)) {
-            out.replace(result_start, 4, invocation->value());
-        }
+    if (text.size() > 4 && text.starts_with("make") && is_white(text[4])) {
+        replace_leading_make(out, result_start, scope);
     }
 }
 

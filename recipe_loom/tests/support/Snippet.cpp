@@ -35,7 +35,7 @@ Snippet::Snippet(std::unique_ptr<MakeContext> context)
     : context_(std::move(context)), conditions_(*context_)
 {
     if (context_->file_search_info.work_dir.empty()) {
-        context_->file_search_info.work_dir = "/";
+        context_->file_search_info.work_dir.assign(1, '/');
     }
 }
 

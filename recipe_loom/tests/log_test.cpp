@@ -1,0 +1,290 @@
+/*
+ * The rotating "makefile.log": the line format, the level filter, the
+ * file's folder, rotation at the size limit into zip backups that unzip
+ * reads (one deflate entry "makefile.log", two backups kept), a failed
+ * rotation that keeps the log and the older backup, the lock shared with
+ * other processes (a busy lock is waited for, a line dropped after the wait
+ * is counted in the next one), four processes writing at once with no line
+ * lost, and no writing through a symbolic link.
+ */
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "TestFolder.h"
+#include "log/make_logger.h"
+#include "make_exception/make_exception.h"
+
+namespace recipe_loom::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class MakeLog : public ::testing::Test {
+protected:
+    ~MakeLog() override { reset_make_log(); }
+
+    std::string log_path() const { return folder.file("makefile.log"); }
+    std::string log_text() const { return read_file(log_path()); }
+    void setup(const std::string& level, LogFileSettings settings = {})
+    {
+        load_make_log_config(level, folder.path(), "make", true, settings);
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(MakeLog, LineFormat)
+{
+    setup("DEBUG");
+    MAKE_LOG_INFO("Variable assign:%s with:%s", "CC", "gcc");
+    std::vector<std::string> lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 1u);
+    std::regex form(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[INFO\] \[processID:(\d+)\] \[MainThread\] )"
+                    R"(\[log_test:TestBody:\d+\] Variable assign:CC with:gcc)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(lines[0], match, form)) << lines[0];
+    EXPECT_EQ(match[1].str(), std::to_string(::getpid()));
+}
+
+TEST_F(MakeLog, LevelFilter)
+{
+    setup("WARNING");
+    MAKE_LOG_DEBUG("debug line");
+    MAKE_LOG_INFO("info line");
+    MAKE_LOG_WARNING("warning line");
+    MAKE_LOG_ERROR("error line");
+    std::string text = log_text();
+    EXPECT_EQ(text.find("debug line"), std::string::npos);
+    EXPECT_EQ(text.find("info line"), std::string::npos);
+    EXPECT_NE(text.find("[WARNING]"), std::string::npos);
+    EXPECT_NE(text.find("[ERROR]"), std::string::npos);
+}
+
+TEST_F(MakeLog, FolderAndSetupFailures)
+{
+    EXPECT_EQ(MakeLogger::log_file_path("/x/tessel/cmd/logs/", true), "/x/tessel/cmd/logs/makefile.log");
+    EXPECT_EQ(MakeLogger::log_file_path("/x", false), "/x/module_log/makefile.log");
+    EXPECT_THROW(load_make_log_config("VERBOSE", folder.path(), "make", true), MakeError);
+    EXPECT_THROW(load_make_log_config("INFO", folder.path(), "make", false), MakeError);  // no module_log
+    folder.make_folder("module_log");
+    EXPECT_NO_THROW(load_make_log_config("INFO", folder.path(), "make", false));
+    MAKE_LOG_INFO("here");
+    EXPECT_NE(read_file(folder.file("module_log/makefile.log")).find("here"), std::string::npos);
+}
+
+std::string zip_listing(const std::string& path)
+{
+    return run_command({"unzip", "-v", path}, "", true).output;
+}
+
+TEST_F(MakeLog, RotationKeepsTwoZipBackups)
+{
+    setup("INFO", LogFileSettings{2048, 2});
+    std::string filler(100, 'x');
+    int written = 0;
+    for (; written < 80; ++written) {  // about 10 KiB: four or five rotations
+        MAKE_LOG_INFO("line %d %s", written, filler.c_str());
+    }
+    EXPECT_TRUE(fs::exists(folder.file("makefile.log.1.zip")));
+    EXPECT_TRUE(fs::exists(folder.file("makefile.log.2.zip")));
+    EXPECT_FALSE(fs::exists(folder.file("makefile.log.3.zip")));
+    EXPECT_LT(fs::file_size(log_path()), 2048u);
+    for (const char* backup : {"makefile.log.1.zip", "makefile.log.2.zip"}) {
+        std::string listing = zip_listing(folder.file(backup));
+        EXPECT_NE(listing.find(" Defl:"), std::string::npos) << listing;
+        EXPECT_NE(listing.find(" makefile.log\n"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("1 file"), std::string::npos) << listing;
+    }
+    // The newest backup ends where the current file starts.
+    std::vector<std::string> backup = lines_of(run_command({"unzip", "-p", folder.file("makefile.log.1.zip")}).output);
+    std::vector<std::string> current = lines_of(log_text());
+    ASSERT_FALSE(backup.empty());
+    ASSERT_FALSE(current.empty());
+    std::smatch last;
+    std::smatch first;
+    ASSERT_TRUE(std::regex_search(backup.back(), last, std::regex("line (\\d+)")));
+    ASSERT_TRUE(std::regex_search(current.front(), first, std::regex("line (\\d+)")));
+    EXPECT_EQ(std::stoi(last[1]) + 1, std::stoi(first[1]));
+    EXPECT_EQ(std::stoi(current.size() > 0 ? std::regex_replace(current.back(), std::regex(".*line (\\d+).*"), "$1")
+                                           : "0"),
+              written - 1);
+}
+
+TEST_F(MakeLog, ALineThatWouldReachTheLimitRotatesFirst)
+{
+    setup("INFO", LogFileSettings{1000, 2});
+    MAKE_LOG_INFO("first");
+    std::size_t size = fs::file_size(log_path());
+    std::size_t header = size - std::string("first\n").size();
+    // Exactly reaching the limit rotates.
+    std::string message(1000 - size - header - 1, 'y');
+    MAKE_LOG_INFO("%s", message.c_str());
+    EXPECT_TRUE(fs::exists(folder.file("makefile.log.1.zip")));
+    EXPECT_EQ(log_text().find("first"), std::string::npos);
+    EXPECT_NE(run_command({"unzip", "-p", folder.file("makefile.log.1.zip")}).output.find("first"),
+              std::string::npos);
+}
+
+TEST_F(MakeLog, AFailedRotationKeepsTheLogAndTheOlderBackup)
+{
+    setup("INFO", LogFileSettings{600, 2});
+    std::string filler(100, 'z');
+    for (int i = 0; i < 8; ++i) {
+        MAKE_LOG_INFO("before %d %s", i, filler.c_str());
+    }
+    ASSERT_TRUE(fs::exists(folder.file("makefile.log.2.zip")));
+    std::string older = read_file(folder.file("makefile.log.1.zip"));
+    std::string oldest = read_file(folder.file("makefile.log.2.zip"));
+    std::string current = log_text();
+    // The new backup cannot be put in place: a folder stands in its way.
+    fs::create_directory(folder.file("makefile.log.new.zip"));
+    for (int i = 0; i < 8; ++i) {
+        MAKE_LOG_INFO("during %d %s", i, filler.c_str());
+    }
+    EXPECT_EQ(read_file(folder.file("makefile.log.1.zip")), older);
+    EXPECT_EQ(read_file(folder.file("makefile.log.2.zip")), oldest);
+    std::string grown = log_text();
+    EXPECT_EQ(grown.substr(0, current.size()), current);
+    EXPECT_NE(grown.find("during 7"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".makefile.log.zip."), std::string::npos)
+            << "temporary left behind: " << entry.path();
+    }
+    fs::remove(folder.file("makefile.log.new.zip"));
+    MAKE_LOG_INFO("after %s", filler.c_str());
+    EXPECT_EQ(read_file(folder.file("makefile.log.2.zip")), older);
+    EXPECT_NE(run_command({"unzip", "-p", folder.file("makefile.log.1.zip")}).output.find("during 7"),
+              std::string::npos);
+}
+
+// Holds the log's lock as another process would (an open file description
+// of its own) until released.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) : fd_(::open(path.c_str(), O_WRONLY | O_CLOEXEC))
+    {
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &lock), 0);
+    }
+    ~LockHolder() { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+TEST_F(MakeLog, ABusyLockIsWaitedForAndAnExpiredWaitIsCounted)
+{
+    setup("INFO", LogFileSettings{104857600, 2, std::chrono::milliseconds(100)});
+    MAKE_LOG_INFO("start");
+    {
+        LockHolder holder(log_path());
+        MAKE_LOG_INFO("lost one");
+        MAKE_LOG_INFO("lost two");
+    }
+    MAKE_LOG_INFO("back");
+    std::string text = log_text();
+    EXPECT_EQ(text.find("lost"), std::string::npos);
+    EXPECT_NE(text.find("back [2 earlier log lines dropped: the log lock stayed busy]"), std::string::npos) << text;
+
+    reset_make_log();
+    setup("INFO", LogFileSettings{104857600, 2, std::chrono::milliseconds(2000)});
+    auto holder = std::make_unique<LockHolder>(log_path());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        holder.reset();
+    });
+    MAKE_LOG_INFO("waited for");
+    release.join();
+    EXPECT_NE(log_text().find("waited for"), std::string::npos);
+}
+
+TEST_F(MakeLog, NoWritingThroughASymbolicLink)
+{
+    std::string victim = folder.write("victim.txt", "keep\n");
+    fs::create_symlink(victim, log_path());
+    EXPECT_THROW(setup("INFO"), MakeError);
+    EXPECT_EQ(read_file(victim), "keep\n");
+}
+
+// Runs `processes` children that each log `lines` lines, and returns every
+// line found in the log and its backups.
+std::vector<std::string> write_from_processes(const std::string& folder, int processes, int lines,
+                                              LogFileSettings settings)
+{
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            load_make_log_config("INFO", folder, "make", true, settings);
+            for (int i = 0; i < lines; ++i) {
+                MAKE_LOG_INFO("process %d line %d", p, i);
+            }
+            reset_make_log();
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string all = read_file(folder + "/makefile.log");
+    for (int i = 1; i <= settings.backup_count; ++i) {
+        std::string backup = folder + "/makefile.log." + std::to_string(i) + ".zip";
+        if (fs::exists(backup)) {
+            all += run_command({"unzip", "-p", backup}).output;
+        }
+    }
+    return lines_of(all);
+}
+
+void expect_every_line_once(const std::vector<std::string>& lines, int processes, int count)
+{
+    std::set<std::string> seen;
+    std::regex form(R"(\[.*\] \[INFO\] \[processID:\d+\] \[MainThread\] \[log_test:.*\] (process \d+ line \d+))");
+    for (const std::string& line : lines) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, form)) << "torn line: " << line;
+        EXPECT_TRUE(seen.insert(match[1]).second) << "twice: " << line;
+        EXPECT_EQ(line.find("dropped"), std::string::npos) << line;
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(processes * count));
+}
+
+TEST_F(MakeLog, FourProcessesAtOnceLoseNoLine)
+{
+    expect_every_line_once(write_from_processes(folder.path(), 4, 400, LogFileSettings{}), 4, 400);
+}
+
+TEST_F(MakeLog, FourProcessesRotatingTogetherLoseNoLine)
+{
+    // Enough backups to hold everything, so that every line can be found.
+    std::vector<std::string> lines = write_from_processes(folder.path(), 4, 400, LogFileSettings{32768, 20});
+    EXPECT_TRUE(fs::exists(folder.file("makefile.log.3.zip")));
+    expect_every_line_once(lines, 4, 400);
+}
+
+}  // namespace
+}  // namespace recipe_loom::testing
