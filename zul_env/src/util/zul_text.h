@@ -1,0 +1,55 @@
+/*
+ * Small text and list functions shared by the whole library: zero-filled
+ * allocation, copies of texts and text lists, file-name suffixes, name-list
+ * matching and blank stripping.
+ *
+ * Every new text is allocated with malloc and released by the caller with
+ * free (text lists with zul_free_str_list, then free for the array).
+ */
+#ifndef ZUL_UTIL_TEXT_H
+#define ZUL_UTIL_TEXT_H
+
+#include <stddef.h>
+
+extern "C" {
+/* Zero-filled memory of size bytes; null for a size of 0 or less. */
+void* zul_malloc_and_init(long size);
+
+/* A new copy of text; null for null or without memory. */
+char* zul_copy_string(const char* text);
+
+/* Copies of the first count texts of list followed by a null end mark; null
+ * when a copy fails (nothing is left allocated then). */
+char** zul_copy_str_list(char* const* list, int count);
+
+/* Frees the texts of a list up to its end mark (not the array itself). */
+void zul_free_str_list(char** list);
+
+/* text followed by suffix, in new memory. */
+char* zul_append_filename_suffix(const char* text, const char* suffix);
+
+/* The base name of path up to its last '.', followed by suffix, in new
+ * memory; null when the base name has no '.'. */
+char* zul_change_filename_suffix(const char* path, const char* suffix);
+
+/* 1 when text equals one of the count entries of list, else 0. */
+int zul_match_namelist(int count, const char* const* list, const char* text);
+
+/* Removes blanks at the end of the first length bytes of text, then one
+ * final line feed, then skips blanks at the start; returns the start. */
+char* zul_strstrip(char* text, size_t length);
+
+/* Replaces every run of white space by one blank, in place. */
+void zul_del_extra_space_char(char* text);
+}
+
+/* The text after the last '/' of path (path itself without one). */
+const char* zul_base_name(const char* path);
+
+/* True when text begins with prefix. */
+bool zul_starts_with(const char* text, const char* prefix);
+
+/* A blank of the lists and command texts: space or tab. */
+inline bool zul_is_blank(char c) { return c == ' ' || c == '\t'; }
+
+#endif
