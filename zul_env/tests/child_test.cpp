@@ -186,6 +186,21 @@ TEST_F(ZulChildren, RunnerChildHasNoPreloadAndNoInput)
     EXPECT_STREQ(out, "unset|/dev/null\n");
 }
 
+TEST_F(ZulChildren, RunnerWorksInAProgramWithoutStandardInput)
+{
+    // The temporary file then becomes descriptor 0.
+    int saved = dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    close(STDIN_FILENO);
+    const char* argv[] = {"/bin/echo", "-n", "out", nullptr};
+    char out[8] = {};
+    int result = zul_get_cmd_callback_from_tmpfile(argv, out, sizeof out);
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(out, "out");
+}
+
 TEST_F(ZulChildren, RunnerWaitsEvenWhenTheProgramIgnoresSigchld)
 {
     struct sigaction ignore = {};

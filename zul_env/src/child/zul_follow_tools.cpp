@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include "base/zul_busy.h"
-#include "bounded/bounded.h"
 #include "child/zul_preload.h"
 #include "child/zul_spawn.h"
 #include "config/zul_config.h"
@@ -72,11 +71,8 @@ extern "C" int zul_forward_cmd_with_execve(int argc, char* const* argv, const ch
     }
     ZulBusyScope busy;
     ZulErrnoKeeper keep;
-    char id_text[16];
-    if (sprintf_s(id_text, sizeof id_text, "%d", cmd_id) < 0) {
-        id_text[0] = '0';
-        id_text[1] = '\0';
-    }
+    char id_text[kZulIdTextSize];
+    zul_format_id(id_text, cmd_id);
     char** tool_argv = static_cast<char**>(zul_malloc_and_init(static_cast<long>((argc + 3) * sizeof(char*))));
     if (tool_argv == nullptr) {
         return -1;

@@ -12,7 +12,6 @@
 
 #include "base/zul_busy.h"
 #include "base/zul_diag.h"
-#include "bounded/bounded.h"
 #include "record/zul_checksum.h"
 #include "record/zul_db_connection.h"
 #include "record/zul_db_rows.h"
@@ -148,11 +147,8 @@ extern "C" void zul_set_parentid(int32_t id)
 {
     ZulBusyScope busy;
     ZulErrnoKeeper keep;
-    char text[16];
-    if (sprintf_s(text, sizeof text, "%d", id) < 0) {
-        text[0] = '0';
-        text[1] = '\0';
-    }
+    char text[kZulIdTextSize];
+    zul_format_id(text, id);
     setenv("ZUL_PCOMMAND_ID", text, 1);
 }
 

@@ -173,6 +173,14 @@ extern "C" void zul_del_extra_space_char(char* text)
     *out = '\0';
 }
 
+void zul_format_id(char* text, int id)
+{
+    if (sprintf_s(text, kZulIdTextSize, "%d", id) < 0) {
+        text[0] = '0';
+        text[1] = '\0';
+    }
+}
+
 const char* zul_base_name(const char* path)
 {
     const char* slash = strrchr(path, '/');

@@ -43,6 +43,13 @@ char* zul_strstrip(char* text, size_t length);
 void zul_del_extra_space_char(char* text);
 }
 
+/* Room for a command id in decimal. */
+constexpr size_t kZulIdTextSize = 16;
+
+/* id in decimal into text (kZulIdTextSize bytes), "0" when formatting
+ * fails: the form in which a command id reaches other processes. */
+void zul_format_id(char* text, int id);
+
 /* The text after the last '/' of path (path itself without one). */
 const char* zul_base_name(const char* path);
 
