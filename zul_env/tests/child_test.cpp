@@ -233,28 +233,45 @@ TEST_F(ZulChildren, SplitsToolListsOnBlanks)
     EXPECT_EQ(zul_split_env_2_list(list, "ZUL_NO_SUCH_VARIABLE", ZUL_TOOL_LIST_MAX), 1);
 }
 
-TEST_F(ZulChildren, ForwardToolsRunWithoutTheShimAtMostFive)
+/* The forward and the backward tools: the same limits and environment. */
+struct ToolDirection {
+    const char* title;
+    const char* variable;
+    void (*run)(int argc, char* const* argv, int cmd_id);
+};
+
+void PrintTo(const ToolDirection& d, std::ostream* os) { *os << d.title; }
+
+class ZulToolDirection : public ZulChildren, public ::testing::WithParamInterface<ToolDirection> {};
+
+TEST_P(ZulToolDirection, RunsAtMostFiveWithoutTheShim)
 {
     std::string tools;
     for (int i = 1; i <= 6; ++i) {
-        tools += tool("fwd" + std::to_string(i)) + "  ";
+        tools += tool("t" + std::to_string(i)) + "  ";
     }
     setenv("ZUL_TRACE_BUILDLIST", "make gcc", 1);
-    setenv("ZUL_TRACE_TOOLNAME", tools.c_str(), 1);
+    setenv(GetParam().variable, tools.c_str(), 1);
     configure_as_gcc();
     const std::string kept = faketime_library();
     ASSERT_FALSE(kept.empty()) << "libfaketime (the faketime package) is needed";
     setenv("LD_PRELOAD", (kept + ":" + ZUL_ENV_LIBRARY).c_str(), 1);
     const char* argv[] = {"gcc", "-c", "it's a.c", nullptr};
-    zul_forward_build_command(3, const_cast<char* const*>(argv), 17);
+    GetParam().run(3, const_cast<char* const*>(argv), 17);
     unsetenv("LD_PRELOAD");
     for (int i = 1; i <= 5; ++i) {
-        EXPECT_EQ(read_file(dir_ + "/fwd" + std::to_string(i) + ".out"),
-                  "preload=" + kept + "\n17\ngcc\n-c\nit's a.c\n")
+        EXPECT_EQ(read_file(dir_ + "/t" + std::to_string(i) + ".out"), "preload=" + kept + "\n17\ngcc\n-c\nit's a.c\n")
             << "tool " << i;
     }
-    EXPECT_NE(access((dir_ + "/fwd6.out").c_str(), F_OK), 0) << "a sixth tool ran";
+    EXPECT_NE(access((dir_ + "/t6.out").c_str(), F_OK), 0) << "a sixth tool ran";
 }
+
+const ToolDirection kDirections[] = {
+    {"Forward", "ZUL_TRACE_TOOLNAME", zul_forward_build_command},
+    {"Backward", "ZUL_TRACE_BACKWARD_TOOLNAME", zul_backward_build_command},
+};
+INSTANTIATE_TEST_SUITE_P(Tools, ZulToolDirection, ::testing::ValuesIn(kDirections),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(ZulChildren, ToolsOnlyRunForTheBuildList)
 {
