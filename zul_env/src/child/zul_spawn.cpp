@@ -61,7 +61,8 @@ int zul_spawn_and_wait(const ZulChildSpec& spec)
     sigaddset(&defaults, SIGCHLD);
     // Standard output first: the descriptor may be 0 in a program that
     // closed its standard input.
-    bool ready = (spec.stdout_fd < 0 || posix_spawn_file_actions_adddup2(&actions, spec.stdout_fd, STDOUT_FILENO) == 0) &&
+    bool ready = (spec.stdout_fd < 0 ||
+                  posix_spawn_file_actions_adddup2(&actions, spec.stdout_fd, STDOUT_FILENO) == 0) &&
                  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
                  posix_spawnattr_setsigmask(&attributes, &guard.caller_mask()) == 0 &&
                  posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&

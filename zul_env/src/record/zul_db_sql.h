@@ -34,7 +34,8 @@ constexpr const char kInsertBuildTime[] = "INSERT INTO build_time_table VALUES (
 constexpr const char kReplaceBuildTime[] = "REPLACE INTO build_time_table VALUES (?7, ?1, ?2, ?3, ?4, ?5, ?6);";
 
 constexpr const char kBuildTimeId[] = "SELECT id FROM build_time_table WHERE build_id = ?1" ZUL_NEWEST;
-constexpr const char kTargetByChecksum[] = "SELECT id FROM target_file_table WHERE checksum = ?1 AND id <> ?2" ZUL_NEWEST;
+constexpr const char kTargetByChecksum[] =
+    "SELECT id FROM target_file_table WHERE checksum = ?1 AND id <> ?2" ZUL_NEWEST;
 
 }  // namespace zul_sql
 

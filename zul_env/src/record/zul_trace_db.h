@@ -18,6 +18,7 @@
 #ifndef ZUL_RECORD_TRACE_DB_H
 #define ZUL_RECORD_TRACE_DB_H
 
+#include "record/zul_db_rows.h"
 #include "trace/zul_trace_record.h"
 
 extern "C" {
@@ -47,6 +48,10 @@ int zul_outfile_is_test(const struct zul_trace_info* info);
  * spent in checksums, statements and lookups, also kept in the state. */
 int zul_insert_trace_time(struct zul_cmd_state* state);
 }
+
+/* The table of a file of that type: source_file_table for the source
+ * types, else target_file_table. */
+enum zul_db_table zul_table_of_type(int32_t type);
 
 /* True when path lies under one of the system library folders. */
 bool zul_is_system_file(const char* path);

@@ -16,11 +16,6 @@ const char* const kSystemFolders[] = {
     "/usr/local/lib64", "/lib32",         "/usr/lib32", "/libx32",  "/usr/libx32",
 };
 
-enum zul_db_table table_of(int32_t type)
-{
-    return zul_is_source_file(type) ? ZUL_TABLE_SOURCE : ZUL_TABLE_TARGET;
-}
-
 /* An input row: sources into source_file_table, anything else into
  * target_file_table as a file of no known command, seen by this one. */
 void insert_input(const struct zul_trace_info* info, const char* name, int32_t type, const char* checksum)
@@ -35,6 +30,11 @@ void insert_input(const struct zul_trace_info* info, const char* name, int32_t t
 bool needs_row(int32_t id, const char* checksum) { return id <= 0 && checksum[0] != '\0'; }
 
 }  // namespace
+
+enum zul_db_table zul_table_of_type(int32_t type)
+{
+    return zul_is_source_file(type) ? ZUL_TABLE_SOURCE : ZUL_TABLE_TARGET;
+}
 
 bool zul_is_system_file(const char* path)
 {
@@ -58,7 +58,7 @@ extern "C" void zul_init_trace_input(struct zul_trace_info* info, struct zul_tra
         }
         const bool system = zul_is_system_file(file->path);
         if (system) {
-            file->id = zul_get_obj_id_by_filename(table_of(file->type), file->path);
+            file->id = zul_get_obj_id_by_filename(zul_table_of_type(file->type), file->path);
         }
         if (!system || file->id <= 0) {
             if (zul_get_sha256sum(file->path, file->checksum, sizeof file->checksum) == 0 &&
@@ -101,7 +101,8 @@ extern "C" void zul_init_trace_paired_input(struct zul_trace_info* info)
             pair->in_type = zul_input_file_type(pair->in);
         }
         if (zul_get_sha256sum(pair->in, pair->in_checksum, sizeof pair->in_checksum) == 0) {
-            pair->in_id = zul_get_obj_id_by_checksum(table_of(pair->in_type), pair->in, info->pwd_id, pair->in_checksum);
+            pair->in_id = zul_get_obj_id_by_checksum(zul_table_of_type(pair->in_type), pair->in, info->pwd_id,
+                                                     pair->in_checksum);
         }
     }
 }

@@ -35,11 +35,6 @@ bool sum_outputs(struct zul_trace_info* info)
     return any;
 }
 
-enum zul_db_table table_of(int32_t type)
-{
-    return zul_is_source_file(type) ? ZUL_TABLE_SOURCE : ZUL_TABLE_TARGET;
-}
-
 /* An output row of this command: source_file_table in source mode, else
  * target_file_table. */
 void insert_output(const struct zul_trace_info* info, bool source_mode, const char* name, const char* checksum)
@@ -73,7 +68,8 @@ void update_ids(const struct zul_trace_info* info, struct zul_trace_file* list)
 {
     for (struct zul_trace_file* file = list; file != nullptr; file = file->next) {
         if (file->id <= 0 && has(file->checksum)) {
-            file->id = zul_get_obj_id_by_checksum(table_of(file->type), file->path, info->pwd_id, file->checksum);
+            file->id =
+                zul_get_obj_id_by_checksum(zul_table_of_type(file->type), file->path, info->pwd_id, file->checksum);
         }
     }
 }
@@ -104,7 +100,8 @@ void record_pairs(struct zul_trace_info* info, bool source_mode)
             pair->out_id = output_id(info, source_mode, pair->out, pair->out_checksum);
         }
         if (pair->in != nullptr && pair->in_id <= 0 && has(pair->in_checksum)) {
-            pair->in_id = zul_get_obj_id_by_checksum(table_of(pair->in_type), pair->in, info->pwd_id, pair->in_checksum);
+            pair->in_id = zul_get_obj_id_by_checksum(zul_table_of_type(pair->in_type), pair->in, info->pwd_id,
+                                                     pair->in_checksum);
         }
     }
     update_ids(info, info->extra_inputs);
