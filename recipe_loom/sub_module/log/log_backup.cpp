@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "utils/path_text.h"
+#include "utils/write_all.h"
 
 namespace recipe_loom {
 
@@ -109,21 +110,6 @@ std::vector<char> build_archive(const std::string& source_path, const std::strin
     return bytes;
 }
 
-bool write_all(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "log/log_backup.h"
 #include "log/log_lock.h"
 #include "utils/path_text.h"
+#include "utils/write_all.h"
 
 namespace recipe_loom {
 
@@ -23,20 +24,6 @@ namespace {
 
 constexpr int kOpenFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
 
-void write_all(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
 
 }  // namespace
 

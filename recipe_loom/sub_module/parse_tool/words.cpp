@@ -7,17 +7,12 @@
 
 namespace recipe_loom {
 
-std::vector<std::string> parse_all_words(std::string_view text)
-{
-    return parse_all_words(text, Delimiters{" "});
-}
+namespace {
 
-std::vector<std::string> parse_all_words(std::string_view text, const Delimiters& delimiters)
+// Every word the parser yields that is not blank, to the end of its range.
+std::vector<std::string> non_blank_words(WordParser& parser)
 {
     std::vector<std::string> words;
-    ParseConfig config;
-    config.delimiters = delimiters;
-    WordParser parser(text, 0, text.size(), config);
     while (parser.start_pos < parser.end_pos) {
         ScanResult result = parser.parse_next_word();
         if (!trim(result.word).empty()) {
@@ -28,6 +23,21 @@ std::vector<std::string> parse_all_words(std::string_view text, const Delimiters
         }
     }
     return words;
+}
+
+}  // namespace
+
+std::vector<std::string> parse_all_words(std::string_view text)
+{
+    return parse_all_words(text, Delimiters{" "});
+}
+
+std::vector<std::string> parse_all_words(std::string_view text, const Delimiters& delimiters)
+{
+    ParseConfig config;
+    config.delimiters = delimiters;
+    WordParser parser(text, 0, text.size(), config);
+    return non_blank_words(parser);
 }
 
 WordsResult parse_words(std::string_view text, std::size_t start, Delimiters delimiters, TokenSet set,
@@ -59,22 +69,12 @@ WordsResult parse_words(std::string_view text, std::size_t start, Delimiters del
 
 std::vector<std::string> parse_command_in_one_line(std::string_view text)
 {
-    std::vector<std::string> pieces;
     ParseConfig config;
     config.delimiters = Delimiters{"&&", ";"};
     config.stop_on_comment = false;
     config.regular_compile = TokenSet::command;
     WordParser parser(text, 0, text.size(), config);
-    while (parser.start_pos < parser.end_pos) {
-        ScanResult result = parser.parse_next_word();
-        if (!trim(result.word).empty()) {
-            pieces.push_back(std::move(result.word));
-        }
-        if (!result.breaker) {
-            break;
-        }
-    }
-    return pieces;
+    return non_blank_words(parser);
 }
 
 }  // namespace recipe_loom
