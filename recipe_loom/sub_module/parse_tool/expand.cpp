@@ -108,7 +108,7 @@ std::vector<std::string_view> split_arguments(std::string_view text)
 }
 
 // The cold paths below stay out of line, so that the frames of the
-// recursion (expand_into, expand_reference, expand_var_with_name_into)
+// recursion (expand_into, dispatch_reference, expand_var_with_name_into)
 // stay small: the nesting limit is reached on a stack of bounded size.
 
 [[gnu::noinline]] void call_function(std::string& out, std::string_view inner, VariableList& scope,
