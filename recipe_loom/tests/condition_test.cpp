@@ -6,12 +6,12 @@
  */
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "CaseName.h"
 #include "Snippet.h"
 #include "make_exception/make_exception.h"
+#include "utils/text.h"
 
 namespace recipe_loom::testing {
 namespace {
@@ -23,23 +23,45 @@ struct CondCase {
 
 void PrintTo(const CondCase& c, std::ostream* out) { *out << c.name; }
 
+// The marker of a line "L<digits>" (blanks around allowed), or "".
+std::string marker_of(const std::string& line)
+{
+    std::string_view text = trim(line);
+    bool marker = text.size() > 1 && text[0] == 'L'
+                  && text.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+    return marker ? std::string(text) : std::string();
+}
+
 std::string ours_markers(const std::string& lines)
 {
     Snippet snippet;
     snippet.read(lines);
     std::string out;
     for (const std::string& line : snippet.active_lines()) {
-        if (std::regex_match(line, std::regex("\\s*L[0-9]+"))) {
-            out += std::regex_replace(line, std::regex("\\s"), "") + "\n";
+        if (!marker_of(line).empty()) {
+            out += marker_of(line) + "\n";
         }
     }
     return out;
 }
 
+// The snippet for GNU make: each marker line becomes '$(info Lx)'.
+std::string gnu_makefile(const std::string& lines)
+{
+    std::istringstream in(lines);
+    std::string makefile;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string marker = marker_of(line);
+        makefile += marker.empty() ? line : "$(info " + marker + ")";
+        makefile += "\n";
+    }
+    return makefile + "all: ; @:\n";
+}
+
 std::string gnu_markers(const std::string& lines)
 {
-    std::string makefile = std::regex_replace(lines, std::regex("(^|\n)\\s*(L[0-9]+)"), "$1$$(info $2)");
-    GnuResult result = run_gnu_make(makefile + "\nall: ; @:\n");
+    GnuResult result = run_gnu_make(gnu_makefile(lines));
     EXPECT_EQ(result.status, 0) << result.output;
     return result.output;
 }
@@ -97,8 +119,7 @@ TEST_P(ConditionDifferences, PinnedBesideGnuMake)
 {
     const CondDifference& d = GetParam();
     EXPECT_EQ(ours_markers(d.input.lines), d.ours);
-    GnuResult result = run_gnu_make(std::regex_replace(d.input.lines, std::regex("(^|\n)(L[0-9]+)"), "$1$$(info $2)")
-                                    + "\nall: ; @:\n");
+    GnuResult result = run_gnu_make(gnu_makefile(d.input.lines));
     EXPECT_NE(result.output.find(d.gnu), std::string::npos) << result.output;
 }
 

@@ -6,7 +6,7 @@
  */
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <nlohmann/json.hpp>
 
 #include "CaseName.h"
 #include "Snippet.h"

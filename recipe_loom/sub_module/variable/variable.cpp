@@ -3,6 +3,8 @@
  */
 #include "variable/variable.h"
 
+#include <nlohmann/json.hpp>
+
 namespace recipe_loom {
 
 Variable::Variable(std::string name, std::string value, bool is_recursive, Origin origin)
