@@ -39,6 +39,9 @@ struct FileSearchInfo {
     std::optional<VPath> general_vpath;
     std::vector<std::string> gpath;
     std::vector<std::string> include_dirs;
+    // The run's work folder (the -C folder), absolute: every relative file
+    // and archive name is taken against it, never against the process's
+    // current folder, which does not change.
     std::string work_dir;
     // The folder part of the makefile name, possibly empty.
     std::string make_file_path;
