@@ -3,6 +3,7 @@
 # The install tree: <prefix>/Workbay/...
 set(SW_INSTALL_ROOT "Workbay")
 set(SW_LOG_LIB_DIR "${SW_INSTALL_ROOT}/tools/log/lib")
+set(SW_TESSEL_DIR "${SW_INSTALL_ROOT}/workbayplugins/tessel")
 set(SW_DIVUVAZOV_DIR "${SW_INSTALL_ROOT}/workbayplugins/tessel/divuvazov")
 set(SW_TESSEL_BIN_DIR "${SW_INSTALL_ROOT}/workbayplugins/tessel/cmd/bin")
 set(SW_ZUL_ENV_LIB_DIR "${SW_INSTALL_ROOT}/tools/zul_env/lib")
@@ -49,7 +50,7 @@ endfunction()
 # symbols its version script exports.
 function(sw_hidden_code target)
   target_compile_options(${target} PRIVATE
-    -fvisibility=hidden -fvisibility-inlines-hidden -fno-gnu-unique)
+    -fvisibility=hidden $<$<COMPILE_LANGUAGE:CXX>:-fvisibility-inlines-hidden -fno-gnu-unique>)
 endfunction()
 
 # sw_shared_library(<target> <version-script>)
@@ -69,4 +70,24 @@ function(sw_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# sw_install_unseal(<folder>)
+# Lays out the deciphering library for a program that reads the tool's
+# sealed data files from <prefix>/<folder>: "config/unseal.so", and, made at
+# install time by the seal command and kept when already there, the random
+# key file "nhpzwi/qsup/9424674649915.jbp.hwjldg" and the IV text
+# "config/766848.txt" (both mode 0600). No key is ever part of the sources.
+function(sw_install_unseal folder)
+  install(FILES $<TARGET_FILE:unseal> DESTINATION ${folder}/config)
+  install(CODE "
+    set(_unseal_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}\")
+    file(MAKE_DIRECTORY \"\${_unseal_dir}/nhpzwi/qsup\" \"\${_unseal_dir}/config\")
+    execute_process(COMMAND \"$<TARGET_FILE:seal>\" --new-key
+                            \"\${_unseal_dir}/nhpzwi/qsup/9424674649915.jbp.hwjldg\"
+                            \"\${_unseal_dir}/config/766848.txt\"
+                    RESULT_VARIABLE _unseal_rc)
+    if(_unseal_rc)
+      message(FATAL_ERROR \"seal --new-key failed under \${_unseal_dir}\")
+    endif()")
 endfunction()

@@ -1,32 +1,11 @@
 #include "DivuvazovLibrary.h"
 
-#include <dlfcn.h>
+#include "workbaycommon/DynamicLibrary.h"
+
 #include <map>
 #include <memory>
-#include <stdexcept>
 
 namespace tessel {
-
-namespace {
-
-std::string loader_error()
-{
-    const char* text = ::dlerror();
-    return text != nullptr ? text : "unknown loader error";
-}
-
-template <typename Fn>
-void bind(void* handle, const char* name, Fn& target)
-{
-    ::dlerror();
-    void* symbol = ::dlsym(handle, name);
-    if (symbol == nullptr) {
-        throw std::runtime_error(loader_error());
-    }
-    target = reinterpret_cast<Fn>(symbol);
-}
-
-}  // namespace
 
 const DivuvazovLibrary& DivuvazovLibrary::load(const std::string& path)
 {
@@ -35,20 +14,18 @@ const DivuvazovLibrary& DivuvazovLibrary::load(const std::string& path)
     if (found != loaded.end()) {
         return *found->second;
     }
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        throw std::runtime_error(loader_error());
-    }
+    void* handle = workbaycommon::open_library(path);
+    using workbaycommon::bind_function;
     std::unique_ptr<DivuvazovLibrary> library(new DivuvazovLibrary());
-    bind(handle, "CreateDivuvazovSubject", library->CreateDivuvazovSubject);
-    bind(handle, "FreeDivuvazovSubject", library->FreeDivuvazovSubject);
-    bind(handle, "SetProjIncludePaths", library->SetProjIncludePaths);
-    bind(handle, "SetSysIncludePaths", library->SetSysIncludePaths);
-    bind(handle, "SetPreDefineMacros", library->SetPreDefineMacros);
-    bind(handle, "SetSrcFileName", library->SetSrcFileName);
-    bind(handle, "SetOutputPath", library->SetOutputPath);
-    bind(handle, "SetWhiteList", library->SetWhiteList);
-    bind(handle, "Process", library->Process);
+    bind_function(handle, "CreateDivuvazovSubject", library->CreateDivuvazovSubject);
+    bind_function(handle, "FreeDivuvazovSubject", library->FreeDivuvazovSubject);
+    bind_function(handle, "SetProjIncludePaths", library->SetProjIncludePaths);
+    bind_function(handle, "SetSysIncludePaths", library->SetSysIncludePaths);
+    bind_function(handle, "SetPreDefineMacros", library->SetPreDefineMacros);
+    bind_function(handle, "SetSrcFileName", library->SetSrcFileName);
+    bind_function(handle, "SetOutputPath", library->SetOutputPath);
+    bind_function(handle, "SetWhiteList", library->SetWhiteList);
+    bind_function(handle, "Process", library->Process);
     return *loaded.emplace(path, std::move(library)).first->second;
 }
 

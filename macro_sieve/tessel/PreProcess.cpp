@@ -6,6 +6,7 @@
 #include "model/Macro.h"
 #include "workbaycommon/FileOps.h"
 #include "workbaycommon/PathText.h"
+#include "workbaycommon/TextSplit.h"
 
 #include <dirent.h>
 #include <sys/utsname.h>
@@ -46,20 +47,7 @@ std::string PreProcess::host_machine()
 
 std::vector<std::string> PreProcess::split_customized(const std::string& text)
 {
-    std::vector<std::string> names;
-    size_t start = 0;
-    for (;;) {
-        size_t stop = text.find(';', start);
-        names.push_back(text.substr(start, stop == std::string::npos ? std::string::npos : stop - start));
-        if (stop == std::string::npos) {
-            return names;
-        }
-        start = text.find_first_not_of(';', stop);
-        if (start == std::string::npos) {
-            names.emplace_back();
-            return names;
-        }
-    }
+    return workbaycommon::split_at_runs(text, ';');
 }
 
 std::vector<std::string> PreProcess::sys_include_paths_of(const std::string& folder)

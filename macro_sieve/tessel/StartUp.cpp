@@ -2,12 +2,15 @@
 
 #include "CustomizePath.h"
 #include "KitConfig.h"
+#include "ToolLog.h"
+#include "dataparse/DataParse.h"
 #include "modulelog/ModuleLogger.h"
 #include "workbaycommon/FileOps.h"
 #include "workbaycommon/Logger.h"
 #include "workbaycommon/LoggerHandler.h"
 #include "workbaycommon/PathText.h"
 #include "workbaycommon/PathUtil.h"
+#include "workbaycommon/RuntimeLogConfig.h"
 
 namespace tessel {
 
@@ -25,6 +28,11 @@ void StartUp::initial_makefile_log_dir()
     }
 }
 
+void StartUp::data_parse_report(const std::string& message, const std::string& /*error_text*/)
+{
+    tool_log(RuntimeLogConfig::ERROR, message);
+}
+
 void StartUp::run(const std::string& program)
 {
     const std::string folder = path_dirname(program);
@@ -35,6 +43,7 @@ void StartUp::run(const std::string& program)
     LoggerHandler::logger_create("tessel", "tessel.log", std::string(KitConfig::tool_name));
     initial_makefile_log_dir();
     modulelog::Logger::config();
+    DataParse::set_failure_report(&data_parse_report);
 
     KitConfig::init_tool_data(CustomizePath(CustomizePath::prefix_of_folder(folder)), root, program);
 }

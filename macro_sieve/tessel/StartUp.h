@@ -16,6 +16,10 @@ public:
     // the empty files "makefile.log" and "divuvazov.log" (660). What already
     // exists is left as it is.
     static void initial_makefile_log_dir();
+
+    // How the data-file reader reports a failure in this program: an ERROR
+    // line with the message in the tool log.
+    static void data_parse_report(const std::string& message, const std::string& error_text);
 };
 
 }  // namespace tessel

@@ -1,34 +1,12 @@
 #include "LogLibrary.h"
 
+#include "DynamicLibrary.h"
 #include "StdoutShield.h"
 
-#include <dlfcn.h>
 #include <map>
 #include <memory>
-#include <stdexcept>
 
 namespace workbaycommon {
-
-namespace {
-
-std::string loader_error()
-{
-    const char* text = ::dlerror();
-    return text != nullptr ? text : "unknown loader error";
-}
-
-template <typename Fn>
-Fn bind(void* handle, const char* name)
-{
-    ::dlerror();
-    void* symbol = ::dlsym(handle, name);
-    if (symbol == nullptr) {
-        throw std::runtime_error(loader_error());
-    }
-    return reinterpret_cast<Fn>(symbol);
-}
-
-}  // namespace
 
 const LogLibrary& LogLibrary::load(const std::string& path)
 {
@@ -37,16 +15,13 @@ const LogLibrary& LogLibrary::load(const std::string& path)
     if (found != loaded.end()) {
         return *found->second;
     }
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        throw std::runtime_error(loader_error());
-    }
+    void* handle = open_library(path);
     std::unique_ptr<LogLibrary> library(new LogLibrary());
     library->path_ = path;
-    library->create_handler_ = bind<CreateHandlerFn>(handle, "LogCreateHandler");
-    library->set_cfg_path_ = bind<SetCfgPathFn>(handle, "LogSetCfgPath");
-    library->set_cfg_level_ = bind<SetCfgLevelFn>(handle, "LogSetCfgLevel");
-    library->output_ = bind<OutputFn>(handle, "LogOutput");
+    bind_function(handle, "LogCreateHandler", library->create_handler_);
+    bind_function(handle, "LogSetCfgPath", library->set_cfg_path_);
+    bind_function(handle, "LogSetCfgLevel", library->set_cfg_level_);
+    bind_function(handle, "LogOutput", library->output_);
     return *loaded.emplace(path, std::move(library)).first->second;
 }
 

@@ -7,6 +7,7 @@
 #include "LoggerHandler.h"
 #include "PathText.h"
 #include "RuntimeLogConfig.h"
+#include "TextSplit.h"
 
 #include <sys/stat.h>
 
@@ -88,22 +89,12 @@ namespace {
 
 std::vector<std::string> recorded_cfg_paths(const std::string& plugin)
 {
-    std::vector<std::string> paths;
     const nlohmann::json& stored = Logger::logger_param_dict[Logger::CONFIG_PATHS_KEY];
     auto found = stored.find(plugin);
     if (found == stored.end() || !found->is_string()) {
-        return paths;
+        return {};
     }
-    std::string text = found->get<std::string>();
-    size_t start = 0;
-    for (;;) {
-        size_t bar = text.find('|', start);
-        paths.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos) {
-            return paths;
-        }
-        start = bar + 1;
-    }
+    return split_text(found->get<std::string>(), '|');
 }
 
 const LogLibrary& log_library()

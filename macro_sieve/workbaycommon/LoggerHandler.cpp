@@ -7,6 +7,7 @@
 #include "Logger.h"
 #include "PathText.h"
 #include "RuntimeLogConfig.h"
+#include "TextSplit.h"
 #include "ToolLogger.h"
 
 #include <cstdio>
@@ -17,20 +18,6 @@ namespace workbaycommon {
 std::map<std::string, std::unique_ptr<ToolLogger>> LoggerHandler::logger_name_to_logger_dict;
 
 namespace {
-
-std::vector<std::string> split_at(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t bar = text.find(separator, start);
-        parts.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos) {
-            return parts;
-        }
-        start = bar + 1;
-    }
-}
 
 nlohmann::json read_json_file(const std::string& path)
 {
@@ -56,7 +43,7 @@ void LoggerHandler::common_error(const std::string& format, const std::string& a
 std::string LoggerHandler::config_file_name(const std::string& relative_folder, const std::string& file_name)
 {
     std::string name;
-    for (const std::string& component : split_at(relative_folder, '/')) {
+    for (const std::string& component : split_text(relative_folder, '/')) {
         if (!component.empty()) {
             name = component + "_" + name;
         }
@@ -125,7 +112,7 @@ nlohmann::json LoggerHandler::read_plugin_path_config(const std::string& file, c
         return config;
     }
     std::string text = found->get<std::string>();
-    for (const std::string& known : split_at(text, '|')) {
+    for (const std::string& known : split_text(text, '|')) {
         if (known == log_file_path) {
             return config;
         }
@@ -185,6 +172,12 @@ ToolLogger* LoggerHandler::logger_create(const std::string& relative_folder, con
     ToolLogger* created = logger.get();
     logger_name_to_logger_dict.emplace(logger_name, std::move(logger));
     return created;
+}
+
+ToolLogger* LoggerHandler::find_logger(const std::string& logger_name)
+{
+    auto found = logger_name_to_logger_dict.find(logger_name);
+    return found != logger_name_to_logger_dict.end() ? found->second.get() : nullptr;
 }
 
 void LoggerHandler::reset_state()

@@ -31,6 +31,9 @@ public:
                                                                        const std::string& file_name,
                                                                        const LogHandler& handler);
 
+    // The logger created under "<relative folder>/<file>", or null.
+    static ToolLogger* find_logger(const std::string& logger_name);
+
     static void update_plugin_log_path(const std::string& plugin, const std::string& log_file_path);
     static nlohmann::json read_plugin_path_config(const std::string& file, const std::string& plugin,
                                                   const std::string& log_file_path);
