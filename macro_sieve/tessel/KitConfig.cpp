@@ -1,6 +1,8 @@
 #include "KitConfig.h"
 
 #include "CustomizePath.h"
+#include "workbaycommon/FileOps.h"
+#include "workbaycommon/IniText.h"
 #include "workbaycommon/PathText.h"
 
 namespace tessel {
@@ -38,6 +40,24 @@ void KitConfig::init_tool_data(const CustomizePath& paths, const std::string& ro
     jar_dir = under(tool_root_dir, "config/dependency_dictionary/maven_centos7.6.csv.bz2.cipher");
     embed_ops_output_dir = under(tool_root_dir, "embed_ops/output");
     embed_ops_temp_dir = under(tool_root_dir, "embed_ops/tmp");
+}
+
+void KitConfig::set_kit_version(const std::string& program_folder)
+{
+    std::string file = path_join(workbaycommon::path_dirname(program_folder), VERSION_CONF);
+    if (program_folder.find("tools") != std::string::npos) {
+        std::string in_tool_root = path_join(tool_root_dir, VERSION_CONF);
+        if (workbaycommon::path_exists(in_tool_root)) {
+            file = in_tool_root;
+        }
+    }
+    try {
+        if (auto value = workbaycommon::ini_value(workbaycommon::read_text_file(file), "version", "shiftwise_version")) {
+            shiftwise_version = *value;
+        }
+    } catch (const std::exception&) {
+        // No version file: the version stays as it was.
+    }
 }
 
 }  // namespace tessel

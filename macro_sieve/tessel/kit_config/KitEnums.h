@@ -1,0 +1,65 @@
+// The settings module's enumerations and the record of one finding.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessel {
+
+enum class InputType { CMD_LINE, RESTFUL };
+constexpr std::string_view input_type_value(InputType type)
+{
+    return type == InputType::CMD_LINE ? "cmd" : "restful";
+}
+
+enum class ScannerType {
+    INVALID_SCANNER = -1, CPP_SCANNER = 0, MAKEFILE_SCANNER = 1, ASM_SCANNER = 2, CMAKE_SCANNER = 3,
+    AUTOMAKE_SCANNER = 4, FORTRAN_SCANNER = 5, PYTHON_SCANNER = 6, GOLANG_SCANNER = 7, JAVA_SCANNER = 8,
+    SCALA_SCANNER = 9, MIX_CPP_FORTRAN_SCANNER = 10,
+};
+
+enum class ReporterType { INVALID_REPORTER = -1, CSV_REPORTER = 0, JSON_REPORTER = 1, HTML_REPORTER = 2 };
+
+enum class ShiftwiseCategory {
+    INVALID_CATEGORY = -1, INTRINSICS = 0, COMPILER_MACRO = 1, ATTRIBUTE = 2, COMPILER_BUILTIN = 3,
+    COMPILER_OPTION = 4, BUILTIN_ASSEMBLES = 5, LIBS = 6, COMPILER_OPTION_SPECIAL = 7, MODULE_FUNCTION = 8,
+    AARCH_SPECIFIC = 9, PURE_ASSEMBLES = 10, AUTOMAKE_FILE = 11, FORTRAN_COMPILER_OPTION = 12,
+    FORTRAN_BUILTIN = 13, FORTRAN_GRAMMAR = 14, PRECOMPILED_MACRO = 15, PYTHON_LIBRARY = 16,
+    PYTHON_LOAD_LIBRARY = 17, JAVA_LIBRARY = 18, JAVA_LOAD_LIBRARY = 19, SCALA_LIBRARY = 20,
+    SCALA_LOAD_LIBRARY = 21, FORTRAN_MODULE_FILE = 22, MIX_FUNCTION_NOT_MATCH = 23,
+};
+
+enum class FileType {
+    INVALID_FILE_TYPE = -1, C_SOURCE_FILE = 0, MAKEFILE = 1, PURE_ASSEMBLE = 2, CMAKE_LISTS = 3,
+    AUTOMAKE_FILE = 4, FORTRAN_FILE = 5, PYTHON_FILE = 6, GOLANG_FILE = 7, JAVA_FILE = 8, SCALA_FILE = 9,
+};
+
+enum class ArchResult { ARM_ARCH64_FIND = 1, ARM_ARCH64_NOT_FIND = 2, UNKNOWN = 3 };
+
+enum class SuggestionType {
+    UNKNOWN = 0, NEED_ADD_AVX2NEON = 100, NEED_ADD_SSE2NEON = 200, PURE_ASSEMBLE_CLEAR_SUGGESTION = 300,
+    PURE_ASSEMBLE_BLURRY_SUGGESTION = 400, C_SOURCEFILE_CLEAR_SUGGESTION = 500,
+    C_SOURCEFILE_BLURRY_SUGGESTION = 600, MAKE_CLEAR_SUGGESTION = 700, MAKE_BLURRY_SUGGESTION = 800,
+    FORTRAN_BLURRY_SUGGESTION = 900, PREPROCESS_BLURRY_SUGGESTION = 1000, PREPROCESS_ARM_SUGGESTION = 1010,
+    ASSEMBLE_SOURCEFILE_SUGGESTION = 1100, ASSEMBLE_SOURCEFILE_NO_SUGGESTION = 1200,
+    ASSEMBLE_ADD_TALDORTRANS = 1300, FORTRAN_CLEAR_SUGGESTION = 1400, FORTRAN_BUILTIN_SUGGESTION = 1500,
+    C_INTRINSIC_HEADER_SUGGESTION = 1600, INLINE_ASSEMBLE_BLURRY_SUGGESTION = 2200,
+    C_SPECIFIC_STRUCTURES_BLURRY_SUGGESTION = 2500, PYTHON_LIBRARY_SUGGESTION = 2600,
+    JAVA_LIBRARY_SUGGESTION = 2700, SCALA_LIBRARY_SUGGESTION = 2800,
+};
+
+// One finding of the analysis.
+struct ShiftwiseResult {
+    std::string file_path;
+    std::string file_type;
+    std::string code_range;
+    long long total_rows = 0;
+    std::string category;
+    std::string keyword;
+    std::string suggestion;
+    std::string description;
+    std::string suggestion_type;
+    std::string replacement;
+};
+
+}  // namespace tessel

@@ -1,0 +1,114 @@
+// The result reader end to end in a fake install tree with the real
+// preprocessor: the parameter file for two sources that differ only in their
+// extension, the run through the seatswap launcher and the installed
+// macro_sieve, the return codes and the code segments of the ".i" results;
+// then a second run in which one source fails, whose earlier result must not
+// count as success.
+#include "support/FakeInstall.h"
+#include "tessel/CustomizePath.h"
+#include "tessel/DivuvazovParser.h"
+#include "tessel/KitConfig.h"
+#include "workbaycommon/PathUtil.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using tessel::DivuvazovParser;
+using tessel::DivuvazovTask;
+
+namespace {
+
+void copy_into(const std::string& from, const std::string& to, fs::perms perms)
+{
+    fs::create_directories(fs::path(to).parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, perms);
+}
+
+std::string current_user()
+{
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr ? entry->pw_name : "root";
+}
+
+}  // namespace
+
+TEST(ResultReader, RunsThroughTheLauncherAndReadsTheResultsBack)
+{
+    mstest::FakeInstall install;
+    ::chmod(install.top().c_str(), 0755);
+    const auto exec = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec;
+    const auto data = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    copy_into(SEATSWAP_BIN, install.root() + "tools/seatswap", exec);
+    const std::string divuvazov = install.tool_root() + "/divuvazov";
+    copy_into(REAL_DIVUVAZOV_PATH, divuvazov + "/lib/zadozadavaza.so", data);
+    install.write_file("Workbay/workbayplugins/tessel/divuvazov/conf/DivuvazovLogCfg.json",
+                       mstest::FakeInstall::log_cfg_text(install.top()));
+    install.write_file("Workbay/workbayplugins/tessel/config/DefaultLogCfg.json",
+                       mstest::FakeInstall::log_cfg_text(install.top()));
+
+    workbaycommon::PathUtil::set_root_dir_path(install.root());
+    tessel::KitConfig::init_tool_data(tessel::CustomizePath(install.top()), install.root(), install.driver());
+
+    const std::string user = current_user();
+    const std::string space = install.root() + "workspace/" + user + "/tessel";
+    const std::string c_source = space + "/scan/x/a.c";
+    const std::string cpp_source = space + "/scan/x/a.cpp";
+    const std::string text = "int common;\n#ifdef __x86_64__\nint wide_x86;\n#else\nint other;\n#endif\n";
+    install.write_file("Workbay/workspace/" + user + "/tessel/scan/x/a.c", text);
+    install.write_file("Workbay/workspace/" + user + "/tessel/scan/x/a.cpp", text + "int cpp_only;\n");
+
+    DivuvazovTask task;
+    task.divuvazov_user_path = space + "/tools/scan/divuvazov";
+    task.worker = user;
+    task.work_temp_dir = "scan";
+    task.previson_params = {{c_source, {}, {"EXTRA=1"}}, {cpp_source, {}, {}}};
+    DivuvazovParser parser(user, install.top() + "/out");
+    parser.do_exclude_divuvazov(task);
+
+    auto params = nlohmann::ordered_json::parse(mstest::read_file(task.divuvazov_user_path + "/divuvazov_arguments.json"));
+    ASSERT_EQ(params.size(), 2u);
+    EXPECT_EQ(params[c_source].size(), 6u) << "no customized macros, six items";
+    EXPECT_EQ(params[c_source][3], space);
+    EXPECT_EQ(params[c_source][4], "scan");
+    EXPECT_EQ(mstest::file_mode(task.divuvazov_user_path + "/divuvazov_arguments.json"), 0600u);
+
+    const std::string c_out = task.outpath_dict.at(c_source);
+    const std::string cpp_out = task.outpath_dict.at(cpp_source);
+    EXPECT_EQ(c_out, install.top() + "/out/x/a.c");
+    EXPECT_EQ(cpp_out, install.top() + "/out/x/a.cpp");
+    ASSERT_EQ(DivuvazovParser::get_divuvazov_return_code(c_out, c_source), 0);
+    ASSERT_EQ(DivuvazovParser::get_divuvazov_return_code(cpp_out, cpp_source), 0);
+
+    const std::string c_text = mstest::read_file(DivuvazovParser::get_i_file(c_out, c_source));
+    auto segments = parser.get_code_segment(c_text, "int (\\w+);", std::regex::ECMAScript, {c_source});
+    std::vector<std::string> names;
+    for (const auto& segment : segments) {
+        EXPECT_EQ(segment.filepath, c_source);
+        for (const auto& match : segment.block_match) {
+            names.push_back(match.at(0));
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"common", "wide_x86"})) << c_text;
+    const std::string cpp_text = mstest::read_file(DivuvazovParser::get_i_file(cpp_out, cpp_source));
+    EXPECT_NE(cpp_text.find("cpp_only"), std::string::npos) << "each source has results of its own";
+    auto json = nlohmann::json::parse(mstest::read_file(DivuvazovParser::get_json_file(c_out, c_source)));
+    auto blocks = parser.preprocess_for_macro(json["blockListInFile"], {c_source});
+    ASSERT_EQ(blocks[c_source].size(), 1u);
+    EXPECT_EQ(blocks[c_source][0].start_line, 2);
+
+    // A second run in which a.cpp is gone: its earlier results are removed
+    // before the run, so it is not reported as a success.
+    fs::remove(cpp_source);
+    fs::remove_all(task.divuvazov_user_path);
+    parser.do_exclude_divuvazov(task);
+    EXPECT_EQ(DivuvazovParser::get_divuvazov_return_code(c_out, c_source), 0);
+    EXPECT_EQ(DivuvazovParser::get_divuvazov_return_code(cpp_out, cpp_source), -1);
+
+    workbaycommon::PathUtil::set_root_dir_path("");
+}

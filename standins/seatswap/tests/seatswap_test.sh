@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# seatswap in a fake install tree, with /bin/cat playing macro_sieve: the
+# program gets the -f file as its only argument and its exit status comes
+# back; a program that is not a copy of the installed one, one that others
+# may write, a caller that may not act as the worker and a wrong command line
+# are refused before anything starts.
+#   seatswap_test.sh SEATSWAP
+set -euo pipefail
+built=$1
+top=$(mktemp -d /tmp/seatswap_test.XXXXXX)
+trap 'rm -rf "$top"' EXIT
+chmod 755 "$top"
+root=$top/Workbay
+install -D -m 755 "$built" "$root/tools/seatswap"
+install -D -m 755 /bin/cat "$root/workbayplugins/tessel/cmd/bin/macro_sieve"
+user=$root/workspace/u/tessel/tools/scan/divuvazov
+install -D -m 755 /bin/cat "$user/macro_sieve"
+printf '{"a.c": []}' > "$top/params.json"
+chmod 644 "$top/params.json"
+me=$(id -un)
+launch() { "$root/tools/seatswap" -t\ divuvazov "$@" "-s $top/t,$top/tools" "-k $top/abort_task" "-m $top" ; }
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The copy runs with the parameter file; so does the installed program.
+out=$(launch "-b $user/macro_sieve" "-w $me" "-f $top/params.json")
+[ "$out" = '{"a.c": []}' ] || fail "the copy printed '$out'"
+out=$(launch "-b" "$root/workbayplugins/tessel/cmd/bin/macro_sieve" "-w" "$me" "-f" "$top/params.json" "-c $top")
+[ "$out" = '{"a.c": []}' ] || fail "the installed program printed '$out'"
+
+# The program's exit status comes back.
+set +e
+launch "-b $user/macro_sieve" "-w $me" "-f $top/missing.json" 2>/dev/null; rc=$?
+set -e
+[ "$rc" = 1 ] || fail "exit status $rc instead of cat's 1"
+
+expect_refusal() {
+  local want=$1 why=$2; shift 2
+  set +e
+  err=$("$@" 2>&1 >/dev/null); rc=$?
+  set -e
+  [ "$rc" = "$want" ] || fail "$why: exit status $rc ($err)"
+  [ -n "$err" ] || fail "$why: no reason given"
+}
+
+# Another program, a changed copy, a copy others may write.
+install -m 755 /bin/ls "$user/other"
+expect_refusal 126 "another program" launch "-b $user/other" "-w $me" "-f $top/params.json"
+cp "$user/macro_sieve" "$user/changed"; printf 'x' >> "$user/changed"
+expect_refusal 126 "a changed copy" launch "-b $user/changed" "-w $me" "-f $top/params.json"
+install -m 775 /bin/cat "$user/writable"
+expect_refusal 126 "a group-writable copy" launch "-b $user/writable" "-w $me" "-f $top/params.json"
+expect_refusal 126 "a missing program" launch "-b $user/missing" "-w $me" "-f $top/params.json"
+expect_refusal 126 "an unknown worker" launch "-b $user/macro_sieve" "-w no_such_worker_x" "-f $top/params.json"
+
+# A caller that is not root may act only as itself.
+if [ "$(id -u)" = 0 ]; then
+  expect_refusal 126 "nobody acting as root" \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$root/tools/seatswap" "-b $user/macro_sieve" "-w root" \
+    "-f $top/params.json"
+else
+  expect_refusal 126 "a user acting as root" launch "-b $user/macro_sieve" "-w root" "-f $top/params.json"
+fi
+
+# Wrong command lines.
+expect_refusal 2 "no program" "$root/tools/seatswap" "-w $me" "-f $top/params.json"
+expect_refusal 2 "an unknown option" launch "-b $user/macro_sieve" "-w $me" "-f $top/params.json" "-x y"
+expect_refusal 2 "a repeated option" launch "-b $user/macro_sieve" "-w $me" "-w $me" "-f $top/params.json"
+expect_refusal 2 "an option without its value" "$root/tools/seatswap" "-b $user/macro_sieve" "-w $me" "-f"
+echo "seatswap: ok"
