@@ -115,6 +115,19 @@ F zul_real(F& slot, const char* name)
     return f;
 }
 
+/* Binds one pointer through its own binder (one with a fallback library)
+ * when it is still null; returns it. */
+template <class F>
+F zul_real_with(F& slot, F (*binder)())
+{
+    F f = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+    if (__builtin_expect(f == nullptr, 0)) {
+        f = binder();
+        __atomic_store_n(&slot, f, __ATOMIC_RELAXED);
+    }
+    return f;
+}
+
 extern "C" {
 zul_clock_gettime_fn zul_dlsym_clock_gettime(void);
 zul_uname_fn zul_dlsym_uname(void);

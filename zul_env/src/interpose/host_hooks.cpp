@@ -18,15 +18,6 @@ namespace {
 /* The nodename field of struct utsname holds 65 bytes on Linux. */
 constexpr size_t kNodeNameSize = sizeof(((struct utsname*)nullptr)->nodename);
 
-zul_uname_fn real_uname()
-{
-    zul_uname_fn f = __atomic_load_n(&g_pf_org_uname, __ATOMIC_RELAXED);
-    if (f == nullptr) {
-        f = zul_dlsym_uname();
-        __atomic_store_n(&g_pf_org_uname, f, __ATOMIC_RELAXED);
-    }
-    return f;
-}
 
 }  // namespace
 
@@ -61,14 +52,14 @@ extern "C" ZUL_EXPORT int gethostname(char* name, size_t len) __THROW
 extern "C" ZUL_EXPORT int uname(struct utsname* buf) __THROW
 {
     if (zul_pass_through()) {
-        zul_uname_fn real = real_uname();
+        zul_uname_fn real = zul_real_with(g_pf_org_uname, zul_dlsym_uname);
         return real != nullptr ? real(buf) : -1;
     }
     ZUL_ENTER("uname");
     if (buf == nullptr) {
         return -1;
     }
-    zul_uname_fn real = real_uname();
+    zul_uname_fn real = zul_real_with(g_pf_org_uname, zul_dlsym_uname);
     if (real == nullptr) {
         return -1;
     }

@@ -59,38 +59,37 @@ extern "C" ZUL_EXPORT pid_t getppid(void) __THROW
     return real();
 }
 
-extern "C" ZUL_EXPORT uid_t getuid(void) __THROW
+namespace {
+
+/* getuid and getgid: the configured id for the uid list, else the real one
+ * (0 when it cannot be bound). */
+template <class Id, class F>
+Id configured_id(F real, long syscall_number, const char* name, int32_t configured)
 {
-    zul_getuid_fn real = ZUL_REAL(getuid, "getuid");
     if (zul_pass_through()) {
-        return real != nullptr ? real() : static_cast<uid_t>(::syscall(SYS_getuid));
+        return real != nullptr ? real() : static_cast<Id>(::syscall(syscall_number));
     }
-    ZUL_ENTER("getuid");
+    ZUL_ENTER(name);
     if (is_in_zul_process_list(ZUL_KIND_UID)) {
-        ZUL_GAVE("getuid", "%s %s get zul_uid\n");
-        return static_cast<uid_t>(g_zul_cfg->uid);
+        zul_log("%s %s get zul_%s\n", zul_short_name(), name, name + 3);
+        zul_get_stack_info(name);
+        return static_cast<Id>(configured);
     }
     if (real == nullptr) {
-        ZUL_KEPT("getuid", "%s %s get g_pf_org_getuid fail !!!\n");
+        zul_log("%s %s get g_pf_org_%s fail !!!\n", zul_short_name(), name, name);
         return 0;
     }
     return real();
 }
 
+}  // namespace
+
+extern "C" ZUL_EXPORT uid_t getuid(void) __THROW
+{
+    return configured_id<uid_t>(ZUL_REAL(getuid, "getuid"), SYS_getuid, "getuid", g_zul_cfg->uid);
+}
+
 extern "C" ZUL_EXPORT gid_t getgid(void) __THROW
 {
-    zul_getgid_fn real = ZUL_REAL(getgid, "getgid");
-    if (zul_pass_through()) {
-        return real != nullptr ? real() : static_cast<gid_t>(::syscall(SYS_getgid));
-    }
-    ZUL_ENTER("getgid");
-    if (is_in_zul_process_list(ZUL_KIND_UID)) {
-        ZUL_GAVE("getgid", "%s %s get zul_gid\n");
-        return static_cast<gid_t>(g_zul_cfg->gid);
-    }
-    if (real == nullptr) {
-        ZUL_KEPT("getgid", "%s %s get g_pf_org_getgid fail !!!\n");
-        return 0;
-    }
-    return real();
+    return configured_id<gid_t>(ZUL_REAL(getgid, "getgid"), SYS_getgid, "getgid", g_zul_cfg->gid);
 }

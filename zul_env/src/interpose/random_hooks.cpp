@@ -17,21 +17,36 @@ namespace {
 
 bool replaying() { return g_random_conf != nullptr && is_in_zul_process_list(ZUL_KIND_REPLAY); }
 
-zul_arc4random_fn real_arc4random()
+/* random and rand: the real value (0 when unbound), recorded or replayed
+ * for the replay list. */
+template <class F>
+auto draw(F real, int section) -> decltype(real())
 {
-    zul_arc4random_fn f = __atomic_load_n(&g_pf_org_arc4random, __ATOMIC_RELAXED);
-    if (f == nullptr) {
-        f = zul_dlsym_arc4random();
-        __atomic_store_n(&g_pf_org_arc4random, f, __ATOMIC_RELAXED);
+    decltype(real()) value = real != nullptr ? real() : 0;
+    if (!zul_pass_through() && replaying()) {
+        zul_random_record_repaly(&value, sizeof value, section);
     }
-    return f;
+    return value;
 }
+
+/* For the random list (and not the replay list): the next value of the
+ * shared seed instead. */
+template <class T>
+bool substituted_draw(T* value)
+{
+    if (zul_pass_through() || replaying() || !is_in_zul_process_list(ZUL_KIND_RANDOM)) {
+        return false;
+    }
+    *value = zul_next_shared_random();
+    return true;
+}
+
 
 }  // namespace
 
 extern "C" ZUL_EXPORT uint32_t arc4random(void) __THROW
 {
-    zul_arc4random_fn real = real_arc4random();
+    zul_arc4random_fn real = zul_real_with(g_pf_org_arc4random, zul_dlsym_arc4random);
     if (zul_pass_through() && real != nullptr) {
         return real();
     }
@@ -49,17 +64,8 @@ extern "C" ZUL_EXPORT uint32_t arc4random(void) __THROW
 
 extern "C" ZUL_EXPORT long random(void) __THROW
 {
-    zul_random_fn real = ZUL_REAL(random, "random");
-    long value = real != nullptr ? real() : 0;
-    if (zul_pass_through()) {
-        return value;
-    }
-    if (replaying()) {
-        zul_random_record_repaly(&value, sizeof value, ZUL_SECTION_RANDOM);
-        return value;
-    }
-    if (is_in_zul_process_list(ZUL_KIND_RANDOM)) {
-        value = zul_next_shared_random();
+    long value = draw(ZUL_REAL(random, "random"), ZUL_SECTION_RANDOM);
+    if (substituted_draw(&value)) {
         ZUL_GAVE("random", "%s %s get zul_random\n");
     }
     return value;
@@ -67,17 +73,8 @@ extern "C" ZUL_EXPORT long random(void) __THROW
 
 extern "C" ZUL_EXPORT int rand(void) __THROW
 {
-    zul_rand_fn real = ZUL_REAL(rand, "rand");
-    int value = real != nullptr ? real() : 0;
-    if (zul_pass_through()) {
-        return value;
-    }
-    if (replaying()) {
-        zul_random_record_repaly(&value, sizeof value, ZUL_SECTION_RAND);
-        return value;
-    }
-    if (is_in_zul_process_list(ZUL_KIND_RANDOM)) {
-        value = zul_next_shared_random();
+    int value = draw(ZUL_REAL(rand, "rand"), ZUL_SECTION_RAND);
+    if (substituted_draw(&value)) {
         ZUL_GAVE("rand", "%s %s get zul_rand\n");
     }
     return value;

@@ -23,15 +23,6 @@ int raw_clock_gettime(clockid_t clock, struct timespec* tp)
     return static_cast<int>(::syscall(SYS_clock_gettime, clock, tp));
 }
 
-zul_clock_gettime_fn real_clock_gettime()
-{
-    zul_clock_gettime_fn f = __atomic_load_n(&g_pf_org_clock_gettime, __ATOMIC_RELAXED);
-    if (f == nullptr) {
-        f = zul_dlsym_clock_gettime();
-        __atomic_store_n(&g_pf_org_clock_gettime, f, __ATOMIC_RELAXED);
-    }
-    return f;
-}
 
 bool give_fixed(struct timespec* tp)
 {
@@ -80,7 +71,7 @@ extern "C" ZUL_EXPORT time_t time(time_t* tloc) __THROW
 extern "C" ZUL_EXPORT int clock_gettime(clockid_t clock, struct timespec* tp) __THROW
 {
     if (zul_pass_through()) {
-        zul_clock_gettime_fn real = real_clock_gettime();
+        zul_clock_gettime_fn real = zul_real_with(g_pf_org_clock_gettime, zul_dlsym_clock_gettime);
         return real != nullptr ? real(clock, tp) : raw_clock_gettime(clock, tp);
     }
     ZUL_ENTER("clock_gettime");
@@ -92,7 +83,7 @@ extern "C" ZUL_EXPORT int clock_gettime(clockid_t clock, struct timespec* tp) __
         ZUL_KEPT("clock_gettime", "%s %s get real timestamp \n");
         return result;
     }
-    zul_clock_gettime_fn real = real_clock_gettime();
+    zul_clock_gettime_fn real = zul_real_with(g_pf_org_clock_gettime, zul_dlsym_clock_gettime);
     int result = real != nullptr ? real(clock, tp) : -1;
     bool substitute = false;
     if (g_zul_cfg->lists_present & ZUL_KIND_CGT) {
