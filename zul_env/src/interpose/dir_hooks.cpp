@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int kMaxRereadsPerCall = 4;
+
 /* Reads one entry with a real function; scratch is readdir_r's buffer. */
 using EntryReader = const void* (*)(DIR* dir, void* scratch);
 
@@ -148,6 +150,10 @@ const struct dirent64* next_sorted(DIR* dir, EntryReader reader, void* scratch)
         }
         entry = zul_go_real_dir(dir, state, reader, scratch);
     }
+    // Names that the directory keeps listing but that stat no longer finds
+    // would be read again and again; a few rereads per call are enough for
+    // a directory that is still changing.
+    int rereads = 0;
     while (entry != nullptr) {
         if (zul_file_is_exist(state, entry->ent.d_name)) {
             state->cursor = entry;
@@ -157,7 +163,7 @@ const struct dirent64* next_sorted(DIR* dir, EntryReader reader, void* scratch)
         state->cursor = entry;
         entry = entry->next;
         if (entry == nullptr) {
-            if (once) {
+            if (once || ++rereads > kMaxRereadsPerCall) {
                 break;
             }
             zul_log("process %s %s update_dir_list .................. line %d\n", zul_short_name(), "readdir",
