@@ -41,7 +41,6 @@ bool substituted_draw(T* value)
     return true;
 }
 
-
 }  // namespace
 
 extern "C" ZUL_EXPORT uint32_t arc4random(void) __THROW
