@@ -6,7 +6,8 @@
  *   vector and an environment built by the caller (child/zul_preload.h).
  * - Its standard input is /dev/null: a helper must never consume the input
  *   of the traced program. Its standard output goes to a given descriptor or
- *   stays the process's.
+ *   stays the process's; its standard error stays the process's or, for a
+ *   quiet child, goes to /dev/null.
  * - SIGCHLD is kept waitable around the child (child/zul_sigchld_guard.h);
  *   the child starts with the caller's signal mask and SIGCHLD at its
  *   default action.
@@ -21,6 +22,8 @@ struct ZulChildSpec {
     char* const* argv;      /* its argument vector, null-terminated */
     char* const* envp;      /* its environment */
     int stdout_fd = -1;     /* -1: the process's standard output */
+    bool quiet = false;     /* standard error to /dev/null (a second run of a
+                               tool whose messages the user already sees) */
 };
 
 /* Starts the child and waits for it: the wait status, or -1 when it could
