@@ -7,7 +7,6 @@
  * build system or a script started it; started by the compiler driver, the
  * driver's row holds them already.
  */
-#include <string.h>
 #include <unistd.h>
 
 #include "base/zul_busy.h"
@@ -27,22 +26,7 @@ const char* const kAsValueOptions[] = {"-o", "--debug-prefix-map", "--defsym", "
 extern "C" int zul_parse_cc1_cmd(int argc, char** argv, struct zul_trace_cmd* row)
 {
     (void)row;
-    if (argv == nullptr) {
-        return -1;
-    }
-    const char* output = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == nullptr) {
-            continue;
-        }
-        if (strcmp(argv[i], "-fpreprocessed") == 0) {
-            return 0;
-        }
-        if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-            output = argv[i + 1];
-        }
-    }
-    if (output != nullptr && strcmp(output, "/dev/null") != 0) {
+    if (zul_header_pass_wanted(argc, argv)) {
         zul_trace_hfile(argc, argv);
     }
     return 0;

@@ -218,10 +218,44 @@ void zul_record_headers(const char* source, struct zul_trace_file* headers)
     }
 }
 
-extern "C" void zul_trace_hfile(int argc, char** argv)
+bool zul_header_pass_wanted(int argc, char** argv)
+{
+    if (argv == nullptr) {
+        return false;
+    }
+    const char* output = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr) {
+            continue;
+        }
+        if (strcmp(argv[i], "-fpreprocessed") == 0) {
+            return false;
+        }
+        if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+            output = argv[i + 1];
+        }
+    }
+    return output != nullptr && strcmp(output, "/dev/null") != 0;
+}
+
+void zul_run_header_pass(int argc, char** argv, const char* program)
 {
     const int mode = zul_hdeps_mode();
     if (mode == ZUL_HDEPS_OFF || zul_db() == nullptr) {
+        return;
+    }
+    char* source = nullptr;
+    struct zul_trace_file* headers = nullptr;
+    if (zul_collect_headers(argc, argv, program, mode, &source, &headers) == 0) {
+        zul_record_headers(source, headers);
+    }
+    free(source);
+    zul_free_trace_file(headers);
+}
+
+extern "C" void zul_trace_hfile(int argc, char** argv)
+{
+    if (zul_hdeps_mode() == ZUL_HDEPS_OFF || zul_db() == nullptr) {
         return;
     }
     ZulBusyScope busy;
@@ -232,11 +266,5 @@ extern "C" void zul_trace_hfile(int argc, char** argv)
         return;
     }
     program[length] = '\0';
-    char* source = nullptr;
-    struct zul_trace_file* headers = nullptr;
-    if (zul_collect_headers(argc, argv, program, mode, &source, &headers) == 0) {
-        zul_record_headers(source, headers);
-    }
-    free(source);
-    zul_free_trace_file(headers);
+    zul_run_header_pass(argc, argv, program);
 }

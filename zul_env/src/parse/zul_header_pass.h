@@ -34,6 +34,15 @@ extern "C" {
 void zul_trace_hfile(int argc, char** argv);
 }
 
+/* The compiler proper's condition for the pass: an output after the last
+ * -o that is not /dev/null, and no -fpreprocessed (the input is already
+ * preprocessed, its headers were recorded when it was made). */
+bool zul_header_pass_wanted(int argc, char** argv);
+
+/* The pass with a given compiler program (zul_trace_hfile passes the image
+ * of this process). */
+void zul_run_header_pass(int argc, char** argv, const char* program);
+
 /* The mode that ZUL_TRACE_HDEPS asks for. */
 int zul_hdeps_mode();
 
