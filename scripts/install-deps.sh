@@ -18,6 +18,7 @@ packages=(
   libssl-dev
   libzip-dev unzip zip
   faketime bear strace file
+  nasm elfutils dwz debugedit patch diffutils
   binutils-source
 )
 

@@ -83,7 +83,8 @@ TEST_F(ZulLdParser, WhatIsNotAnInput)
     dir_.write("main.o");
     dir_.write("x.d");
     dir_.write("ver.map");
-    RecordDump r = parse({"ld", "-o", "app", "-MD", "x.d", "main.o", "-soname", "x.so", "-z", "ver.map",
+    dir_.write("old.map");
+    RecordDump r = parse({"ld", "-o", "app", "-MD", "x.d", "main.o", "-Map", "old.map", "-soname", "x.so", "-z", "ver.map",
                           "--version-script=ver.map", "/tmp/ccTEMP.o", "-L=/sysroot/lib", "-L$SYSROOT/lib"});
     EXPECT_EQ(r.inputs, Strings{"main.o"}) << r;
     EXPECT_FALSE(parse({"ld", "main.o"}).made);

@@ -25,83 +25,48 @@ const char* const kFromelfValueOptions[] = {"-o", "--output"};
 /* The inputs of armlink: arguments holding '.' that are valid inputs. */
 void zul_get_armlink_input_file(int argc, char** argv, struct zul_trace_info* info)
 {
-    const ZulOptionList values = zul_options(zul_armcc_ignore_param_value);
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg == nullptr) {
-            continue;
-        }
-        if (values.contains(arg)) {
-            ++i;
-        } else if (strchr(arg, '.') != nullptr && zul_check_input_valid(arg) == 1) {
+    zul_walk_arguments(argc, argv, zul_options(zul_armcc_ignore_param_value), [&](const char* arg) {
+        if (strchr(arg, '.') != nullptr && zul_check_input_valid(arg) == 1) {
             zul_append_trace_file(&info->inputs, arg, 0);
         }
-    }
+        return true;
+    });
 }
 
 /* The first readable argument of fromelf that is not an option, without
  * an archive member part ("lib.a(member.o)" reads lib.a), in new memory. */
 char* fromelf_input(int argc, char** argv)
 {
-    const ZulOptionList values = zul_options(kFromelfValueOptions);
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg == nullptr) {
-            continue;
-        }
-        if (values.contains(arg)) {
-            ++i;
-            continue;
-        }
+    char* found = nullptr;
+    zul_walk_arguments(argc, argv, zul_options(kFromelfValueOptions), [&](const char* arg) {
         if (arg[0] == '-') {
-            continue;
+            return true;
         }
         const char* member = strchr(arg, '(');
         size_t length = member != nullptr ? static_cast<size_t>(member - arg) : strlen(arg);
         char* name = static_cast<char*>(zul_malloc_and_init(static_cast<long>(length + 1)));
         if (name == nullptr) {
-            return nullptr;
+            return false;
         }
         memcpy(name, arg, length);
         if (zul_is_readable(name)) {
-            return name;
+            found = name;
+            return false;
         }
         free(name);
-    }
-    return nullptr;
+        return true;
+    });
+    return found;
 }
 
 }  // namespace
 
 extern "C" int zul_parse_armcc_cmd(int argc, char** argv, struct zul_trace_cmd* row)
 {
-    if (argv == nullptr || row == nullptr) {
-        return -1;
-    }
-    ZulExpandedArgs args(argc, argv);
-    args.record(row);
-    const int mode = get_gcc_parse_mode(args.argc(), args.argv());
-    if (mode == ZUL_GCC_NO_FILES) {
-        return 0;
-    }
-    struct zul_cmdline_spec spec;
-    spec.value_options = zul_options(zul_armcc_ignore_param_value);
-    spec.row = row;
-    if (mode == ZUL_GCC_OUTPUT_NAMED) {
-        spec.output_option = "-o";
-        spec.input_test = zul_gcc_check_input_valid;
-        if (zul_parse_cmdline(args.argc(), args.argv(), &spec) != 0) {
-            return -1;
-        }
-        row->state.trace->flags |= ZUL_TRACE_COMPILER_OUT;
-        return 0;
-    }
-    spec.paired = true;
-    if (zul_parse_cmdline(args.argc(), args.argv(), &spec) != 0) {
-        return -1;
-    }
-    const char* output_dir = zul_get_cmdline_filename(args.argc(), args.argv(), nullptr, "--output_dir=");
-    return zul_name_compile_outputs(mode, row->state.trace, output_dir);
+    ZulCompilerDialect armcc;
+    armcc.value_options = zul_options(zul_armcc_ignore_param_value);
+    armcc.output_dir_option = "--output_dir=";
+    return zul_parse_compiler_command(argc, argv, row, armcc);
 }
 
 extern "C" int zul_parse_armasm_cmd(int argc, char** argv, struct zul_trace_cmd* row)
@@ -152,15 +117,8 @@ extern "C" int zul_parse_fromelf_cmd(int argc, char** argv, struct zul_trace_cmd
         placed = folder != nullptr ? zul_append_filename_suffix(folder, input) : nullptr;
         free(folder);
     }
-    const char* target = placed != nullptr ? placed : output;
-    struct zul_trace_info* info = zul_init_trace_info(row, nullptr);
-    if (info != nullptr) {
-        zul_append_trace_paired_file(&info->pairs, input, target);
-        if (strcmp(input, target) == 0) {
-            info->flags |= ZUL_TRACE_IN_PLACE;
-        }
-    }
+    int result = zul_record_single_pair(row, input, placed != nullptr ? placed : output);
     free(placed);
     free(input);
-    return info != nullptr ? 0 : -1;
+    return result;
 }

@@ -50,31 +50,22 @@ extern "C" const char* zul_get_cmdline_out(int argc, char** argv, const struct z
 extern "C" int zul_get_cmdline_input(int argc, char** argv, const struct zul_cmdline_spec* spec,
                                      struct zul_trace_info* info)
 {
-    if (argv == nullptr || spec == nullptr || info == nullptr) {
+    if (spec == nullptr || info == nullptr) {
         return 0;
     }
     int added = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg == nullptr) {
-            continue;
-        }
-        if (spec->value_options.contains(arg)) {
-            ++i;
-            continue;
-        }
+    zul_walk_arguments(argc, argv, spec->value_options, [&](const char* arg) {
         if (arg[0] == '-' || is_input(spec, arg) != 1) {
-            continue;
+            return true;
         }
         if (spec->paired) {
-            if (zul_append_trace_paired_file(&info->pairs, arg, arg) == 0) {
-                ++added;
-            }
+            added += zul_append_trace_paired_file(&info->pairs, arg, arg) == 0 ? 1 : 0;
             info->flags |= ZUL_TRACE_IN_PLACE;
-        } else if (zul_append_trace_file(&info->inputs, arg, 0) == 0) {
-            ++added;
+        } else {
+            added += zul_append_trace_file(&info->inputs, arg, 0) == 0 ? 1 : 0;
         }
-    }
+        return true;
+    });
     return added;
 }
 
@@ -145,40 +136,35 @@ const char* zul_get_option_value(int argc, char** argv, const char* short_name, 
 
 extern "C" const char* zul_get_cmdline_single_input(int argc, char** argv, ZulOptionList values)
 {
-    if (argv == nullptr) {
-        return nullptr;
-    }
     const char* input = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg == nullptr) {
-            continue;
-        }
-        if (values.contains(arg)) {
-            ++i;
-        } else if (arg[0] != '-' && zul_check_input_valid(arg) == 1) {
+    zul_walk_arguments(argc, argv, values, [&](const char* arg) {
+        if (arg[0] != '-' && zul_check_input_valid(arg) == 1) {
             input = arg;
         }
-    }
+        return true;
+    });
     return input;
+}
+
+int zul_record_single_pair(struct zul_trace_cmd* row, const char* input, const char* output)
+{
+    if (input == nullptr || output == nullptr || row == nullptr) {
+        return -1;
+    }
+    struct zul_trace_info* info = zul_init_trace_info(row, nullptr);
+    if (info == nullptr || zul_append_trace_paired_file(&info->pairs, input, output) < 0) {
+        return -1;
+    }
+    if (strcmp(input, output) == 0) {
+        info->flags |= ZUL_TRACE_IN_PLACE;
+    }
+    return 0;
 }
 
 extern "C" int zul_parse_single_in2out_cmd(int argc, char** argv, struct zul_trace_cmd* row, const char* output,
                                            ZulOptionList values)
 {
-    const char* input = zul_get_cmdline_single_input(argc, argv, values);
-    if (input == nullptr || output == nullptr || row == nullptr) {
-        return -1;
-    }
-    struct zul_trace_info* info = zul_init_trace_info(row, nullptr);
-    if (info == nullptr) {
-        return -1;
-    }
-    zul_append_trace_paired_file(&info->pairs, input, output);
-    if (strcmp(input, output) == 0) {
-        info->flags |= ZUL_TRACE_IN_PLACE;
-    }
-    return 0;
+    return zul_record_single_pair(row, zul_get_cmdline_single_input(argc, argv, values), output);
 }
 
 extern "C" int zul_parse_simple_paired_cmd(int argc, char** argv, struct zul_trace_cmd* row, ZulOptionList values)

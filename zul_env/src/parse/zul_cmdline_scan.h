@@ -36,6 +36,27 @@ constexpr ZulOptionList zul_options(const char* const (&items)[N])
     return ZulOptionList{items, static_cast<int>(N)};
 }
 
+/* Calls visit(arg) for every argument after the program name that is not
+ * one of the listed options or its value, in order; stops when visit
+ * returns false. */
+template <class Visit>
+void zul_walk_arguments(int argc, char** argv, ZulOptionList values, Visit visit)
+{
+    for (int i = 1; i < argc && argv != nullptr; ++i) {
+        const char* arg = argv[i];
+        if (arg == nullptr) {
+            continue;
+        }
+        if (values.contains(arg)) {
+            ++i;
+            continue;
+        }
+        if (!visit(arg)) {
+            return;
+        }
+    }
+}
+
 /* A test of one argument: 1 when it holds. */
 using ZulArgTest = int (*)(const char* arg);
 
@@ -78,6 +99,10 @@ int zul_parse_single_in2out_cmd(int argc, char** argv, struct zul_trace_cmd* row
 /* The paired scanner with the default input test. */
 int zul_parse_simple_paired_cmd(int argc, char** argv, struct zul_trace_cmd* row, ZulOptionList values);
 }
+
+/* The row's record with one pair (input, output), in place when the two
+ * are equal: 0, or -1 for a missing side or without memory. */
+int zul_record_single_pair(struct zul_trace_cmd* row, const char* input, const char* output);
 
 /* True for an output that names no file: null, "-" or "/dev/null". */
 bool zul_is_no_output(const char* output);

@@ -46,11 +46,5 @@ extern "C" int zul_parse_debugedit_cmd(int argc, char** argv, struct zul_trace_c
     if (file == nullptr || file[0] == '-' || !zul_is_readable(file)) {
         return -1;
     }
-    struct zul_trace_info* info = zul_init_trace_info(row, nullptr);
-    if (info == nullptr) {
-        return -1;
-    }
-    zul_append_trace_paired_file(&info->pairs, file, file);
-    info->flags |= ZUL_TRACE_IN_PLACE;
-    return 0;
+    return zul_record_single_pair(row, file, file);
 }

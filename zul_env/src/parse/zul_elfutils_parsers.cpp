@@ -21,18 +21,14 @@ const char* const kEuElfcompressValueOptions[] = {"-n", "-t", "-o", "--name", "-
  * values of the listed options. */
 const char* first_readable_operand(int argc, char** argv, ZulOptionList values)
 {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg == nullptr) {
-            continue;
+    const char* found = nullptr;
+    zul_walk_arguments(argc, argv, values, [&](const char* arg) {
+        if (arg[0] != '-' && zul_is_readable(arg)) {
+            found = arg;
         }
-        if (values.contains(arg)) {
-            ++i;
-        } else if (arg[0] != '-' && zul_is_readable(arg)) {
-            return arg;
-        }
-    }
-    return nullptr;
+        return found == nullptr;
+    });
+    return found;
 }
 
 }  // namespace
@@ -52,15 +48,12 @@ extern "C" int zul_parse_eu_strip_cmd(int argc, char** argv, struct zul_trace_cm
     if (input == nullptr) {
         return -1;
     }
+    if (output != nullptr && zul_record_single_pair(row, input, output) != 0) {
+        return -1;
+    }
     struct zul_trace_info* info = zul_init_trace_info(row, nullptr);
     if (info == nullptr) {
         return -1;
-    }
-    if (output != nullptr) {
-        zul_append_trace_paired_file(&info->pairs, input, output);
-        if (strcmp(input, output) == 0) {
-            info->flags |= ZUL_TRACE_IN_PLACE;
-        }
     }
     if (debug != nullptr) {
         zul_append_trace_file(&info->outputs, debug, 0);

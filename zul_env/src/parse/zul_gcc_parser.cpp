@@ -106,7 +106,11 @@ extern "C" char* zul_get_gcc_output_name(const char* input, int mode)
     }
 }
 
-int zul_name_compile_outputs(int mode, struct zul_trace_info* info, const char* output_dir)
+namespace {
+
+/* Names the output of every pair for mode 1 or 2, put into output_dir
+ * ("%s/%s") when it is not null. */
+int name_compile_outputs(int mode, struct zul_trace_info* info, const char* output_dir)
 {
     if (info == nullptr || (mode != ZUL_GCC_COMPILE && mode != ZUL_GCC_ASSEMBLY)) {
         return -1;
@@ -124,12 +128,14 @@ int zul_name_compile_outputs(int mode, struct zul_trace_info* info, const char* 
     return 0;
 }
 
+}  // namespace
+
 extern "C" int zul_parse_gcc_multi_output_file(int mode, struct zul_trace_info* info)
 {
-    return zul_name_compile_outputs(mode, info, nullptr);
+    return name_compile_outputs(mode, info, nullptr);
 }
 
-extern "C" int zul_parse_gcc_cmd(int argc, char** argv, struct zul_trace_cmd* row)
+int zul_parse_compiler_command(int argc, char** argv, struct zul_trace_cmd* row, const ZulCompilerDialect& dialect)
 {
     if (argv == nullptr || row == nullptr) {
         return -1;
@@ -141,12 +147,12 @@ extern "C" int zul_parse_gcc_cmd(int argc, char** argv, struct zul_trace_cmd* ro
         return 0;
     }
     struct zul_cmdline_spec spec;
-    spec.value_options = zul_options(zul_gcc_ignore_param_value);
-    spec.input_test = zul_gcc_check_input_valid;
+    spec.value_options = dialect.value_options;
     spec.row = row;
     if (mode == ZUL_GCC_OUTPUT_NAMED) {
         spec.output_option = "-o";
-        spec.glued_output = "-o";
+        spec.glued_output = dialect.glued_output;
+        spec.input_test = zul_gcc_check_input_valid;
         if (zul_parse_cmdline(args.argc(), args.argv(), &spec) != 0) {
             return -1;
         }
@@ -154,10 +160,23 @@ extern "C" int zul_parse_gcc_cmd(int argc, char** argv, struct zul_trace_cmd* ro
         return 0;
     }
     spec.paired = true;
+    spec.input_test = dialect.compile_input_test;
     if (zul_parse_cmdline(args.argc(), args.argv(), &spec) != 0) {
         return -1;
     }
-    return zul_parse_gcc_multi_output_file(mode, row->state.trace);
+    const char* output_dir = dialect.output_dir_option != nullptr
+                                 ? zul_get_cmdline_filename(args.argc(), args.argv(), nullptr, dialect.output_dir_option)
+                                 : nullptr;
+    return name_compile_outputs(mode, row->state.trace, output_dir);
+}
+
+extern "C" int zul_parse_gcc_cmd(int argc, char** argv, struct zul_trace_cmd* row)
+{
+    ZulCompilerDialect gcc;
+    gcc.value_options = zul_options(zul_gcc_ignore_param_value);
+    gcc.glued_output = "-o";
+    gcc.compile_input_test = zul_gcc_check_input_valid;
+    return zul_parse_compiler_command(argc, argv, row, gcc);
 }
 
 extern "C" struct zul_trace_file* zul_get_gcc_lib_path(int argc, char** argv)

@@ -15,6 +15,8 @@
 #ifndef ZUL_PARSE_GCC_PARSER_H
 #define ZUL_PARSE_GCC_PARSER_H
 
+#include "parse/zul_cmdline_scan.h"
+
 struct zul_trace_cmd;
 struct zul_trace_info;
 struct zul_trace_file;
@@ -52,8 +54,16 @@ char* zul_get_gcc_output_name(const char* input, int mode);
 struct zul_trace_file* zul_get_gcc_lib_path(int argc, char** argv);
 }
 
-/* zul_parse_gcc_multi_output_file with every output put into output_dir
- * ("%s/%s") when it is not null. */
-int zul_name_compile_outputs(int mode, struct zul_trace_info* info, const char* output_dir);
+/* How one compiler driver's command line reads. */
+struct ZulCompilerDialect {
+    ZulOptionList value_options;              /* options whose next argument is their value */
+    const char* glued_output = nullptr;       /* "-o" when -oNAME names the output too */
+    ZulArgTest compile_input_test = nullptr;  /* inputs in modes 1 and 2; null: zul_check_input_valid */
+    const char* output_dir_option = nullptr;  /* "OPTION=FOLDER" that puts mode 1 and 2 outputs in FOLDER */
+};
+
+/* The compiler driver's road for a dialect: response files (the expanded
+ * command recorded), the mode, then the files of that mode. */
+int zul_parse_compiler_command(int argc, char** argv, struct zul_trace_cmd* row, const ZulCompilerDialect& dialect);
 
 #endif

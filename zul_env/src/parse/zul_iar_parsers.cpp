@@ -168,20 +168,14 @@ bool zul_parse_iarbuild_command(int argc, char** argv, int f_index, bool compile
  * inputs. */
 void zul_get_iccarm_input_file_and_output(int argc, char** argv, struct zul_trace_info* info)
 {
-    const ZulOptionList values = zul_options(kIccarmValueOptions);
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg == nullptr) {
-            continue;
-        }
-        if (values.contains(arg)) {
-            ++i;
-        } else if (ends_with(arg, ".o")) {
+    zul_walk_arguments(argc, argv, zul_options(kIccarmValueOptions), [&](const char* arg) {
+        if (ends_with(arg, ".o")) {
             zul_append_trace_file(&info->outputs, arg, 0);
         } else if (strchr(arg, '.') != nullptr && zul_check_input_valid(arg) == 1) {
             zul_append_trace_file(&info->inputs, arg, 0);
         }
-    }
+        return true;
+    });
 }
 
 /* iarchive, from the last argument back: -o X names the archive (also an

@@ -103,17 +103,8 @@ extern "C" int zul_parse_recordmcount_cmd(int argc, char** argv, struct zul_trac
 
 extern "C" int zul_parse_pesign_cmd(int argc, char** argv, struct zul_trace_cmd* row)
 {
-    const char* input = zul_get_option_value(argc, argv, "-i", "--in");
-    const char* output = zul_get_option_value(argc, argv, "-o", "--out");
-    if (input == nullptr || output == nullptr || row == nullptr) {
-        return -1;
-    }
-    struct zul_trace_info* info = zul_init_trace_info(row, nullptr);
-    if (info == nullptr) {
-        return -1;
-    }
-    zul_append_trace_paired_file(&info->pairs, input, output);
-    return 0;
+    return zul_record_single_pair(row, zul_get_option_value(argc, argv, "-i", "--in"),
+                                  zul_get_option_value(argc, argv, "-o", "--out"));
 }
 
 extern "C" int zul_parse_perl_cmd(int argc, char** argv, struct zul_trace_cmd* row)

@@ -94,6 +94,10 @@ extern "C" int zul_get_ld_input_file(int argc, char** argv, struct zul_ld_lists*
             ++i;
             continue;
         }
+        if (strcmp(arg, "-Map") == 0) {
+            ++i;  // the map file is written, not read
+            continue;
+        }
         const char* value;
         if ((value = option_value(argc, argv, &i, "-T", false, "--script=")) != nullptr ||
             (value = option_value(argc, argv, &i, "--script", false, nullptr)) != nullptr) {
