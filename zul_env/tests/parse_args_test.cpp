@@ -53,33 +53,38 @@ std::vector<std::string> nm_words(const std::string& file)
     return words;
 }
 
+/* A text and its words, joined by '|'. */
 struct SplitCase {
     const char* name;
     const char* text;
-    std::vector<std::string> words;
+    const char* words;
 };
 
 class ZulBuildargv : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(ZulBuildargv, SplitsAsTheToolsDo)
 {
-    EXPECT_EQ(words_of(GetParam().text), GetParam().words);
+    std::string joined;
+    for (const std::string& word : words_of(GetParam().text)) {
+        joined += (joined.empty() ? "" : "|") + word;
+    }
+    EXPECT_EQ(joined, GetParam().words);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Words, ZulBuildargv,
     ::testing::Values(
-        SplitCase{"blanks_tabs_and_lines", " a\tb\r\nc  \n", {"a", "b", "c"}},
-        SplitCase{"single_quotes_keep_blanks", "'my file.c' x", {"my file.c", "x"}},
-        SplitCase{"double_quotes_keep_apostrophes", "\"it's.c\"", {"it's.c"}},
-        SplitCase{"backslash_escapes_a_blank", "a\\ b.c", {"a b.c"}},
-        SplitCase{"escaped_quotes_stay", "-DX=\\\"y\\\"", {"-DX=\"y\""}},
-        SplitCase{"quotes_inside_a_word", "mid\"dle q\"x", {"middle qx"}},
-        SplitCase{"empty_quotes_are_a_word", "a '' b", {"a", "", "b"}},
-        SplitCase{"backslash_inside_quotes", "'in\\'side'", {"in'side"}},
-        SplitCase{"unterminated_quote_takes_the_rest", "a 'b c", {"a", "b c"}},
-        SplitCase{"line_feed_inside_quotes", "\"x\ny\"", {"x\ny"}},
-        SplitCase{"nothing", " \n\t ", {}}),
+        SplitCase{"blanks_tabs_and_lines", " a\tb\r\nc  \n", "a|b|c"},
+        SplitCase{"single_quotes_keep_blanks", "'my file.c' x", "my file.c|x"},
+        SplitCase{"double_quotes_keep_apostrophes", "\"it's.c\"", "it's.c"},
+        SplitCase{"backslash_escapes_a_blank", "a\\ b.c", "a b.c"},
+        SplitCase{"escaped_quotes_stay", "-DX=\\\"y\\\"", "-DX=\"y\""},
+        SplitCase{"quotes_inside_a_word", "mid\"dle q\"x", "middle qx"},
+        SplitCase{"empty_quotes_are_a_word", "a '' b", "a||b"},
+        SplitCase{"backslash_inside_quotes", "'in\\'side'", "in'side"},
+        SplitCase{"unterminated_quote_takes_the_rest", "a 'b c", "a|b c"},
+        SplitCase{"line_feed_inside_quotes", "\"x\ny\"", "x\ny"},
+        SplitCase{"nothing", " \n\t ", ""}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
 
 TEST(ZulResponseFile, WordsMatchTheGnuTools)

@@ -42,7 +42,7 @@ std::vector<char*> argv_of(Strings& args)
 
 struct ModeCase {
     const char* name;
-    Strings args;
+    const char* command;
     int mode;
 };
 
@@ -50,19 +50,19 @@ class ZulGccMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ZulGccMode, FromTheArguments)
 {
-    Strings args = GetParam().args;
+    Strings args = split_words(GetParam().command);
     std::vector<char*> argv = argv_of(args);
     EXPECT_EQ(get_gcc_parse_mode(static_cast<int>(args.size()), argv.data()), GetParam().mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ZulGccMode,
-    ::testing::Values(ModeCase{"output_named", {"gcc", "-c", "a.c", "-o", "a.o"}, 0},
-                      ModeCase{"glued_output", {"gcc", "-E", "a.c", "-oa.i"}, 0},
-                      ModeCase{"compile", {"gcc", "-c", "a.c"}, 1},
-                      ModeCase{"assembly", {"gcc", "-S", "a.c"}, 2},
-                      ModeCase{"preprocess_wins", {"gcc", "-S", "-c", "-E", "a.c"}, 3},
-                      ModeCase{"link_default_output", {"gcc", "a.c"}, 3}),
+    ::testing::Values(ModeCase{"output_named", "gcc -c a.c -o a.o", 0},
+                      ModeCase{"glued_output", "gcc -E a.c -oa.i", 0},
+                      ModeCase{"compile", "gcc -c a.c", 1},
+                      ModeCase{"assembly", "gcc -S a.c", 2},
+                      ModeCase{"preprocess_wins", "gcc -S -c -E a.c", 3},
+                      ModeCase{"link_default_output", "gcc a.c", 3}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 class ZulGccParser : public ::testing::Test {
@@ -142,7 +142,7 @@ TEST(ZulGccLibPath, ReadableFoldersOfTheLOptions)
 
 struct WantedCase {
     const char* name;
-    Strings args;
+    const char* command;
     bool wanted;
 };
 
@@ -150,18 +150,18 @@ class ZulHeaderPassWanted : public ::testing::TestWithParam<WantedCase> {};
 
 TEST_P(ZulHeaderPassWanted, ByTheCompilerPropersArguments)
 {
-    Strings args = GetParam().args;
+    Strings args = split_words(GetParam().command);
     std::vector<char*> argv = argv_of(args);
     EXPECT_EQ(zul_header_pass_wanted(static_cast<int>(args.size()), argv.data()), GetParam().wanted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cc1, ZulHeaderPassWanted,
-    ::testing::Values(WantedCase{"compile", {"cc1", "a.c", "-o", "/tmp/x.s"}, true},
-                      WantedCase{"last_output_counts", {"cc1", "a.c", "-o", "/dev/null", "-o", "x.s"}, true},
-                      WantedCase{"thrown_away", {"cc1", "a.c", "-o", "/dev/null"}, false},
-                      WantedCase{"preprocessed", {"cc1", "-fpreprocessed", "a.i", "-o", "a.s"}, false},
-                      WantedCase{"no_output", {"cc1", "a.c"}, false}),
+    ::testing::Values(WantedCase{"compile", "cc1 a.c -o /tmp/x.s", true},
+                      WantedCase{"last_output_counts", "cc1 a.c -o /dev/null -o x.s", true},
+                      WantedCase{"thrown_away", "cc1 a.c -o /dev/null", false},
+                      WantedCase{"preprocessed", "cc1 -fpreprocessed a.i -o a.s", false},
+                      WantedCase{"no_output", "cc1 a.c", false}),
     [](const ::testing::TestParamInfo<WantedCase>& info) { return info.param.name; });
 
 TEST(ZulValidParent, BuildSystemsShellsAndScripts)
@@ -177,12 +177,14 @@ TEST(ZulValidParent, BuildSystemsShellsAndScripts)
     EXPECT_EQ(zul_is_valid_parent(getpid()), 0);
 }
 
+/* A rule's text and what it gives: the source and the headers joined by
+ * '|'. */
 struct RuleCase {
     const char* name;
     const char* text;
     int result;
     const char* source;
-    Strings headers;
+    const char* headers;
 };
 
 class ZulDepRule : public ::testing::TestWithParam<RuleCase> {};
@@ -193,9 +195,9 @@ TEST_P(ZulDepRule, ReadsTheFirstRule)
     struct zul_trace_file* headers = nullptr;
     EXPECT_EQ(zul_parse_dep_rule(GetParam().text, &source, &headers), GetParam().result);
     EXPECT_STREQ(source, GetParam().source);
-    Strings found;
+    std::string found;
     for (struct zul_trace_file* h = headers; h != nullptr; h = h->next) {
-        found.emplace_back(h->path);
+        found += (found.empty() ? "" : "|") + std::string(h->path);
     }
     EXPECT_EQ(found, GetParam().headers);
     free(source);
@@ -205,17 +207,18 @@ TEST_P(ZulDepRule, ReadsTheFirstRule)
 INSTANTIATE_TEST_SUITE_P(
     Rules, ZulDepRule,
     ::testing::Values(
-        RuleCase{"continued_lines", "m.o: m.c a.h \\\n b.h \\\n  /usr/include/c.h\n", 0, "m.c", {"a.h", "b.h", "/usr/include/c.h"}},
-        RuleCase{"phony_targets_are_not_headers", "m.o: m.c a.h\na.h:\n", 0, "m.c", {"a.h"}},
-        RuleCase{"duplicates_dropped", "m.o: m.c a.h a.h\n", 0, "m.c", {"a.h"}},
+        RuleCase{"continued_lines", "m.o: m.c a.h \\\n b.h \\\n  /usr/include/c.h\n", 0, "m.c",
+                 "a.h|b.h|/usr/include/c.h"},
+        RuleCase{"phony_targets_are_not_headers", "m.o: m.c a.h\na.h:\n", 0, "m.c", "a.h"},
+        RuleCase{"duplicates_dropped", "m.o: m.c a.h a.h\n", 0, "m.c", "a.h"},
         RuleCase{"escaped_names", "my\\ file.o: my\\ file.c it's.h \\#x.h $$y.h a\\\\\\ b.h c\\d.h\n", 0,
-                 "my file.c", {"it's.h", "#x.h", "$y.h", "a\\ b.h", "c\\d.h"}},
-        RuleCase{"several_targets", "a.o b.o: s.c\n", 0, "s.c", {}},
-        RuleCase{"source_on_the_next_line", "m.o: \\\n m.c \\\n h.h\n", 0, "m.c", {"h.h"}},
-        RuleCase{"carriage_returns", "m.o: m.c \\\r\n h.h\r\n", 0, "m.c", {"h.h"}},
-        RuleCase{"standard_input", "-: a.h\n", -1, nullptr, {}},
-        RuleCase{"no_rule", "nothing here\n", -1, nullptr, {}},
-        RuleCase{"no_source", "m.o:\n", -1, nullptr, {}}),
+                 "my file.c", "it's.h|#x.h|$y.h|a\\ b.h|c\\d.h"},
+        RuleCase{"several_targets", "a.o b.o: s.c\n", 0, "s.c", ""},
+        RuleCase{"source_on_the_next_line", "m.o: \\\n m.c \\\n h.h\n", 0, "m.c", "h.h"},
+        RuleCase{"carriage_returns", "m.o: m.c \\\r\n h.h\r\n", 0, "m.c", "h.h"},
+        RuleCase{"standard_input", "-: a.h\n", -1, nullptr, ""},
+        RuleCase{"no_rule", "nothing here\n", -1, nullptr, ""},
+        RuleCase{"no_source", "m.o:\n", -1, nullptr, ""}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 /* The header pass on the real compiler, against gcc -M and gcc -MM. */

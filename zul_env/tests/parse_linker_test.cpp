@@ -84,8 +84,8 @@ TEST_F(ZulLdParser, WhatIsNotAnInput)
     dir_.write("x.d");
     dir_.write("ver.map");
     dir_.write("old.map");
-    RecordDump r = parse({"ld", "-o", "app", "-MD", "x.d", "main.o", "-Map", "old.map", "-soname", "x.so", "-z", "ver.map",
-                          "--version-script=ver.map", "/tmp/ccTEMP.o", "-L=/sysroot/lib", "-L$SYSROOT/lib"});
+    RecordDump r = parse({"ld", "-o", "app", "-MD", "x.d", "main.o", "-Map", "old.map", "-soname", "x.so", "-z",
+                          "ver.map", "--version-script=ver.map", "/tmp/ccTEMP.o", "-L=/sysroot/lib", "-L$SYSROOT/lib"});
     EXPECT_EQ(r.inputs, Strings{"main.o"}) << r;
     EXPECT_FALSE(parse({"ld", "main.o"}).made);
     EXPECT_FALSE(parse({"ld", "main.o", "-o", "/dev/null"}).made);
@@ -117,12 +117,11 @@ TEST_F(ZulLdParser, ResponseFilesAndTheMapFolder)
     free(row.state.user_map_file);
 }
 
+/* An ar command line and the record it gives, as text. */
 struct ArCase {
     const char* name;
-    Strings args;
-    Strings inputs;
-    Strings outputs;
-    uint32_t flags;
+    const char* command;
+    const char* expected;
 };
 
 class ZulArParser : public ::testing::TestWithParam<ArCase> {
@@ -135,30 +134,32 @@ TEST_P(ZulArParser, KeyLetters)
     dir_.write("libx.a", kArchiveHead);
     dir_.write("a.o");
     dir_.write("b.o");
-    RecordDump r = run_parser(zul_parse_ar_cmd, GetParam().args, "ar");
-    if (GetParam().inputs.empty() && GetParam().outputs.empty()) {
-        EXPECT_FALSE(r.made) << r;
-        return;
-    }
-    EXPECT_EQ(r.inputs, GetParam().inputs) << r;
-    EXPECT_EQ(r.outputs, GetParam().outputs) << r;
-    EXPECT_EQ(r.flags, GetParam().flags) << r;
+    EXPECT_EQ(record_text(run_parser(zul_parse_ar_cmd, split_words(GetParam().command), "ar")), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ar, ZulArParser,
     ::testing::Values(
-        ArCase{"replace_in_existing", {"ar", "rcs", "libx.a", "a.o", "b.o"}, {"libx.a", "a.o", "b.o"}, {"libx.a"}, 1},
-        ArCase{"new_archive", {"ar", "qc", "new.a", "a.o", "gone.o"}, {"a.o"}, {"new.a"}, 0},
-        ArCase{"dash_letters", {"ar", "-r", "-c", "libx.a", "a.o"}, {"libx.a", "a.o"}, {"libx.a"}, 1},
-        ArCase{"options_and_plugin", {"ar", "--plugin", "p.so", "-X32_64", "--target=elf", "crs", "libx.a", "b.o"},
-               {"libx.a", "b.o"}, {"libx.a"}, 1},
-        ArCase{"index_only", {"ar", "s", "libx.a"}, {"libx.a"}, {"libx.a"}, 1},
-        ArCase{"relative_member_before_archive", {"ar", "rb", "a.o", "libx.a", "b.o"}, {"libx.a", "b.o"}, {"libx.a"}, 1},
-        ArCase{"extract", {"ar", "x", "libx.a", "a.o", "c.o"}, {"libx.a"}, {"a.o", "c.o"}, 0},
-        ArCase{"extract_counted", {"ar", "xN", "2", "libx.a", "a.o"}, {"libx.a"}, {"a.o"}, 0},
-        ArCase{"list_records_nothing", {"ar", "t", "libx.a"}, {}, {}, 0},
-        ArCase{"no_files", {"ar", "rcs"}, {}, {}, 0}),
+        ArCase{"replace_in_existing", "ar rcs libx.a a.o b.o",
+               "in{libx.a, a.o, b.o} out{libx.a} pairs{} extra{} flags 1"},
+        ArCase{"new_archive", "ar qc new.a a.o gone.o",
+               "in{a.o} out{new.a} pairs{} extra{} flags 0"},
+        ArCase{"dash_letters", "ar -r -c libx.a a.o",
+               "in{libx.a, a.o} out{libx.a} pairs{} extra{} flags 1"},
+        ArCase{"options_and_plugin", "ar --plugin p.so -X32_64 --target=elf crs libx.a b.o",
+               "in{libx.a, b.o} out{libx.a} pairs{} extra{} flags 1"},
+        ArCase{"index_only", "ar s libx.a",
+               "in{libx.a} out{libx.a} pairs{} extra{} flags 1"},
+        ArCase{"relative_member_before_archive", "ar rb a.o libx.a b.o",
+               "in{libx.a, b.o} out{libx.a} pairs{} extra{} flags 1"},
+        ArCase{"extract", "ar x libx.a a.o c.o",
+               "in{libx.a} out{a.o, c.o} pairs{} extra{} flags 0"},
+        ArCase{"extract_counted", "ar xN 2 libx.a a.o",
+               "in{libx.a} out{a.o} pairs{} extra{} flags 0"},
+        ArCase{"list_records_nothing", "ar t libx.a",
+               "no record"},
+        ArCase{"no_files", "ar rcs",
+               "no record"}),
     [](const ::testing::TestParamInfo<ArCase>& info) { return info.param.name; });
 
 }  // namespace

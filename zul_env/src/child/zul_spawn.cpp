@@ -64,7 +64,8 @@ int zul_spawn_and_wait(const ZulChildSpec& spec)
     bool ready = (spec.stdout_fd < 0 ||
                   posix_spawn_file_actions_adddup2(&actions, spec.stdout_fd, STDOUT_FILENO) == 0) &&
                  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
-                 (!spec.quiet || posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0) &&
+                 (!spec.quiet ||
+                  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0) &&
                  posix_spawnattr_setsigmask(&attributes, &guard.caller_mask()) == 0 &&
                  posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
                  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;

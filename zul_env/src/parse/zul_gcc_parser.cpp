@@ -164,9 +164,10 @@ int zul_parse_compiler_command(int argc, char** argv, struct zul_trace_cmd* row,
     if (zul_parse_cmdline(args.argc(), args.argv(), &spec) != 0) {
         return -1;
     }
-    const char* output_dir = dialect.output_dir_option != nullptr
-                                 ? zul_get_cmdline_filename(args.argc(), args.argv(), nullptr, dialect.output_dir_option)
-                                 : nullptr;
+    const char* output_dir = nullptr;
+    if (dialect.output_dir_option != nullptr) {
+        output_dir = zul_get_cmdline_filename(args.argc(), args.argv(), nullptr, dialect.output_dir_option);
+    }
     return name_compile_outputs(mode, row->state.trace, output_dir);
 }
 

@@ -89,7 +89,8 @@ private:
 bool reads_standard_input(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] != nullptr && strcmp(argv[i], "-") == 0 && (argv[i - 1] == nullptr || strcmp(argv[i - 1], "-o") != 0)) {
+        if (argv[i] != nullptr && strcmp(argv[i], "-") == 0 &&
+            (argv[i - 1] == nullptr || strcmp(argv[i - 1], "-o") != 0)) {
             return true;
         }
     }

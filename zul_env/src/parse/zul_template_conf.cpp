@@ -193,7 +193,8 @@ extern "C" int zul_read_template_conf(const char* path, const char* name)
         while (const char* line = lines.next()) {
             const char* section;
             size_t length;
-            if (section_name(line, &section, &length) && length == strlen(name) && strncmp(section, name, length) == 0) {
+            if (section_name(line, &section, &length) && length == strlen(name) &&
+                strncmp(section, name, length) == 0) {
                 result = zul_get_template_cmd_array(lines, section, length);
                 break;
             }

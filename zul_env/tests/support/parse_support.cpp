@@ -22,13 +22,13 @@ std::vector<std::string> paths_of(const struct zul_trace_file* list)
     return paths;
 }
 
-void print_list(std::ostream& out, const char* label, const std::vector<std::string>& items)
+std::string list_text(const char* label, const std::vector<std::string>& items)
 {
-    out << " " << label << "{";
+    std::string text = std::string(label) + "{";
     for (size_t i = 0; i < items.size(); ++i) {
-        out << (i > 0 ? ", " : "") << items[i];
+        text += (i > 0 ? ", " : "") + items[i];
     }
-    out << "}";
+    return text + "}";
 }
 
 }  // namespace
@@ -51,16 +51,35 @@ RecordDump dump_record(const struct zul_trace_info* info)
     return dump;
 }
 
-std::ostream& operator<<(std::ostream& out, const RecordDump& dump)
+std::string record_text(const RecordDump& dump)
 {
     if (!dump.made) {
-        return out << "no record";
+        return "no record";
     }
-    print_list(out, "in", dump.inputs);
-    print_list(out, "out", dump.outputs);
-    print_list(out, "pairs", dump.pairs);
-    print_list(out, "extra", dump.extra);
-    return out << " flags " << dump.flags;
+    return list_text("in", dump.inputs) + " " + list_text("out", dump.outputs) + " " + list_text("pairs", dump.pairs) +
+           " " + list_text("extra", dump.extra) + " flags " + std::to_string(dump.flags);
+}
+
+std::ostream& operator<<(std::ostream& out, const RecordDump& dump) { return out << record_text(dump); }
+
+std::vector<std::string> split_words(const char* command)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* p = command; ; ++p) {
+        if (*p == ' ' || *p == '\0') {
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+            if (*p == '\0') {
+                break;
+            }
+        } else {
+            word += *p;
+        }
+    }
+    return words;
 }
 
 RecordDump run_parser(zul_cmd_parser parser, const std::vector<std::string>& args, const char* row_name)

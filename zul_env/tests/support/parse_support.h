@@ -28,7 +28,13 @@ struct RecordDump {
 };
 
 RecordDump dump_record(const struct zul_trace_info* info);
+
+/* "in{A, B} out{C} pairs{A>C} extra{} flags N", or "no record". */
+std::string record_text(const RecordDump& dump);
 std::ostream& operator<<(std::ostream& out, const RecordDump& dump);
+
+/* The blank-separated words of a command line. */
+std::vector<std::string> split_words(const char* command);
 
 /* Runs parser with a fresh row of the given name; the row's record is
  * laid out and released. */
