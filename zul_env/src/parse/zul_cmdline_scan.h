@@ -2,10 +2,10 @@
  * The generic option scanner that most parsers share, and the small readers
  * of option values.
  *
- * A scanner specification says how one tool's command line reads: which
- * option names the output (as a separate argument, or glued to the option),
- * which options take the next argument as their value (that value is never
- * an input), and which arguments are inputs. Not paired, the scanner finds
+ * A scanner description (zul_cmdline_spec) says how one tool's command
+ * line reads: which option names the output (as a separate argument, or
+ * glued to the option), which options take the next argument as their
+ * value (that value is never an input), and which arguments are inputs. Not paired, the scanner finds
  * the output and lists the inputs; paired (in-place tools), every input is
  * a pair of the file with itself.
  *
@@ -70,7 +70,7 @@ struct zul_cmdline_spec {
 };
 
 extern "C" {
-/* Fills the row's trace record as the specification says: 0, or -1 when
+/* Fills the row's trace record as the description says: 0, or -1 when
  * nothing was recorded (no output, "-" or "/dev/null" when not paired). */
 int zul_parse_cmdline(int argc, char** argv, const struct zul_cmdline_spec* spec);
 
