@@ -1,0 +1,327 @@
+/*
+ * The reader's loop: one logical line after the other, each sent where it
+ * belongs; define bodies, target-specific variable lines and includes.
+ */
+#include "recipe_loom/recipe_loom.h"
+
+#include <algorithm>
+
+#include "file_content_provider/file_content_provider.h"
+#include "log/make_logger.h"
+#include "make_context/make_context.h"
+#include "parse_tool/expand.h"
+#include "parse_tool/glob.h"
+#include "parse_tool/words.h"
+#include "recipe_loom/makefile_files.h"
+#include "recipe_loom/rule_line.h"
+#include "recipe_loom/variable_definitions.h"
+#include "recipe_loom/vpath_directive.h"
+#include "utils/nesting_guard.h"
+#include "utils/path_text.h"
+#include "utils/text.h"
+#include "variable/secret_names.h"
+#include "variable/variable_parser.h"
+
+namespace recipe_loom {
+
+namespace {
+
+// Delimiters that tell an assignment from a rule line: the first one that
+// is not white space decides.
+const Delimiters& assignment_or_rule_delimiters()
+{
+    static const Delimiters kDelimiters{"=", ":=", "::=", "?=", "+=", "!=", ":", "::"};
+    return kDelimiters;
+}
+
+// A simple pattern-specific value is expanded when it is read; its "$"
+// are doubled so that applying the definition later expands it to itself.
+std::string keep_expanded(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out += c;
+        if (c == '$') {
+            out += '$';
+        }
+    }
+    return out;
+}
+
+void log_assignment(const VariableContext& definition)
+{
+    MAKE_LOG_DEBUG("Variable assign:%s with:%s", definition.name.c_str(),
+                   std::string(log_value(definition.name, definition.export_context.from_origin, definition.value))
+                       .c_str());
+}
+
+}  // namespace
+
+RecipeLoom::RecipeLoom(MakeContext& context, ContentProvider& source, MakefileConfig config)
+    : context_(context), source_(source), config_(std::move(config)),
+      origin_(config_.is_builtin ? Origin::default_ : Origin::file), conditions_(context), lines_(source),
+      recorder_(context, config_), previous_makefile_(context.makefile_path)
+{
+    std::replace(config_.makefile_target_name.begin(), config_.makefile_target_name.end(), '\\', '/');
+    parse_context_.file_content_provider = &source;
+    context_.makefile_path = &source;
+}
+
+RecipeLoom::RecipeLoom(MakeContext& context, ContentProvider& source, std::string makefile_target_name,
+                       bool is_makefile_ignorable, bool from_env)
+    : RecipeLoom(context, source, MakefileConfig{std::move(makefile_target_name), is_makefile_ignorable, false,
+                                                 from_env, true})
+{
+}
+
+RecipeLoom::~RecipeLoom() { context_.makefile_path = previous_makefile_; }
+
+void RecipeLoom::parse()
+{
+    NestingGuard guard(context_.nesting_depth);
+    if (!config_.is_builtin && config_.add_makefile_target) {
+        const std::string& file = source_.file_name();
+        add_makefile_as_target(context_, config_.makefile_target_name,
+                               file.empty() ? config_.makefile_target_name : file, config_.is_makefile_ignorable);
+    }
+    if (!config_.is_builtin) {
+        setup_makefile_list_var(context_, config_.makefile_target_name);
+    }
+    while (std::optional<LogicalLine> logical = lines_.next(parse_context_.cur_rule_context.has_value())) {
+        parse_context_.cur_line_index = lines_.logical_lines_read();
+        parse_context_.cur_line_no = lines_.physical_lines_read();
+        read_line(*logical);
+    }
+    process_rule();
+    parse_context_.cur_multi_line_var_context.reset();
+}
+
+void RecipeLoom::parse_general_vpath() { recipe_loom::parse_general_vpath(context_); }
+
+void RecipeLoom::read_line(const LogicalLine& logical)
+{
+    const Line& line = logical.line;
+    std::string_view text = line.content;
+    if (trim(text).empty()) {
+        return;
+    }
+    if (parse_context_.cur_multi_line_var_context) {
+        collect_define_line(line);
+        return;
+    }
+    if (ConditionParser::find_keyword(text)) {
+        conditions_.process_line(cut_comment(text));
+        return;
+    }
+    if (!conditions_.is_activate_conditional()) {
+        return;
+    }
+    if (logical.is_recipe) {
+        auto command = std::make_shared<Command>();
+        command->command_str = std::string(text.substr(1));
+        command->location = line.location;
+        parse_context_.cur_rule_context->commands.push_back(std::move(command));
+        parse_context_.cur_rule_last_line = line.location.end_line;
+        return;
+    }
+    if (is_comment_line(text)) {
+        // A comment, also one between recipe lines, neither ends a rule
+        // nor defines anything.
+        return;
+    }
+    process_rule();
+    dispatch(line);
+}
+
+void RecipeLoom::collect_define_line(const Line& line)
+{
+    MultiLineVarContext& define = *parse_context_.cur_multi_line_var_context;
+    std::string_view text = line.content;
+    if (begins_with_word(text, "define")) {
+        ++define.define_nest_depth;
+    } else if (begins_with_word(text, "endef") && --define.define_nest_depth == 0) {
+        finish_define(line);
+        return;
+    }
+    define.body += text;
+    define.body += '\n';
+}
+
+void RecipeLoom::finish_define(const Line& endef_line)
+{
+    MultiLineVarContext define = std::move(*parse_context_.cur_multi_line_var_context);
+    parse_context_.cur_multi_line_var_context.reset();
+    std::string& body = define.body;
+    while (!body.empty() && body.back() == '\n') {
+        body.pop_back();
+    }
+    define.definition.value = std::move(body);
+    log_assignment(define.definition);
+    VariableParser::process_var_define(context_, define.definition, nullptr, &endef_line.location);
+}
+
+void RecipeLoom::process_rule()
+{
+    if (!parse_context_.cur_rule_context) {
+        return;
+    }
+    RuleContext rule = std::move(*parse_context_.cur_rule_context);
+    parse_context_.cur_rule_context.reset();
+    recorder_.process_rule(rule);
+}
+
+void RecipeLoom::dispatch(const Line& line)
+{
+    std::string_view text = line.content;
+    std::optional<DirectiveMatch> keyword = find_directive_keyword(text);
+    if (!keyword) {
+        parse_var_or_rule(line);
+        return;
+    }
+    switch (keyword->keyword) {
+    case DirectiveKeyword::include_:
+    case DirectiveKeyword::dash_include:
+    case DirectiveKeyword::sinclude:
+        process_include(line, *keyword);
+        break;
+    case DirectiveKeyword::vpath:
+        process_vpath_keywords(context_, text.substr(keyword->end));
+        break;
+    case DirectiveKeyword::load:
+    case DirectiveKeyword::dash_load:
+        MAKE_LOG_INFO("Find load key word:%s in %s", line.content.c_str(), source_.get_file_name().c_str());
+        break;
+    default:
+        process_variable_keywords(line);
+        break;
+    }
+}
+
+void RecipeLoom::process_variable_keywords(const Line& line)
+{
+    VariableDirective directive = read_variable_directive(line.content, origin_, context_);
+    if (directive.kind == VariableDirective::Kind::define_start) {
+        parse_context_.cur_multi_line_var_context = MultiLineVarContext{std::move(directive.definition), 1, {}};
+        return;
+    }
+    apply_variable_directive(directive, context_, nullptr, line.location);
+}
+
+void RecipeLoom::process_include(const Line& line, const DirectiveMatch& keyword)
+{
+    bool ignorable = keyword.keyword != DirectiveKeyword::include_;
+    MAKE_LOG_DEBUG("Find include key word:%s in %s", line.content.c_str(), source_.get_file_name().c_str());
+    std::string names = expand(cut_comment(std::string_view(line.content).substr(keyword.end)),
+                               context_.global_variables(), context_);
+    for (std::string_view name : split_white(names)) {
+        std::vector<std::string> files = find_included_files(context_, name);
+        if (files.empty()) {
+            std::string target_name = convert_to_linux_path(name);
+            add_makefile_as_target(context_, target_name, target_name, ignorable);
+            MAKE_LOG_INFO("makefile %s not exist for now, maybe will be create by rule.", target_name.c_str());
+            continue;
+        }
+        for (const std::string& path : files) {
+            FileContentProvider provider(path);
+            MakefileConfig config{convert_to_linux_path(relative_path(path, context_.work_dir())), ignorable, false,
+                                  config_.from_env, true};
+            RecipeLoom nested(context_, provider, std::move(config));
+            nested.parse();
+        }
+    }
+}
+
+void RecipeLoom::parse_var_or_rule(const Line& line)
+{
+    std::string_view text = line.content;
+    WordsResult scan = parse_words(text, 0, assignment_or_rule_delimiters(), TokenSet::variable_line, true);
+    if (!is_assignment(scan)) {
+        parse_rule(line);
+        return;
+    }
+    VariableContext definition;
+    definition.export_context.from_origin = origin_;
+    parse_var_value(text, scan, definition, context_);
+    log_assignment(definition);
+    VariableParser::process_var_define(context_, definition, nullptr, &line.location);
+}
+
+void RecipeLoom::parse_rule(const Line& line)
+{
+    RuleLine parsed = parse_rule_line(line, context_);
+    if (!parsed.has_separator) {
+        expand(cut_comment(line.content), context_.global_variables(), context_);
+        return;
+    }
+    if (parsed.variable_text) {
+        process_target_variables(parsed, line.location);
+        return;
+    }
+    RuleContext& rule = parsed.rule;
+    if (parsed.recipe) {
+        auto command = std::make_shared<Command>();
+        command->command_str = std::move(*parsed.recipe);
+        command->location = line.location;
+        rule.commands.push_back(std::move(command));
+    }
+    parse_context_.cur_rule_context = std::move(rule);
+    parse_context_.cur_rule_last_line = line.location.end_line;
+}
+
+void RecipeLoom::process_target_variables(RuleLine& rule_line, const Location& location)
+{
+    std::string_view text = *rule_line.variable_text;
+    VariableDirective directive;
+    std::optional<DirectiveMatch> keyword = find_directive_keyword(text);
+    if (keyword && is_variable_keyword(keyword->keyword)) {
+        directive = read_variable_directive(text, origin_, context_);
+    } else {
+        WordsResult scan = scan_assignment(text);
+        if (!is_assignment(scan)) {
+            return;
+        }
+        directive.definition.export_context.from_origin = origin_;
+        parse_var_value(text, scan, directive.definition, context_);
+        directive.kind = VariableDirective::Kind::assignment;
+    }
+    if (directive.kind != VariableDirective::Kind::assignment) {
+        return;
+    }
+    log_assignment(directive.definition);
+    std::vector<std::string> names = rule_line.rule.target_names;
+    if (PatternRuleMgr::is_pattern_rule(names)) {
+        VariableContext& definition = directive.definition;
+        const DefineContext& kind = definition.define_context;
+        if (!definition.is_recursive && !kind.is_append && !kind.is_conditional) {
+            definition.value = keep_expanded(expand(definition.value, context_.global_variables(), context_));
+        }
+        for (const std::string& name : names) {
+            context_.pattern_rule_mgr.add_pattern_specific_variable(Pattern(name), definition);
+        }
+        return;
+    }
+    recorder_.process_rule(rule_line.rule, true);
+    for (const std::string& name : names) {
+        if (Target* target = context_.target_info.get_target(name)) {
+            apply_variable_directive(directive, context_, &target->var_list, location);
+        }
+    }
+}
+
+void read_makefile(MakeContext& context, const std::string& path, const std::string& makefile_target_name,
+                   bool is_makefile_ignorable, bool from_env)
+{
+    FileContentProvider provider(path);
+    RecipeLoom reader(context, provider, makefile_target_name, is_makefile_ignorable, from_env);
+    reader.parse();
+}
+
+void read_eval_text(MakeContext& context, std::string text)
+{
+    StringContentProvider provider(std::move(text));
+    RecipeLoom reader(context, provider, MakefileConfig{std::string(kEvalMakefileName), false, false, false, false});
+    reader.parse();
+}
+
+}  // namespace recipe_loom

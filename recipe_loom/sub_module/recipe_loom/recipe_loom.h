@@ -1,0 +1,100 @@
+/*
+ * RecipeLoom: the makefile reader. One reader reads one text (a makefile,
+ * an included makefile, a makefile named by MAKEFILES, an $(eval) or
+ * --eval text, a built-in text) into the make context; an include makes a
+ * nested reader over the same context, which finishes before its includer
+ * goes on. The reader's parts, each in its own file:
+ *
+ *   logical_lines.h         continued physical lines joined into logical lines
+ *   directive_keywords.h    directive keywords, comments
+ *   variable_definitions.h  assignments and variable directives
+ *   rule_line.h             the parts of a rule line
+ *   rule_recorder.h         a complete rule into targets and pattern rules
+ *   makefile_files.h        include search, makefile targets, MAKEFILE_LIST
+ *   vpath_directive.h       vpath, VPATH and GPATH
+ *
+ * A line is, in this order: blank (skipped; it never ends a rule), part of
+ * a define body, a conditional (condition/condition_parser.h; also inside
+ * inactive branches), skipped in an inactive branch, a recipe line (TAB
+ * while a rule is open), a comment line (skipped; it does not end a rule
+ * either), or else it completes the open rule and is a directive, an
+ * assignment or a rule line. A line that is none of these is expanded for
+ * its effects and dropped. A conditional or define left open at the end of
+ * the text is dropped.
+ */
+#ifndef RECIPE_LOOM_RECIPE_LOOM_RECIPE_LOOM_H
+#define RECIPE_LOOM_RECIPE_LOOM_RECIPE_LOOM_H
+
+#include <string>
+#include <string_view>
+
+#include "condition/condition_parser.h"
+#include "recipe_loom/directive_keywords.h"
+#include "recipe_loom/logical_lines.h"
+#include "recipe_loom/parse_context.h"
+#include "recipe_loom/rule_recorder.h"
+#include "variable/origin.h"
+
+namespace recipe_loom {
+
+class ContentProvider;
+class MakeContext;
+struct RuleLine;
+
+// The makefile target name an $(eval) text is read under.
+inline constexpr std::string_view kEvalMakefileName = "__built_in_eval_temp.mk";
+
+class RecipeLoom {
+public:
+    // Makes the source the context's current makefile until the reader is
+    // destroyed.
+    RecipeLoom(MakeContext& context, ContentProvider& source, MakefileConfig config);
+    RecipeLoom(MakeContext& context, ContentProvider& source, std::string makefile_target_name,
+               bool is_makefile_ignorable, bool from_env = false);
+    ~RecipeLoom();
+    RecipeLoom(const RecipeLoom&) = delete;
+    RecipeLoom& operator=(const RecipeLoom&) = delete;
+
+    // Reads the whole text.
+    void parse();
+
+    // Applies VPATH and GPATH (after the makefile).
+    void parse_general_vpath();
+
+    const ParseContext& parse_context() const { return parse_context_; }
+
+private:
+    void read_line(const LogicalLine& logical);
+    void collect_define_line(const Line& line);
+    void finish_define(const Line& endef_line);
+    void process_rule();
+    void dispatch(const Line& line);
+    void process_variable_keywords(const Line& line);
+    void process_include(const Line& line, const DirectiveMatch& keyword);
+    void parse_var_or_rule(const Line& line);
+    void parse_rule(const Line& line);
+    void process_target_variables(RuleLine& rule_line, const Location& location);
+
+    MakeContext& context_;
+    ContentProvider& source_;
+    MakefileConfig config_;
+    Origin origin_;
+    ConditionParser conditions_;
+    LogicalLineReader lines_;
+    ParseContext parse_context_;
+    RuleRecorder recorder_;
+    ContentProvider* previous_makefile_;
+};
+
+// Reads the makefile at path (the run ends when it cannot be read) under
+// its target name.
+void read_makefile(MakeContext& context, const std::string& path, const std::string& makefile_target_name,
+                   bool is_makefile_ignorable = false, bool from_env = false);
+
+// Reads an $(eval) or --eval text: no makefile target, not built-in, its
+// MAKEFILE_LIST entry "__built_in_eval_temp.mk".
+void read_eval_text(MakeContext& context, std::string text);
+
+}  // namespace recipe_loom
+
+#endif
