@@ -115,8 +115,10 @@ const ReaderCase kReaderCases[] = {
      {"B", "C", "D"}},
     {"quoted conditional operands may hold blanks",
      {{"Makefile", "X = a b\nifeq \"$(X)\" \"a b\"\nA = yes\nelse\nA = no\nendif\n"
-                   "ifneq 'a b' \"a  b\"\nB = differ\nendif\nifeq \"\" \"\"\nC = empty\nendif\n"}},
-     {"A", "B", "C"}},
+                   "ifneq 'a b' \"a  b\"\nB = differ\nendif\nifeq \"\" \"\"\nC = empty\nendif\n"
+                   "ifeq \"a b\" \"a b\"\nD = equal\nendif\nifeq \"$(X) \" 'a b '\nE = equal\nendif\n"
+                   "ifneq \"a b\" \"a c\"\nF = differ\nendif\nifeq 'a' \"a\" # note\nG = equal\nendif\n"}},
+     {"A", "B", "C", "D", "E", "F", "G"}},
     {"include through the include folders",
      {{"Makefile", "include a.mk\n-include missing.mk\nsinclude inc/b.mk\nEND = $(A)$(B)\n"},
       {"inc/a.mk", "A = from_inc\n"},

@@ -66,8 +66,23 @@ std::string_view strip_ends(std::string_view text)
     return text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view();
 }
 
+// The quote form. A first operand that opens with a quote ends at the next
+// quote of the same kind, blanks included ("$(X)" "a b" compares with
+// 'a b'); otherwise it is the first word without its first and last
+// character. The second operand is the rest without its first and last
+// character.
 Operands quote_operands(std::string_view line, std::size_t start)
 {
+    if (start < line.size() && (line[start] == '"' || line[start] == '\'')) {
+        std::size_t close = line.find(line[start], start + 1);
+        if (close != std::string_view::npos) {
+            std::size_t second = close + 1;
+            while (second < line.size() && is_blank(line[second])) {
+                ++second;
+            }
+            return Operands{line.substr(start + 1, close - start - 1), strip_ends(trim_right(line.substr(second)))};
+        }
+    }
     std::size_t blank = start;
     while (blank < line.size() && !is_blank(line[blank])) {
         ++blank;

@@ -4,7 +4,9 @@
  * in the suffix list (the prerequisites of .SUFFIXES). Each listed suffix
  * also gets a rule '%.suffix' without prerequisites and recipe: it is never
  * chosen, but a name it matches is a known kind of file, so that no
- * non-terminal match-all rule is tried for it.
+ * non-terminal match-all rule is tried for it. A makefile's own rule of
+ * that form (say '%.o: ; touch $@') does the same and keeps its recipe:
+ * the stand-in is added only where no such rule exists.
  */
 #include <algorithm>
 
@@ -53,7 +55,9 @@ void PatternRuleMgr::convert_suffix_rule_to_pattern_rule()
     for (const std::string& suffix : suffixes) {
         auto rule = std::make_shared<PatternRule>();
         rule->target_patterns.emplace_back("%" + suffix);
-        add_pattern_rule(std::move(rule));
+        if (find_equal_rule(*rule) == nullptr) {
+            add_pattern_rule(std::move(rule));
+        }
     }
     for (const std::string& name : suffix_targets) {
         const Target* target = make_context.target_info.get_target(name);

@@ -118,12 +118,40 @@ std::string MakefileRun::expand(const std::string& text)
     return recipe_loom::expand(text, context_->global_variables(), *context_);
 }
 
-bool MakefileRun::visit(const std::string& name, Target* parent, std::string& out)
+bool MakefileRun::is_out_of_date(const Rule& rule, std::optional<std::int64_t> before)
 {
-    if (auto seen = visited_.find(name); seen != visited_.end()) {
-        return seen->second;
+    MakeContext& context = *context_;
+    for (const Prerequisite& prerequisite : rule.prerequisites) {
+        if (prerequisite.is_order_only) {
+            continue;
+        }
+        Target* child = context.target_info.get_target(prerequisite.name);
+        std::optional<std::int64_t> time = get_target_modify_time(context, *child, false);
+        if (prerequisite.is_intermediate && !time) {
+            // A missing intermediate file is looked through.
+            for (const std::shared_ptr<Rule>& child_rule : child->rules) {
+                if (is_out_of_date(*child_rule, before)) {
+                    return true;
+                }
+            }
+            continue;
+        }
+        auto remade = updated_.find(prerequisite.name);
+        if ((remade != updated_.end() && remade->second) || !time || (before && *time > *before)) {
+            return true;
+        }
     }
-    visited_[name] = false;
+    return false;
+}
+
+bool MakefileRun::visit(const std::string& name, Target* parent, bool as_intermediate, std::string& out)
+{
+    if (auto done = updated_.find(name); done != updated_.end()) {
+        return done->second;
+    }
+    if (!visiting_.insert(name).second) {
+        return false;
+    }
     MakeContext& context = *context_;
     Target* target = context.add_prerequisite_to_target_list(name);
     target->var_list.pre_list = parent != nullptr ? &parent->var_list : &context.global_variables();
@@ -149,21 +177,20 @@ bool MakefileRun::visit(const std::string& name, Target* parent, std::string& ou
             }
             rule->commands = fallback->rules.front()->commands;
         }
-        bool out_of_date = target->target_cfg.is_phony || !before
-                           || (rule->prerequisites.empty() && target->target_cfg.is_double_colon);
         for (const Prerequisite& prerequisite : rule->prerequisites) {
-            bool child_remade = visit(prerequisite.name, target, out);
-            if (prerequisite.is_order_only) {
-                continue;
-            }
-            Target* child = context.target_info.get_target(prerequisite.name);
-            std::optional<std::int64_t> time = get_target_modify_time(context, *child, false);
-            if (child_remade || !time || (before && *time > *before)) {
-                out_of_date = true;
-            }
+            visit(prerequisite.name, target, prerequisite.is_intermediate, out);
         }
+        bool out_of_date = !as_intermediate
+                           && (target->target_cfg.is_phony || !before
+                               || (rule->prerequisites.empty() && target->target_cfg.is_double_colon)
+                               || is_out_of_date(*rule, before));
         if (!out_of_date || rule->commands.empty()) {
             continue;
+        }
+        for (const Prerequisite& prerequisite : rule->prerequisites) {
+            if (prerequisite.is_intermediate) {
+                visit(prerequisite.name, target, false, out);
+            }
         }
         VariableList scope(&target->var_list, target->name);
         context.setup_automatic_variables(*rule, *target, scope);
@@ -172,7 +199,10 @@ bool MakefileRun::visit(const std::string& name, Target* parent, std::string& ou
         }
         remade = true;
     }
-    visited_[name] = remade;
+    visiting_.erase(name);
+    if (!as_intermediate) {
+        updated_[name] = remade;
+    }
     return remade;
 }
 
@@ -180,7 +210,7 @@ std::string MakefileRun::dry_run(const std::vector<std::string>& goals)
 {
     std::string out;
     for (const std::string& goal : goals) {
-        visit(goal, nullptr, out);
+        visit(goal, nullptr, false, out);
     }
     return out;
 }
@@ -227,20 +257,24 @@ std::vector<std::string> MakefileRun::pattern_rule_entries() const
     return out;
 }
 
-GnuRun run_gnu_make_in(const std::string& folder, const std::vector<std::string>& args)
+GnuRun run_gnu_make_in(const std::string& folder, const std::vector<std::string>& args, bool merge_stderr)
 {
-    std::vector<std::string> argv = {"env", "-i", "PATH=/usr/bin:/bin", "make", "-s", "--no-print-directory"};
+    std::vector<std::string> argv = {"env", "-i", "PATH=/usr/bin:/bin", "make", "--no-print-directory"};
     argv.insert(argv.end(), args.begin(), args.end());
-    CommandResult result = run_command(argv, folder, true);
+    CommandResult result = run_command(argv, folder, merge_stderr);
     return GnuRun{result.status, result.output};
 }
 
-std::string gnu_dry_run(const std::string& folder, const std::vector<std::string>& args)
+std::string gnu_dry_run(const std::string& folder, const std::vector<std::string>& args, bool expect_success)
 {
     std::vector<std::string> all = {"-n"};
     all.insert(all.end(), args.begin(), args.end());
-    GnuRun run = run_gnu_make_in(folder, all);
-    EXPECT_EQ(run.status, 0) << run.output;
+    GnuRun run = run_gnu_make_in(folder, all, false);
+    if (expect_success) {
+        EXPECT_EQ(run.status, 0) << run.output;
+    } else {
+        EXPECT_NE(run.status, 0) << run.output;
+    }
     std::istringstream lines(run.output);
     std::string line;
     std::string out;

@@ -6,8 +6,10 @@
  *
  *   dry_run    the recipe lines "make -n" prints for the goals; a small
  *              stand-in for the target updating, which remakes every
- *              target whose file is missing or older than a prerequisite,
- *              choosing pattern rules for targets without a recipe
+ *              target whose file is missing or older than a prerequisite
+ *              or whose prerequisite is remade, chooses pattern rules for
+ *              targets without a recipe, and makes intermediate files
+ *              only for a target that is remade
  *   entry      a target's rules as "make -p" prints them:
  *              'target: prerequisites | order-only' and the raw recipe
  *              lines, one block per rule
@@ -17,7 +19,10 @@
 #ifndef RECIPE_LOOM_TESTS_SUPPORT_MAKEFILE_RUN_H
 #define RECIPE_LOOM_TESTS_SUPPORT_MAKEFILE_RUN_H
 
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,12 +57,15 @@ public:
     std::vector<std::string> pattern_rule_entries() const;
 
 private:
-    bool visit(const std::string& name, Target* parent, std::string& out);
+    bool visit(const std::string& name, Target* parent, bool as_intermediate, std::string& out);
+    bool is_out_of_date(const Rule& rule, std::optional<std::int64_t> before);
 
     std::string work_dir_;
     ReadSettings settings_;
     std::unique_ptr<MakeContext> context_;
-    std::map<std::string, bool> visited_;
+    // Targets updated (whether their recipe was listed), and being visited.
+    std::map<std::string, bool> updated_;
+    std::set<std::string> visiting_;
 };
 
 struct GnuRun {
@@ -65,12 +73,15 @@ struct GnuRun {
     std::string output;
 };
 
-// "make -s --no-print-directory args..." in the folder, with only PATH in
-// the environment; standard error is merged.
-GnuRun run_gnu_make_in(const std::string& folder, const std::vector<std::string>& args);
+// "make --no-print-directory args..." in the folder, with only PATH in
+// the environment.
+GnuRun run_gnu_make_in(const std::string& folder, const std::vector<std::string>& args, bool merge_stderr = true);
 
-// make -n output without make's own "make: ..." lines.
-std::string gnu_dry_run(const std::string& folder, const std::vector<std::string>& args);
+// make -n output without make's own "make: ..." lines and standard
+// error; expect_success
+// false for a run that GNU make stops with an error.
+std::string gnu_dry_run(const std::string& folder, const std::vector<std::string>& args,
+                        bool expect_success = true);
 
 // One block per rule: the header line and the recipe lines (TAB first),
 // each ending in a line end.
