@@ -4,8 +4,10 @@
 #include "file_content_provider/file_content_provider.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -45,23 +47,35 @@ std::string read_makefile_text(const std::string& path)
     if (fd.get() < 0) {
         fail(path, errno);
     }
+    // Read into the text itself, in steps that grow with it; a file whose
+    // size is known is read in one step.
+    struct stat st;
+    std::size_t step = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+                           ? static_cast<std::size_t>(st.st_size) + 1
+                           : 4096;
     std::string text;
-    char buffer[65536];
     while (true) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        std::size_t used = text.size();
+        if (used + step > kMaxMakefileBytes + 1) {
+            step = kMaxMakefileBytes + 1 - used;
+        }
+        text.resize(used + step);
+        ssize_t n = ::read(fd.get(), text.data() + used, step);
         if (n < 0) {
+            text.resize(used);
             if (errno == EINTR) {
                 continue;
             }
             fail(path, errno);
         }
+        text.resize(used + static_cast<std::size_t>(n));
         if (n == 0) {
             return text;
         }
-        if (text.size() + static_cast<std::size_t>(n) > kMaxMakefileBytes) {
+        if (text.size() > kMaxMakefileBytes) {
             throw MakeError("makefile " + path + " is larger than 1 GiB");
         }
-        text.append(buffer, static_cast<std::size_t>(n));
+        step = std::max<std::size_t>(4096, text.size());
     }
 }
 

@@ -5,6 +5,7 @@
 #ifndef RECIPE_LOOM_MAKE_CONTEXT_TARGET_INFO_H
 #define RECIPE_LOOM_MAKE_CONTEXT_TARGET_INFO_H
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,7 +32,8 @@ public:
     void add_target(std::shared_ptr<Target> target);
 
     OrderedTable<Target> targets;
-    std::vector<std::shared_ptr<Target>> makefile_target_list;
+    // Newest first: each makefile read is put at the front.
+    std::deque<std::shared_ptr<Target>> makefile_target_list;
     bool is_updating_makefiles = false;
 };
 

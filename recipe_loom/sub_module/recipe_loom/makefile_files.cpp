@@ -51,7 +51,7 @@ void add_makefile_as_target(MakeContext& context, const std::string& target_name
     }
     target->target_cfg.is_makefile = true;
     target->target_cfg.is_ignorable = is_ignorable;
-    info.makefile_target_list.insert(info.makefile_target_list.begin(), std::move(target));
+    info.makefile_target_list.push_front(std::move(target));
 }
 
 void setup_makefile_list_var(MakeContext& context, std::string_view target_name)
@@ -62,10 +62,8 @@ void setup_makefile_list_var(MakeContext& context, std::string_view target_name)
         global.add_var(std::make_shared<Variable>(std::string(kMakefileList), std::string(), false, Origin::file));
         list = global.get_var(kMakefileList);
     }
-    std::string value = list->value();
-    value += ' ';
-    value += target_name;
-    list->set_value(std::move(value));
+    list->append_value(" ");
+    list->append_value(target_name);
 }
 
 }  // namespace recipe_loom

@@ -5,6 +5,7 @@
 #include "recipe_loom/recipe_loom.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "file_content_provider/file_content_provider.h"
 #include "log/make_logger.h"
@@ -111,18 +112,14 @@ void RecipeLoom::read_line(const LogicalLine& logical)
         return;
     }
     if (ConditionParser::find_keyword(text)) {
-        conditions_.process_line(cut_comment(text));
+        process_conditional(line);
         return;
     }
     if (!conditions_.is_activate_conditional()) {
         return;
     }
     if (logical.is_recipe) {
-        auto command = std::make_shared<Command>();
-        command->command_str = std::string(text.substr(1));
-        command->location = line.location;
-        parse_context_.cur_rule_context->commands.push_back(std::move(command));
-        parse_context_.cur_rule_last_line = line.location.end_line;
+        add_recipe_line(line);
         return;
     }
     if (is_comment_line(text)) {
@@ -132,6 +129,17 @@ void RecipeLoom::read_line(const LogicalLine& logical)
     }
     process_rule();
     dispatch(line);
+}
+
+void RecipeLoom::process_conditional(const Line& line) { conditions_.process_line(cut_comment(line.content)); }
+
+void RecipeLoom::add_recipe_line(const Line& line)
+{
+    auto command = std::make_shared<Command>();
+    command->command_str = line.content.substr(1);
+    command->location = line.location;
+    parse_context_.cur_rule_context->commands.push_back(std::move(command));
+    parse_context_.cur_rule_last_line = line.location.end_line;
 }
 
 void RecipeLoom::collect_define_line(const Line& line)
@@ -211,25 +219,46 @@ void RecipeLoom::process_variable_keywords(const Line& line)
 void RecipeLoom::process_include(const Line& line, const DirectiveMatch& keyword)
 {
     bool ignorable = keyword.keyword != DirectiveKeyword::include_;
+    for (const std::string& name : include_names(line, keyword)) {
+        std::vector<std::string> files = find_included_files(context_, name);
+        if (files.empty()) {
+            record_missing_include(name, ignorable);
+        }
+        for (const std::string& path : files) {
+            read_included_file(path, ignorable);
+        }
+    }
+}
+
+std::vector<std::string> RecipeLoom::include_names(const Line& line, const DirectiveMatch& keyword)
+{
     MAKE_LOG_DEBUG("Find include key word:%s in %s", line.content.c_str(), source_.get_file_name().c_str());
     std::string names = expand(cut_comment(std::string_view(line.content).substr(keyword.end)),
                                context_.global_variables(), context_);
+    std::vector<std::string> out;
     for (std::string_view name : split_white(names)) {
-        std::vector<std::string> files = find_included_files(context_, name);
-        if (files.empty()) {
-            std::string target_name = convert_to_linux_path(name);
-            add_makefile_as_target(context_, target_name, target_name, ignorable);
-            MAKE_LOG_INFO("makefile %s not exist for now, maybe will be create by rule.", target_name.c_str());
-            continue;
-        }
-        for (const std::string& path : files) {
-            FileContentProvider provider(path);
-            MakefileConfig config{convert_to_linux_path(relative_path(path, context_.work_dir())), ignorable, false,
-                                  config_.from_env, true};
-            RecipeLoom nested(context_, provider, std::move(config));
-            nested.parse();
-        }
+        out.emplace_back(name);
     }
+    return out;
+}
+
+void RecipeLoom::record_missing_include(const std::string& name, bool is_ignorable)
+{
+    std::string target_name = convert_to_linux_path(name);
+    add_makefile_as_target(context_, target_name, target_name, is_ignorable);
+    MAKE_LOG_INFO("makefile %s not exist for now, maybe will be create by rule.", target_name.c_str());
+}
+
+void RecipeLoom::read_included_file(const std::string& path, bool is_ignorable)
+{
+    // Kept on the heap and out of the reading loop's frames: includes may
+    // nest as deep as the nesting limit.
+    auto provider = std::make_unique<FileContentProvider>(path);
+    auto nested = std::make_unique<RecipeLoom>(
+        context_, *provider,
+        MakefileConfig{convert_to_linux_path(relative_path(path, context_.work_dir())), is_ignorable, false,
+                       config_.from_env, true});
+    nested->parse();
 }
 
 void RecipeLoom::parse_var_or_rule(const Line& line)

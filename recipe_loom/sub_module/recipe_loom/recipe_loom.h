@@ -27,6 +27,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "condition/condition_parser.h"
 #include "recipe_loom/directive_keywords.h"
@@ -64,15 +65,23 @@ public:
     const ParseContext& parse_context() const { return parse_context_; }
 
 private:
+    // The functions off the way of an include keep their frames apart
+    // (noinline): the way from a line to a nested reader is taken once per
+    // nesting level.
     void read_line(const LogicalLine& logical);
-    void collect_define_line(const Line& line);
+    [[gnu::noinline]] void process_conditional(const Line& line);
+    [[gnu::noinline]] void add_recipe_line(const Line& line);
+    [[gnu::noinline]] void collect_define_line(const Line& line);
     void finish_define(const Line& endef_line);
-    void process_rule();
+    [[gnu::noinline]] void process_rule();
     void dispatch(const Line& line);
-    void process_variable_keywords(const Line& line);
+    [[gnu::noinline]] void process_variable_keywords(const Line& line);
     void process_include(const Line& line, const DirectiveMatch& keyword);
-    void parse_var_or_rule(const Line& line);
-    void parse_rule(const Line& line);
+    [[gnu::noinline]] std::vector<std::string> include_names(const Line& line, const DirectiveMatch& keyword);
+    [[gnu::noinline]] void record_missing_include(const std::string& name, bool is_ignorable);
+    [[gnu::noinline]] void read_included_file(const std::string& path, bool is_ignorable);
+    [[gnu::noinline]] void parse_var_or_rule(const Line& line);
+    [[gnu::noinline]] void parse_rule(const Line& line);
     void process_target_variables(RuleLine& rule_line, const Location& location);
 
     MakeContext& context_;

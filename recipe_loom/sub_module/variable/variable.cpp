@@ -19,6 +19,12 @@ void Variable::set_value(std::string value)
     has_reference_ = _value.find('$') != std::string::npos;
 }
 
+void Variable::append_value(std::string_view text)
+{
+    _value.append(text);
+    has_reference_ = has_reference_ || text.find('$') != std::string_view::npos;
+}
+
 nlohmann::ordered_json Variable::get_var_dict() const
 {
     nlohmann::ordered_json record;

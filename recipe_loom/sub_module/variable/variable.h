@@ -38,6 +38,8 @@ public:
     const std::string& name() const { return _name; }
     const std::string& value() const { return _value; }
     void set_value(std::string value);
+    // Appends to the value in place (lists that grow by many appends).
+    void append_value(std::string_view text);
 
     // True when the stored value holds a "$", so that expanding it can give
     // something other than the value itself.
