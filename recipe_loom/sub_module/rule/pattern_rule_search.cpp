@@ -105,8 +105,10 @@ void RuleSearch::collect_candidates()
         }
     }
     bool specific_matched = false;
+    std::vector<std::size_t> positions = mgr_.candidate_rules(name);
     std::vector<Candidate> matched;
-    for (std::size_t position : mgr_.candidate_rules(name)) {
+    matched.reserve(positions.size());
+    for (std::size_t position : positions) {
         const std::shared_ptr<PatternRule>& rule = mgr_.pattern_rules[position];
         for (const Pattern& pattern : rule->target_patterns) {
             bool whole = pattern.original.find('/') != std::string::npos || !dir;
@@ -127,6 +129,7 @@ void RuleSearch::collect_candidates()
         }
     }
     bool drop_match_all = specific_matched || (chain_ != nullptr && !chain_->empty());
+    candidates_.reserve(matched.size());
     for (Candidate& candidate : matched) {
         const PatternRule& rule = *candidate.info.pattern_rule;
         if (drop_match_all && rule.is_match_all && !rule.is_terminal) {
@@ -262,7 +265,7 @@ MatchPatternRuleInfo RuleSearch::choose(Candidate& candidate)
     rule_->prerequisites.insert(rule_->prerequisites.begin(), info.prerequisite_names.begin(),
                                 info.prerequisite_names.end());
     rule_->commands = info.pattern_rule->commands;
-    return info;
+    return std::move(info);
 }
 
 std::optional<MatchPatternRuleInfo> RuleSearch::run()
