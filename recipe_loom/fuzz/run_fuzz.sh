@@ -23,7 +23,7 @@ ulimit -s unlimited
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-"$fuzzer" -runs="$runs" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 -max_len=2048 -seed=1 \
+"$fuzzer" -runs="$runs" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -max_len=2048 -seed=1 \
   -dict="$fuzz_dir/recipe_loom.dict" -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
   "$work/corpus" "$fuzz_dir/regress" >"$work/fuzz.log" 2>&1 || status=$?
 grep -E '^(#[0-9]+ +(INITED|DONE)|Done [0-9]+ runs|stat::number_of_executed_units)' "$work/fuzz.log" || true

@@ -89,6 +89,7 @@ const CondCase kCases[] = {
     {"ifneq of equal expansions", "A = 1\nB = 1\nifneq ($(A),$(B))\nL1\nelse\nL2\nendif"},
     {"quote form with double quotes", "A = x\nifeq \"$(A)\" \"x\"\nL1\nendif"},
     {"quote form with mixed quotes", "ifeq 'a' \"a\"\nL1\nendif\nifneq \"a\" 'b'\nL2\nendif"},
+    {"quoted operands hold blanks", "X = a b\nifeq \"a b\" \"a b\"\nL1\nelse\nL2\nendif\nifeq '$(X)' \"a b\"\nL3\nendif"},
     {"else ifeq takes the middle branch", "ifeq (1,2)\nL1\nelse ifeq (1,1)\nL2\nelse\nL3\nendif"},
     {"a taken branch skips the rest", "ifeq (1,1)\nL1\nelse ifeq (1,1)\nL2\nelse\nL3\nendif"},
     {"else ifdef chain", "B = 1\nifdef A\nL1\nelse ifdef B\nL2\nelse ifndef C\nL3\nendif"},
@@ -126,7 +127,6 @@ TEST_P(ConditionDifferences, PinnedBesideGnuMake)
 // Quote operands lose their first and last character, whatever they are,
 // and end at the first blank.
 const CondDifference kDifferences[] = {
-    {{"quote operands are cut at a blank", "ifeq \"a b\" \"a b\"\nL1\nelse\nL2\nendif"}, "L2\n", "L1\n"},
     {{"quote characters are not checked", "ifeq 'a\" \"a\"\nL1\nendif"}, "L1\n", "invalid syntax in conditional"},
 };
 

@@ -80,7 +80,7 @@ RecipeLoom::~RecipeLoom() { context_.makefile_path = previous_makefile_; }
 
 void RecipeLoom::parse()
 {
-    NestingGuard guard(context_.nesting_depth);
+    NestingGuard guard(context_.nesting);
     if (!config_.is_builtin && config_.add_makefile_target) {
         const std::string& file = source_.file_name();
         add_makefile_as_target(context_, config_.makefile_target_name,

@@ -291,7 +291,7 @@ std::optional<MatchPatternRuleInfo> PatternRuleMgr::search_pattern_rule(std::str
                                                                         int log_indent,
                                                                         std::vector<const PatternRule*>* chain)
 {
-    NestingGuard guard(make_context.nesting_depth);
+    NestingGuard guard(make_context.nesting);
     RuleSearch search(*this, target_name, std::move(rule_to_fill), log_indent, chain);
     return search.run();
 }
