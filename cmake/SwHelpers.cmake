@@ -91,3 +91,39 @@ function(sw_install_unseal folder)
       message(FATAL_ERROR \"seal --new-key failed under \${_unseal_dir}\")
     endif()")
 endfunction()
+
+# sw_libfuzzer_build(<target> <source-dir> <build-type> <binary-dir-var>)
+# Builds the libFuzzer target project in <source-dir> (a CMake project of its
+# own that takes SW_SOURCE_DIR, the top of the sources) with clang as part of
+# this build. <binary-dir-var> receives the folder it is built in, or stays
+# empty when this machine has no clang with libFuzzer's runtime (Debian:
+# clang-14, libclang-rt-14-dev).
+function(sw_libfuzzer_build target source_dir build_type out_var)
+  set(${out_var} "" PARENT_SCOPE)
+  find_program(SW_FUZZ_CLANGXX NAMES clang++-14 clang++)
+  if(NOT SW_FUZZ_CLANGXX)
+    return()
+  endif()
+  execute_process(COMMAND ${SW_FUZZ_CLANGXX} -print-runtime-dir
+                  OUTPUT_VARIABLE runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  file(GLOB runtime "${runtime_dir}/libclang_rt.fuzzer*.a")
+  if(NOT runtime)
+    return()
+  endif()
+  include(ExternalProject)
+  cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+  if(cores GREATER 4)
+    set(cores 4)
+  endif()
+  set(binary_dir ${CMAKE_CURRENT_BINARY_DIR}/clang)
+  ExternalProject_Add(${target}
+    SOURCE_DIR ${source_dir}
+    BINARY_DIR ${binary_dir}
+    CMAKE_ARGS -DCMAKE_CXX_COMPILER=${SW_FUZZ_CLANGXX}
+               -DCMAKE_BUILD_TYPE=${build_type}
+               -DSW_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${binary_dir} -j ${cores}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+  set(${out_var} ${binary_dir} PARENT_SCOPE)
+endfunction()

@@ -1,32 +1,9 @@
 #!/usr/bin/env bash
 # A short fuzz run of divuvazov: fuzz_binary fuzz_dir work_dir [runs]
-# The seed corpus is copied into the work folder (libFuzzer adds its finds
-# there); the regression inputs are read as they are. A crash, a sanitizer
-# report, a failed run without an ERROR line, a hang (-timeout) or too much
-# memory stops the run with the offending input in work_dir/artifacts/.
-# Inputs stay below 4 KiB: deeply nested calls of a function-like macro
-# take time that grows faster than their length, and a long input of that
-# kind is slow rather than stuck.
+# (the run itself: cmake/run_libfuzzer.sh). A failed run without an ERROR
+# line is a fault the target reports. Inputs stay below 4 KiB: deeply nested
+# calls of a function-like macro take time that grows faster than their
+# length, and a long input of that kind is slow rather than stuck.
 set -euo pipefail
-fuzzer=$1
-fuzz_dir=$2
-work=$3
-runs=${4:-${DIVUVAZOV_FUZZ_RUNS:-15000}}
-
-rm -rf "$work"
-mkdir -p "$work/corpus" "$work/artifacts"
-cp "$fuzz_dir"/corpus/* "$work/corpus/"
-
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-status=0
-"$fuzzer" -runs="$runs" -max_total_time=55 -timeout=10 -rss_limit_mb=2048 -max_len=4096 -seed=1 \
-  -dict="$fuzz_dir/divuvazov.dict" -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
-  "$work/corpus" "$fuzz_dir/regress" >"$work/fuzz.log" 2>&1 || status=$?
-grep -E '^(#[0-9]+ +(INITED|DONE)|Done [0-9]+ runs|stat::number_of_executed_units)' "$work/fuzz.log" || true
-if [ "$status" -ne 0 ]; then
-  tail -n 80 "$work/fuzz.log"
-  echo "fuzz run failed ($status); inputs: $(ls "$work/artifacts")"
-  exit 1
-fi
-echo "fuzz run: no fault"
+here=$(cd "$(dirname "$0")" && pwd)
+exec "$here/../../cmake/run_libfuzzer.sh" "$1" "$2" "$2/divuvazov.dict" "$3" "${4:-${DIVUVAZOV_FUZZ_RUNS:-15000}}" 55 4096

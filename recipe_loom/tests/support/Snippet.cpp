@@ -8,6 +8,7 @@
 #include "TestFolder.h"
 #include "parse_tool/expand.h"
 #include "parse_tool/words.h"
+#include "recipe_loom/variable_definitions.h"
 #include "utils/text.h"
 #include "variable/variable_parser.h"
 
@@ -125,7 +126,7 @@ void Snippet::read_definition(std::string_view text, VariableList* scope, const 
             break;
         }
     }
-    WordsResult head = parse_words(text, 0, Delimiters{"=", ":=", "::=", "?=", "+=", "!="}, TokenSet::variable_line);
+    WordsResult head = scan_assignment(text);
     if (!head.breaker) {
         definition.define_context.have_assign = false;
         for (const std::string& word : parse_all_words(expand_global(std::string(text)))) {
@@ -134,24 +135,7 @@ void Snippet::read_definition(std::string_view text, VariableList* scope, const 
         }
         return;
     }
-    definition.name = head.words.empty() ? std::string() : expand_global(head.words.front());
-    definition.value = std::string(trim_left(text.substr(head.next_pos)));
-    switch (head.breaker->kind) {
-    case TokenKind::colon_equal:
-        definition.is_recursive = false;
-        break;
-    case TokenKind::question_equal:
-        definition.define_context.is_conditional = true;
-        break;
-    case TokenKind::plus_equal:
-        definition.define_context.is_append = true;
-        break;
-    case TokenKind::bang_equal:
-        definition.define_context.is_from_shell = true;
-        break;
-    default:
-        break;
-    }
+    parse_var_value(text, head, definition, *context_);
     VariableParser::process_var_define(*context_, definition, scope, &location);
 }
 
