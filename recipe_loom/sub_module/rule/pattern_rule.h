@@ -11,7 +11,7 @@
  * pattern_rule_mgr.cpp (adding rules), suffix_rules.cpp (suffix rules
  * become pattern rules), pattern_rule_search.cpp (choosing a rule for a
  * target, chains of intermediate files), pattern_rule_index.h (which rules
- * can match a name), pattern_specific_variables.cpp.
+ * can match a name), pattern_variables.cpp.
  */
 #ifndef RECIPE_LOOM_RULE_PATTERN_RULE_H
 #define RECIPE_LOOM_RULE_PATTERN_RULE_H
