@@ -1,0 +1,46 @@
+/*
+ * CommandLine: the option parser of recipe_loom. It knows make's options
+ * and the program's own (the table in commandline.cpp); options may stand
+ * anywhere among the other words; a short option takes its value attached
+ * or as the next word and switches may be grouped ("-kn"); a long option
+ * takes "=value" or the next word and may be shortened to any prefix that
+ * names only one option. "-j" and "-l" take the next word only when it does
+ * not begin with "-". Words that are not options, and words that look like
+ * options but name none, are the arguments, in order; every word after "--"
+ * is an argument. There is no help text.
+ *
+ * A missing value, a value of -j or -l that is not an integer and an
+ * ambiguous abbreviation end the run with CommandLineError.
+ */
+#ifndef RECIPE_LOOM_COMMANDLINE_COMMANDLINE_H
+#define RECIPE_LOOM_COMMANDLINE_COMMANDLINE_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commandline/make_options.h"
+#include "make_exception/make_exception.h"
+
+namespace recipe_loom {
+
+class CommandLineError : public MakeError {
+public:
+    using MakeError::MakeError;
+};
+
+class CommandLine {
+public:
+    explicit CommandLine(std::vector<std::string> args);
+
+    // The options and the words the parser did not take. After parsing,
+    // -R turns built-in rules off as well. Throws CommandLineError.
+    std::pair<MakeOptions, std::vector<std::string>> get_options() const;
+
+private:
+    std::vector<std::string> args_;
+};
+
+}  // namespace recipe_loom
+
+#endif

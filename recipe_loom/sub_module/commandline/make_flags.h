@@ -1,0 +1,74 @@
+/*
+ * MAKEFLAGS and MFLAGS: how a run's options travel to its sub-makes. The
+ * table MAKE_FLAGS_CFG links options to their letters or long flags; the
+ * run writes the two variables three times (before reading, for the
+ * makefile, before the goals) and reads MAKEFLAGS and GNUMAKEFLAGS back
+ * twice (before and after reading the makefile), merging what they hold
+ * into its options and defining the command-line variables they carry.
+ *
+ * Values travel escaped for the sub-make's shell-style splitting: blanks,
+ * TABs, backslashes and quotes get a backslash, "$" is doubled, so a
+ * command-line variable 'CFLAGS=-O2 -g' reaches the sub-make whole. The
+ * command-line variables are carried in COMMNADLINE_VARS through
+ * MAKEOVERRIDES, the --eval texts in COMMNAD_EVALS.
+ */
+#ifndef RECIPE_LOOM_COMMANDLINE_MAKE_FLAGS_H
+#define RECIPE_LOOM_COMMANDLINE_MAKE_FLAGS_H
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commandline/make_options.h"
+
+namespace recipe_loom {
+
+class MakeContext;
+
+struct OptionCfg {
+    std::string_view field_name;
+    // A letter, or a long option with its two dashes.
+    std::string_view flag;
+    bool can_input_from_make_flags;
+    bool can_output_to_make_flags;
+    bool can_output_when_makefile;
+    bool is_append;
+    bool MakeOptions::*switch_field;
+    std::vector<std::string> MakeOptions::*list_field;
+};
+
+extern const std::array<OptionCfg, 20> MAKE_FLAGS_CFG;
+
+// Switches on in either set are on; lists receive the parsed values they
+// do not hold yet, in order.
+void merge_commandline_info(MakeOptions& target, const MakeOptions& parsed);
+
+// The value escaped for the sub-make's splitting.
+std::string escape_make_flag_value(std::string_view value);
+
+// Defines MFLAGS and MAKEFLAGS from the options (see the header comment).
+void define_make_flags(MakeContext& context, const MakeOptions& options, bool include_command_var,
+                       bool for_makefile);
+
+// COMMNADLINE_VARS and MAKEOVERRIDES from the context's command-line
+// variables, when there are any.
+void define_make_override(MakeContext& context);
+
+// COMMNAD_EVALS from the --eval texts, when there are any.
+void define_evals_var(MakeContext& context, const MakeOptions& options);
+
+// The words of the command line (or of a MAKEFLAGS text): assignments are
+// defined with origin "command line" and put at the front of the
+// context's command-line variables; other words are appended to goals, or
+// dropped when goals is null.
+void get_variables_from_commandline(MakeContext& context, const std::vector<std::string>& words,
+                                    std::vector<std::string>* goals);
+
+// Reads GNUMAKEFLAGS, then MAKEFLAGS, into the options and the variables;
+// then defines GNUMAKEFLAGS empty with origin "override".
+void parse_make_flags(MakeContext& context, MakeOptions& options);
+
+}  // namespace recipe_loom
+
+#endif

@@ -1,0 +1,36 @@
+/*
+ * Writing one numbered JSON file of the export: the folder is made with
+ * its parents when missing; the file's number is one past the highest
+ * number in use for that file name, and it is claimed by creating the file
+ * exclusively (never through a symbolic link), moving on to the next number
+ * while another process holds it, so that two processes exporting the same
+ * makefile at once never write one file. The text is indented by 4, every
+ * non-ASCII character as a "\u" escape, and bytes that are not UTF-8 are
+ * written as U+FFFD. A file that cannot be written whole is removed.
+ */
+#ifndef RECIPE_LOOM_JSON_TOOL_JSON_OUTPUT_FILE_H
+#define RECIPE_LOOM_JSON_TOOL_JSON_OUTPUT_FILE_H
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace recipe_loom {
+
+// Creates the folder and its missing parents; throws MakeError on failure.
+void make_folders(const std::string& folder);
+
+// The highest N among the folder's files named exactly name, N, ".output.json"; 0 when none.
+unsigned long highest_output_number(const std::string& folder, std::string_view name);
+
+// The text the export writes for the object.
+std::string json_text(const nlohmann::ordered_json& object);
+
+// Writes the object into 'folder/<name>N.output.json' (mode 0640 before the
+// umask) and returns the file's path. Throws MakeError when it cannot.
+std::string write_numbered_json(const std::string& folder, std::string_view name, const nlohmann::ordered_json& object);
+
+}  // namespace recipe_loom
+
+#endif

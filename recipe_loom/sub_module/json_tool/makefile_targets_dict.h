@@ -1,0 +1,60 @@
+/*
+ * MakefileTargetsDict: the JSON record of one makefile run, written with
+ * --dump-json when every goal was updated. It lists the updated targets
+ * with their expanded recipe lines ("Targets"), the source files that
+ * these lines name ("SourceFiles", each also given a target record of its
+ * own, ahead of the target whose line names it), the makefile when a
+ * makefile target was updated ("MakeFiles") and the global variables
+ * ("variables"). Variables from the environment or the command line whose
+ * names look secret keep their keys with empty values.
+ *
+ * The file goes to '<JSON folder>/json_temp_dir/<makefile folder>/' as
+ * '<makefile name>N.output.json' (json_output_file.h).
+ */
+#ifndef RECIPE_LOOM_JSON_TOOL_MAKEFILE_TARGETS_DICT_H
+#define RECIPE_LOOM_JSON_TOOL_MAKEFILE_TARGETS_DICT_H
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace recipe_loom {
+
+class MakeContext;
+
+inline constexpr std::string_view kJsonTempDir = "json_temp_dir";
+
+class MakefileTargetsDict {
+public:
+    MakefileTargetsDict(MakeContext& context, std::string dump_json_dir, std::string source_dir, int make_level);
+
+    // The absolute path of the run's first makefile when that file exists;
+    // otherwise logs "Makefile_path is empty in dump_targets_in_one_makefile."
+    // and gives none.
+    std::optional<std::string> makefile_path() const;
+
+    // The record of the run, or none without a makefile path.
+    std::optional<nlohmann::ordered_json> build_targets_object() const;
+
+    // Builds the record and writes it; the written file's path, or none
+    // when there is no makefile path.
+    std::optional<std::string> dump_targets_in_one_makefile();
+
+    // Writes the record; none when there is no makefile path.
+    std::optional<std::string> dump_targets(const nlohmann::ordered_json& object);
+
+    const std::string& dump_json_dir() const { return dump_json_dir_; }
+    const std::string& source_dir() const { return source_dir_; }
+    int make_level() const { return make_level_; }
+
+private:
+    MakeContext& context_;
+    std::string dump_json_dir_;
+    std::string source_dir_;
+    int make_level_;
+};
+
+}  // namespace recipe_loom
+
+#endif
