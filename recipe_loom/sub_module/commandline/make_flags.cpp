@@ -57,6 +57,14 @@ std::shared_ptr<Variable> define(MakeContext& context, std::string_view name, st
     return VariableParser::process_var_define(context, definition);
 }
 
+// A simple variable holding the text as it is (not expanded on the way in).
+void define_literal(MakeContext& context, std::string_view name, std::string value)
+{
+    auto variable = std::make_shared<Variable>(std::string(name), std::move(value), false, Origin::automatic);
+    variable->org_value = variable->value();
+    context.global_variables().add_var(std::move(variable));
+}
+
 }  // namespace
 
 void merge_commandline_info(MakeOptions& target, const MakeOptions& parsed)
@@ -158,7 +166,7 @@ void define_make_override(MakeContext& context)
     for (const auto& var : vars) {
         pieces.push_back(escape_make_flag_value(var->name()) + "=" + escape_make_flag_value(var->value()));
     }
-    define(context, kCommandLineVars, join_words(pieces, " "), false, Origin::automatic);
+    define_literal(context, kCommandLineVars, join_words(pieces, " "));
     define(context, kMakeOverrides, "$(" + std::string(kCommandLineVars) + ")", true, Origin::environment);
 }
 
@@ -171,7 +179,7 @@ void define_evals_var(MakeContext& context, const MakeOptions& options)
     for (const std::string& eval : options.eval_string) {
         text += " --eval " + escape_make_flag_value(eval);
     }
-    define(context, kCommandEvals, std::move(text), false, Origin::automatic);
+    define_literal(context, kCommandEvals, std::move(text));
 }
 
 void get_variables_from_commandline(MakeContext& context, const std::vector<std::string>& words,
