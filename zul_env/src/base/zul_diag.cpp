@@ -15,6 +15,7 @@
 namespace {
 
 ZulLogSink g_log_sink = nullptr;
+int g_trace_failure_noted = 0;
 
 constexpr int kFacility = LOG_LOCAL6;
 constexpr int kMaxFrames = 1024;
@@ -76,6 +77,15 @@ void zul_note(const char* format, ...)
     va_end(args);
 }
 
+int zul_note_trace_failure(const char* what, const char* consequence)
+{
+    if (__atomic_exchange_n(&g_trace_failure_noted, 1, __ATOMIC_RELAXED) != 0) {
+        return 0;
+    }
+    zul_note("ZUL_ENV: %s: %s; %s\n", zul_short_name(), what, consequence);
+    return 1;
+}
+
 void zul_open_log()
 {
     ZulBusyScope busy;
@@ -91,6 +101,12 @@ void zul_close_log()
 }
 
 void zul_set_log_sink(ZulLogSink sink) { g_log_sink = sink; }
+
+void zul_reset_diag()
+{
+    g_log_sink = nullptr;
+    g_trace_failure_noted = 0;
+}
 
 extern "C" void zul_get_stack_info(const char* name)
 {

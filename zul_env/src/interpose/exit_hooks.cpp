@@ -13,7 +13,7 @@
 
 extern "C" ZUL_EXPORT void _exit(int status)
 {
-    zul_fini();
+    zul_fini_before_exit();
     zul__exit_fn real = __atomic_load_n(&g_pf_org__exit, __ATOMIC_RELAXED);
     if (real == nullptr) {
         real = zul_dlsym_exit();

@@ -16,4 +16,7 @@ void zul_init(void);
 void zul_fini(void);
 }
 
+/* zul_fini's work for a process that leaves through _exit or _Exit. */
+void zul_fini_before_exit();
+
 #endif

@@ -3,6 +3,7 @@
  */
 #include "record/zul_db_connection.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -29,6 +30,7 @@ struct BusyWait {
 
 BusyWait g_busy;
 ZulDbClock g_clock;
+int g_first_error = 0;
 
 bool build_time_mode() { return g_zul_cfg->log_mode == ZUL_LOG_BUILDTIME; }
 
@@ -42,8 +44,10 @@ int busy_wait(void*, int count)
         g_busy.started_us = now;
     } else if (now - g_busy.started_us >= static_cast<int64_t>(g_busy.limit_ms) * 1000) {
         g_busy.gave_up = true;
-        zul_note("ZUL_ENV: the trace database %s stayed locked for %d s; this command's trace is incomplete\n",
-                 g_zul_cfg->trace_db_path, g_busy.limit_ms / 1000);
+        char what[ZUL_TRACE_PATH_MAX + 64];
+        snprintf(what, sizeof what, "the trace database %s stayed locked for %d s", g_zul_cfg->trace_db_path,
+                 g_busy.limit_ms / 1000);
+        zul_note_trace_failure(what, "this command's trace is incomplete");
         return 0;
     }
     struct timespec step = {0, kBusyStepMs * 1000000L};
@@ -66,11 +70,47 @@ void zul_db_set_busy_limit_ms(int limit_ms) { g_busy.limit_ms = limit_ms; }
 
 sqlite3* zul_db() { return static_cast<sqlite3*>(g_zul_cfg->db_handle); }
 
+int zul_db_error() { return g_first_error; }
+
+void zul_db_note_error(int code)
+{
+    if (g_first_error == 0 && code != SQLITE_OK) {
+        g_first_error = code;
+    }
+}
+
+const char* zul_db_error_text(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return "database or disk is full";
+    case SQLITE_IOERR:
+        return "disk I/O error";
+    case SQLITE_READONLY:
+        return "the database is read-only";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "the database is locked";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "the file is not a trace database or is damaged";
+    case SQLITE_CANTOPEN:
+        return "the database cannot be opened";
+    case SQLITE_ERROR:
+        return "the database lacks the trace tables";
+    case SQLITE_NOMEM:
+        return "out of memory";
+    default:
+        return "SQLite error";
+    }
+}
+
 void zul_db_reset()
 {
     zul_close_sqlite();
     g_busy = BusyWait();
     g_clock = ZulDbClock();
+    g_first_error = 0;
 }
 
 bool zul_take_trace_output()
@@ -137,7 +177,9 @@ bool zul_db_exec(const char* sql)
     ZulBusyScope busy;
     ZulErrnoKeeper keep;
     int64_t start = zul_now_us();
-    bool ok = g_zul_sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    int result = g_zul_sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    zul_db_note_error(result);
+    bool ok = result == SQLITE_OK;
     if (build_time_mode()) {
         g_clock.statement_us += zul_now_us() - start;
     }

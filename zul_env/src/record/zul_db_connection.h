@@ -62,8 +62,17 @@ int64_t zul_now_us();
 constexpr int kZulBusyLimitMs = 60000;
 void zul_db_set_busy_limit_ms(int limit_ms);
 
+/* The first SQLite result code of a failed statement of this process (0:
+ * none yet): a full disk, a read-only or damaged database, a schema
+ * without the tables. The process's command is then reported untraced. */
+int zul_db_error();
+void zul_db_note_error(int code);
+
+/* A short text for a SQLite result code. */
+const char* zul_db_error_text(int code);
+
 /* Puts the connection state back to its start: closes the connection,
- * clears the clock, the busy limit and the given-up mark. */
+ * clears the clock, the busy limit, the given-up mark and the error. */
 void zul_db_reset();
 
 /* Runs one statement text without values (pragmas, transaction control):

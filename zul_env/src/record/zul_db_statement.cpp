@@ -18,7 +18,9 @@ ZulStatement::ZulStatement(const char* sql, ZulStatementKind kind) : kind_(kind)
     ZulBusyScope busy;
     ZulErrnoKeeper keep;
     int64_t start = zul_now_us();
-    if (g_zul_sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
+    int result = g_zul_sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+    if (result != SQLITE_OK) {
+        zul_db_note_error(result);
         statement_ = nullptr;
     }
     // Preparing reads the schema: its time belongs to the statement's kind.
@@ -85,6 +87,9 @@ bool ZulStatement::run()
             result = step();
         } while (result == SQLITE_ROW);
         ok = result == SQLITE_DONE;
+        if (!ok) {
+            zul_db_note_error(result);
+        }
     }
     g_zul_sqlite3_reset(statement_);
     bound_ = true;
@@ -105,6 +110,8 @@ int64_t ZulStatement::first_id()
             id = g_zul_sqlite3_column_int64(statement_, 0);
         } else if (result == SQLITE_DONE) {
             id = 0;
+        } else {
+            zul_db_note_error(result);
         }
     }
     g_zul_sqlite3_reset(statement_);

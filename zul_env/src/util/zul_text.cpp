@@ -10,6 +10,16 @@
 #include "base/zul_diag.h"
 #include "bounded/bounded.h"
 
+namespace {
+long g_alloc_failures = 0;
+}  // namespace
+
+long zul_alloc_failures() { return __atomic_load_n(&g_alloc_failures, __ATOMIC_RELAXED); }
+
+void zul_note_alloc_failure() { __atomic_add_fetch(&g_alloc_failures, 1, __ATOMIC_RELAXED); }
+
+void zul_reset_alloc_failures() { __atomic_store_n(&g_alloc_failures, 0, __ATOMIC_RELAXED); }
+
 extern "C" void* zul_malloc_and_init(long size)
 {
     if (size <= 0) {
@@ -17,6 +27,7 @@ extern "C" void* zul_malloc_and_init(long size)
     }
     void* memory = malloc(static_cast<size_t>(size));
     if (memory == nullptr) {
+        zul_note_alloc_failure();
         return nullptr;
     }
     int err = memset_s(memory, static_cast<size_t>(size), 0, static_cast<size_t>(size));

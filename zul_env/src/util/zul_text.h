@@ -43,6 +43,13 @@ char* zul_strstrip(char* text, size_t length);
 void zul_del_extra_space_char(char* text);
 }
 
+/* How many allocations of zul_malloc_and_init have failed in this process
+ * (the parsers build a command's lists with it: a failure means the lists
+ * are incomplete); zul_reset_alloc_failures sets it back to 0. */
+long zul_alloc_failures();
+void zul_note_alloc_failure();
+void zul_reset_alloc_failures();
+
 /* Room for a command id in decimal. */
 constexpr size_t kZulIdTextSize = 16;
 
