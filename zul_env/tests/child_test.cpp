@@ -29,6 +29,7 @@
 #include "child/zul_strip_list.h"
 #include "child_run.h"
 #include "config/zul_config.h"
+#include "process/zul_reset.h"
 #include "trace/zul_trace_record.h"
 #include "util/zul_text.h"
 
@@ -121,7 +122,7 @@ protected:
             unsetenv("LD_PRELOAD");
         }
         program_invocation_short_name = saved_name_;
-        zul_reset_cfg();
+        zul_reset_state();
         remove_tree(dir_);
     }
 

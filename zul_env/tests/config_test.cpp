@@ -15,6 +15,7 @@
 
 #include "base/zul_diag.h"
 #include "config/zul_config.h"
+#include "process/zul_reset.h"
 
 extern char** environ;
 
@@ -48,8 +49,7 @@ protected:
     {
         clear_zul_env();
         program_invocation_short_name = saved_name_;
-        zul_set_log_sink(nullptr);
-        zul_reset_cfg();
+        zul_reset_state();
     }
 
     static void clear_zul_env()

@@ -16,6 +16,7 @@
 
 #include "base/zul_diag.h"
 #include "config/zul_config.h"
+#include "process/zul_reset.h"
 #include "random/zul_random.h"
 
 namespace {
@@ -57,17 +58,14 @@ class ZulRandomRecord : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zul_reset_cfg();
-        zul_reset_random();
+        zul_reset_state();
         g_random_conf = zul_new_random_conf();
         char pattern[] = "/tmp/zul_rec.XXXXXX";
         dir_ = mkdtemp(pattern);
     }
     void TearDown() override
     {
-        zul_reset_random();
-        zul_reset_cfg();
-        zul_set_log_sink(nullptr);
+        zul_reset_state();
         std::string cmd = "rm -rf '" + dir_ + "'";
         (void)system(cmd.c_str());
     }

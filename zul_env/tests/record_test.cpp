@@ -29,6 +29,7 @@
 #include "child_run.h"
 #include "base/zul_diag.h"
 #include "config/zul_config.h"
+#include "process/zul_reset.h"
 #include "record/zul_checksum.h"
 #include "record/zul_db_command.h"
 #include "record/zul_db_connection.h"
@@ -63,8 +64,7 @@ protected:
         db_path_ = dir_ + "/trace.db";
         ChildResult made = run_plain({"sh", "-c", "sqlite3 \"$0\" < \"$1\"", db_path_, ZUL_TRACE_SCHEMA});
         ASSERT_EQ(made.status, 0) << made.err;
-        zul_reset_cfg();
-        zul_db_reset();
+        zul_reset_state();
         g_log_lines.clear();
         zul_set_log_sink(capture);
         ASSERT_EQ(zul_bind_sqlite_library(&g_sqlite_handle), 0);
@@ -81,9 +81,7 @@ protected:
     void TearDown() override
     {
         sqlite3_close(oracle_);
-        zul_db_reset();
-        zul_reset_cfg();
-        zul_set_log_sink(nullptr);
+        zul_reset_state();
         unsetenv("ZUL_TRACE_OUTPUT");
         unsetenv("ZUL_PCOMMAND_ID");
         ASSERT_EQ(chdir(cwd_), 0);

@@ -3,8 +3,10 @@
  */
 #include "child/zul_follow_tools.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "base/zul_busy.h"
 #include "child/zul_preload.h"
@@ -83,12 +85,23 @@ extern "C" int zul_forward_cmd_with_execve(int argc, char* const* argv, const ch
         tool_argv[i + 2] = argv[i] != nullptr ? argv[i] : const_cast<char*>("");
     }
     tool_argv[argc + 2] = nullptr;
+    // The traced program's standard output is often a generated file: what
+    // a tool prints goes to standard error (or nowhere when that is closed).
+    int devnull = -1;
+    int out = STDERR_FILENO;
+    if (fcntl(out, F_GETFD) == -1) {
+        out = devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    }
     ZulChildEnv env(ZulPreloadPolicy::WithoutShim);
     ZulChildSpec spec;
     spec.path = tool;
     spec.argv = tool_argv;
     spec.envp = env.envp();
-    int status = zul_spawn_and_wait(spec);
+    spec.stdout_fd = out;
+    int status = out >= 0 ? zul_spawn_and_wait(spec) : -1;
+    if (devnull >= 0) {
+        close(devnull);
+    }
     free(tool_argv);
     return status == -1 ? -1 : 0;
 }

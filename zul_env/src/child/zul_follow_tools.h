@@ -7,7 +7,8 @@
  * A tool is started by its path (no PATH search) with the command id and
  * the traced command's arguments, in the process's environment with this
  * library removed from LD_PRELOAD (other preloaded libraries stay), and is
- * waited for. A tool that cannot be started is skipped; the traced
+ * waited for. It reads /dev/null and writes to the process's standard
+ * error: the traced program's own input and output are never touched. A tool that cannot be started is skipped; the traced
  * program's own result is never changed.
  */
 #ifndef ZUL_CHILD_FOLLOW_TOOLS_H

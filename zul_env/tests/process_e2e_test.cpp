@@ -1,0 +1,346 @@
+/*
+ * The start and end of traced processes, end to end: real compilers,
+ * shells, make and python3, and a stand-in linker, run as children with the
+ * library preloaded and tracing on, beside the same runs without it; the
+ * trace database is read back with SQLite linked into the test.
+ */
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_run.h"
+#include "parse_support.h"
+
+namespace {
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+/* A scratch folder with a trace database, and runs in it. */
+class ZulTracedRun : public ::testing::Test {
+protected:
+    ChildResult traced(std::vector<std::string> argv, std::vector<std::string> env = {})
+    {
+        env.push_back("ZUL_TRACE_ENABLE=yes");
+        env.push_back("ZUL_TRACE_OUTPUT=" + db_.path());
+        ChildSpec spec;
+        spec.argv = std::move(argv);
+        spec.env = std::move(env);
+        spec.cwd = dir_.path();
+        return run_child(spec);
+    }
+    ChildResult plain(std::vector<std::string> argv, std::vector<std::string> env = {})
+    {
+        ChildSpec spec;
+        spec.argv = std::move(argv);
+        spec.env = std::move(env);
+        spec.preload = false;
+        spec.cwd = dir_.path();
+        return run_child(spec);
+    }
+    /* The id of the one command row whose text is exactly text. */
+    std::string command_id(const std::string& text)
+    {
+        return db_.one("SELECT id FROM build_command_table WHERE command = '" + text + "'");
+    }
+    /* Targets of that name, with what they were made from. */
+    std::vector<std::string> made_from(const std::string& target)
+    {
+        return db_.column("SELECT s.filename FROM target_file_table t JOIN target_source_table r ON r.target_id = t.id "
+                          "JOIN source_file_table s ON s.id = r.source_id WHERE t.filename = '" +
+                          target + "' ORDER BY s.filename");
+    }
+    std::string file(const std::string& name) { return dir_.path() + "/" + name; }
+
+    ScratchDir dir_{"zul_process"};
+    TraceDbFile db_{dir_.path() + "/trace.db"};
+    const std::string source_ = dir_.write("t.c", "int answer(void) { return 42; }\n");
+};
+
+TEST_F(ZulTracedRun, ShellLineIsNotTracedButTheCompilerItStartsIs)
+{
+    ChildResult r = traced({"sh", "-c", "gcc -c -o t.o t.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE command LIKE 'sh %'"), "0");
+    const std::string gcc = command_id("gcc -c -o t.o t.c");
+    EXPECT_EQ(db_.column("SELECT count(*) FROM build_command_table WHERE parent_id = " + gcc +
+                         " AND (command LIKE '%/cc1 %' OR command LIKE 'as %')"),
+              std::vector<std::string>{"2"})
+        << "the compiler proper and the assembler record the driver as their parent";
+    EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE runtime < 0"), "0");
+    EXPECT_EQ(made_from("t.o"), std::vector<std::string>{"t.c"});
+}
+
+TEST_F(ZulTracedRun, CrossNamedCompilerIsTracedWithTheCompilerRow)
+{
+    dir_.link(find_program("gcc"), "x86_64-linux-gnu-gcc-9");
+    ChildResult r = traced({"./x86_64-linux-gnu-gcc-9", "-c", "-o", "t.o", "t.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(made_from("t.o"), std::vector<std::string>{"t.c"});
+}
+
+struct AncestryCase {
+    const char* title;
+    const char* line;
+    const char* object;
+    bool files;
+};
+
+void PrintTo(const AncestryCase& c, std::ostream* os) { *os << c.title; }
+
+class ZulTracedAncestry : public ZulTracedRun, public ::testing::WithParamInterface<AncestryCase> {};
+
+TEST_P(ZulTracedAncestry, ConfigureAndTestCompilesAreRecordedWithoutFiles)
+{
+    const AncestryCase& c = GetParam();
+    dir_.write("conftest.c", "int conftest;\n");
+    dir_.write("Makefile", "all:\n\tgcc -c -o t.o t.c\ncheck:\n\tgcc -c -o t.o t.c\n");
+    dir_.write("configure", "gcc -c -o t.o t.c\n");
+    ChildResult r = traced({"sh", "-c", c.line});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE command LIKE 'gcc -c %' AND runtime >= 0"), "1")
+        << "the command is recorded either way";
+    EXPECT_EQ(db_.one(std::string("SELECT count(*) FROM target_file_table WHERE filename = '") + c.object + "'"),
+              c.files ? "1" : "0");
+    if (!c.files) {
+        EXPECT_EQ(db_.one("SELECT count(*) FROM source_file_table"), "0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, ZulTracedAncestry,
+    ::testing::Values(AncestryCase{"PlainCompile", "gcc -c -o t.o t.c", "t.o", true},
+                      AncestryCase{"MakeAll", "make all", "t.o", true},
+                      AncestryCase{"MakeCheck", "make check", "t.o", false},
+                      AncestryCase{"ShellRunsConfigure", "sh ./configure", "t.o", false},
+                      AncestryCase{"ConftestObject", "gcc -c conftest.c", "conftest.o", false}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(ZulTracedRun, LinkerMapIsWrittenOrCopiedUnderTheLinkerCommandId)
+{
+    dir_.write("main.c", "int main(void) { return 0; }\n");
+    dir_.mkdir("maps");
+    const std::vector<std::string> env = {"ZUL_LD_MAP_PATH=" + file("maps")};
+    ChildResult r = traced({"gcc", "-o", "prog", "main.c"}, env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string first = db_.one("SELECT max(id) FROM build_command_table WHERE command LIKE '%/ld %'");
+    EXPECT_NE(read_file(file("maps/" + first + ".map")).find("Linker script and memory map"), std::string::npos);
+
+    r = traced({"gcc", "-o", "prog2", "main.c", "-Wl,-Map=own.map"}, env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string second = db_.one("SELECT max(id) FROM build_command_table WHERE command LIKE '%/ld %'");
+    ASSERT_NE(second, first);
+    const std::string own = read_file(file("own.map"));
+    EXPECT_NE(own.find("prog2"), std::string::npos) << "the user's map is where the user asked for it";
+    EXPECT_EQ(read_file(file("maps/" + second + ".map")), own);
+}
+
+/* The stand-in linker, reached through a link named ld. */
+class ZulTracedProbe : public ZulTracedRun {
+protected:
+    void SetUp() override
+    {
+        dir_.link(ZUL_START_PROBE, "ld");
+        dir_.write("in.o", "object\n");
+        dir_.mkdir("maps");
+    }
+    std::string sha256(const std::string& text)
+    {
+        dir_.write("expected", text);
+        return plain({"sha256sum", "expected"}).out.substr(0, 64);
+    }
+};
+
+TEST_F(ZulTracedProbe, WidenedArgumentsEndWithANullAndReachTheConstructor)
+{
+    ChildResult r = traced({"./ld", "-o", "out.bin", "in.o"}, {"ZUL_LD_MAP_PATH=" + file("maps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string id = db_.one("SELECT id FROM build_command_table WHERE command = './ld -o out.bin in.o'");
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{"init 5 null", "main 5 null", "arg 0 ./ld", "arg 1 -o",
+                                                         "arg 2 out.bin", "arg 3 in.o",
+                                                         "arg 4 -Map=" + file("maps") + "/" + id + ".map"}));
+    EXPECT_EQ(read_file(file("maps/" + id + ".map")), "map of probe\n");
+
+    r = traced({"./ld", "-o", "out.bin", "in.o"});
+    EXPECT_EQ(lines_of(r.out)[1], "main 4 null") << "no map folder, no extra argument";
+}
+
+TEST_F(ZulTracedProbe, OwnMapIsCopiedAfterItsStreamIsFlushed)
+{
+    ChildResult r = traced({"./ld", "-o", "out.bin", "-Map", "own.map", "in.o"}, {"ZUL_LD_MAP_PATH=" + file("maps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out)[1], "main 6 null");
+    const std::string id = db_.one("SELECT id FROM build_command_table");
+    EXPECT_EQ(read_file(file("maps/" + id + ".map")), "map of probe\n");
+}
+
+struct EndCase {
+    const char* title;
+    const char* end;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.title; }
+
+class ZulTracedEnd : public ZulTracedProbe, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ZulTracedEnd, OutputsAreRecordedOnceWithTheProgramsStatus)
+{
+    ChildResult r = traced({"./ld", "-o", "out.bin", "in.o"},
+                           {std::string("PROBE_END=") + GetParam().end, "PROBE_STATUS=5", "PROBE_CONTENT=first",
+                            "PROBE_CONTENT2=second"});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.err, "");
+    const std::string last = GetParam().end == std::string("fork") ? "second\n" : "first\n";
+    EXPECT_EQ(db_.column("SELECT checksum FROM target_file_table WHERE filename = 'out.bin'"),
+              std::vector<std::string>{sha256(last)})
+        << "a forked child that leaves through _exit records nothing";
+    EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE runtime >= 0"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ZulTracedEnd,
+                         ::testing::Values(EndCase{"Exit", "exit"}, EndCase{"UnderscoreExit", "_exit"},
+                                           EndCase{"ForkedChildUnderscoreExit", "fork"}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+struct StatusCase {
+    const char* title;
+    std::vector<std::string> argv;
+    int status;
+    const char* recorded;  // a command row with a run time, or null
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.title; }
+
+class ZulTracedStatus : public ZulTracedRun, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ZulTracedStatus, ExitStatusIsKeptAndNothingIsPrinted)
+{
+    const StatusCase& c = GetParam();
+    ChildResult r = traced(c.argv);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    if (c.recorded != nullptr) {
+        EXPECT_EQ(db_.one(std::string("SELECT runtime >= 0 FROM build_command_table WHERE command LIKE '") +
+                          c.recorded + "'"),
+                  "1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ZulTracedStatus,
+    ::testing::Values(StatusCase{"ShellExit", {"sh", "-c", "exit 3"}, 3, nullptr},
+                      StatusCase{"PythonUnderscoreExit", {"/usr/bin/python3", "-c", "import os; os._exit(7)"}, 7,
+                                 nullptr},
+                      StatusCase{"PythonStartedByBash",
+                                 {"bash", "-c", "/usr/bin/python3 -c 'import os; os._exit(7)'; exit $?"}, 7,
+                                 "/usr/bin/python3 -c %"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(ZulTracedRun, ProgramsInputAndOutputAreLeftAlone)
+{
+    const std::vector<std::string> env = {
+        "ZUL_TRACE_HDEPS=m", "ZUL_TRACE_BUILDLIST=gcc", "ZUL_TRACE_TOOLNAME=/bin/echo",
+        "ZUL_TRACE_BACKWARD_TOOLNAME=/bin/echo", "ZUL_TRACE_OUTPUT_TOOLNAME=/bin/echo"};
+    ChildResult preprocessed = traced({"gcc", "-E", "t.c"}, env);
+    ASSERT_EQ(preprocessed.status, 0) << preprocessed.err;
+    EXPECT_EQ(preprocessed.out, plain({"gcc", "-E", "t.c"}).out);
+    EXPECT_NE(preprocessed.err.find("gcc -E t.c"), std::string::npos) << "the follow-up tools print on stderr";
+
+    ChildResult piped = traced({"sh", "-c", "gcc -x c -c -o piped.o - < t.c && gcc -E - < t.c"}, env);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, plain({"sh", "-c", "gcc -E - < t.c"}).out);
+    ASSERT_EQ(plain({"sh", "-c", "gcc -x c -c -o plain.o - < t.c"}).status, 0);
+    EXPECT_EQ(read_file(file("piped.o")), read_file(file("plain.o"))) << "the compiler read all of its input";
+}
+
+struct UntracedCase {
+    const char* title;
+    const char* database;  // relative to the scratch folder; "" leaves ZUL_TRACE_OUTPUT unset
+    const char* reason;
+};
+
+void PrintTo(const UntracedCase& c, std::ostream* os) { *os << c.title; }
+
+class ZulUntraced : public ZulTracedRun, public ::testing::WithParamInterface<UntracedCase> {};
+
+TEST_P(ZulUntraced, BuildRunsAsWithoutTheTraceWithOneLinePerCommand)
+{
+    const UntracedCase& c = GetParam();
+    dir_.write("bad.c", "int broken(void) { return }\n");
+    dir_.write("garbage.db", std::string(8192, 'g'));
+    dir_.mkdir("folder.db");
+    std::vector<std::string> env = {"ZUL_TRACE_ENABLE=yes"};
+    if (c.database[0] != '\0') {
+        env.push_back("ZUL_TRACE_OUTPUT=" + file(c.database));
+    }
+    // A full disk: writes beyond a small size fail (the signal that would
+    // stop the writer is ignored, as a build's own tools see ENOSPC).
+    const std::string limit = c.title == std::string("FullDisk") ? "trap '' XFSZ; ulimit -f 16; " : "";
+    for (const char* line : {"gcc -c -o t.o t.c", "gcc -c bad.c"}) {
+        ChildSpec spec;
+        spec.argv = {"sh", "-c", limit + line};
+        spec.env = env;
+        spec.cwd = dir_.path();
+        ChildResult r = run_child(spec);
+        spec.preload = false;
+        ChildResult p = run_child(spec);
+        EXPECT_EQ(r.status, p.status) << line;
+        EXPECT_EQ(r.out, p.out) << line;
+        std::vector<std::string> extra;
+        for (const std::string& l : lines_of(r.err)) {
+            if (l.rfind("ZUL_ENV: ", 0) == 0) {
+                extra.push_back(l);
+            }
+        }
+        EXPECT_EQ(r.err.size() - p.err.size(), [&] {
+            size_t n = 0;
+            for (const std::string& l : extra) {
+                n += l.size() + 1;
+            }
+            return n;
+        }()) << "nothing but the trace lines is added\n"
+             << r.err;
+        // One line from each traced process: the driver, the compiler proper
+        // and, when it gets that far, the assembler.
+        EXPECT_GE(extra.size(), 2u) << r.err;
+        EXPECT_LE(extra.size(), 3u) << r.err;
+        for (const std::string& l : extra) {
+            EXPECT_NE(l.find(c.reason), std::string::npos) << l;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, ZulUntraced,
+    ::testing::Values(UntracedCase{"Missing", "none.db", "none.db cannot be opened; the command is not traced"},
+                      UntracedCase{"Folder", "folder.db", "folder.db cannot be opened"},
+                      UntracedCase{"NotADatabase", "garbage.db", "garbage.db cannot be written"},
+                      UntracedCase{"NoOutputVariable", "", "ZUL_TRACE_OUTPUT names no trace database"},
+                      UntracedCase{"FullDisk", "trace.db", "trace.db cannot be written"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+}  // namespace
