@@ -2,7 +2,10 @@
 # Installs the dependencies, builds and installs the deliverables into
 # build/example/install and runs the main job on the bundled example project:
 # macro_sieve preprocesses every source file of example/project through
-# divuvazov and the architecture-dependent blocks and macros are shown.
+# divuvazov and the architecture-dependent blocks and macros are shown. Then
+# the project is built once with libzul_env preloaded and tracing on, and the
+# trace database's commands, sources with their headers and targets with
+# what they were made from are shown.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/example
@@ -16,3 +19,4 @@ cmake --install "$build" >/dev/null
 
 rm -rf "$prefix/example_workspace"
 bash "$top/example/run_example.sh" "$prefix"
+bash "$top/example/trace_build.sh" "$prefix"

@@ -46,3 +46,6 @@ for call in clock_gettime stat read; do
       "$(best env FAKETIME="2022-02-28 10:42:14" LD_PRELOAD="$faketime_lib" "$timer" "$call" "$calls")"
   fi
 done
+
+# Whole builds: googletest plain, under bear and under the library.
+bash "$(dirname "$0")/build_bench.sh"

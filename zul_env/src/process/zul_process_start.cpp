@@ -66,7 +66,8 @@ char** start_process(int argc, char** argv, int* run_argc)
     modify_build_tool_cfg(argc, argv);
     g_zul_pid = zul_libc_getpid();
     const char* name = zul_short_name();
-    if (zul_skip_trace(name, argc, argv) == 1) {
+    // A program started without even its own name has no command to record.
+    if (argc < 1 || argv == nullptr || argv[0] == nullptr || zul_skip_trace(name, argc, argv) == 1) {
         return argv;
     }
     struct zul_trace_cmd* row = zul_choose_trace_cmd(name, zul_libc_getppid());
