@@ -23,6 +23,7 @@
 #include "config/zul_config.h"
 #include "parse/zul_header_pass.h"
 #include "parse_support.h"
+#include "process/zul_reset.h"
 #include "record/zul_db_connection.h"
 #include "record/zul_sqlite_api.h"
 
@@ -288,8 +289,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.ok());
-        zul_reset_cfg();
-        zul_db_reset();
+        zul_reset_state();
         void* handle = nullptr;
         ASSERT_EQ(zul_bind_sqlite_library(&handle), 0);
         setenv("ZUL_TRACE_OUTPUT", db_.path().c_str(), 1);
@@ -317,8 +317,7 @@ protected:
     }
     void TearDown() override
     {
-        zul_db_reset();
-        zul_reset_cfg();
+        zul_reset_state();
         unsetenv("ZUL_TRACE_OUTPUT");
         unsetenv("ZUL_TRACE_HDEPS");
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,8 +119,10 @@ TEST_P(ZulTracedAncestry, ConfigureAndTestCompilesAreRecordedWithoutFiles)
     const AncestryCase& c = GetParam();
     dir_.write("conftest.c", "int conftest;\n");
     dir_.write("Makefile", "all:\n\tgcc -c -o t.o t.c\ncheck:\n\tgcc -c -o t.o t.c\n");
-    dir_.write("configure", "gcc -c -o t.o t.c\n");
-    ChildResult r = traced({"sh", "-c", c.line});
+    dir_.write("configure", "#!/bin/sh\ngcc -c -o ${1:-t}.o ${1:-t}.c\n");
+    ASSERT_EQ(chmod(file("configure").c_str(), 0755), 0);
+    // With the header pass on, a configure check records no source either.
+    ChildResult r = traced({"sh", "-c", c.line}, {"ZUL_TRACE_HDEPS=m"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE command LIKE 'gcc -c %' AND runtime >= 0"), "1")
         << "the command is recorded either way";
@@ -136,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AncestryCase{"MakeAll", "make all", "t.o", true},
                       AncestryCase{"MakeCheck", "make check", "t.o", false},
                       AncestryCase{"ShellRunsConfigure", "sh ./configure", "t.o", false},
+                      AncestryCase{"CheckUnderConfigure", "./configure conftest", "conftest.o", false},
                       AncestryCase{"ConftestObject", "gcc -c conftest.c", "conftest.o", false}),
     [](const auto& info) { return std::string(info.param.title); });
 

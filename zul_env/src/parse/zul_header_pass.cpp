@@ -21,6 +21,7 @@
 #include "record/zul_db_command.h"
 #include "record/zul_db_connection.h"
 #include "record/zul_db_rows.h"
+#include "record/zul_trace_db.h"
 #include "trace/zul_trace_record.h"
 #include "util/zul_text.h"
 #include "util/zul_text_list.h"
@@ -175,7 +176,9 @@ int zul_collect_headers(int argc, char** argv, const char* program, int mode, ch
 
 void zul_record_headers(const char* source, struct zul_trace_file* headers)
 {
-    if (source == nullptr || zul_db() == nullptr) {
+    // A configure check's source is no part of the build: its command is
+    // recorded without files, and so are its headers.
+    if (source == nullptr || zul_db() == nullptr || zul_is_conftest_name(source) == 1) {
         return;
     }
     ZulBusyScope busy;

@@ -43,6 +43,9 @@ int zul_parse_trace_info(struct zul_trace_info* info);
  * product: its base name begins with "conftest" or "libconftest". */
 int zul_outfile_is_test(const struct zul_trace_info* info);
 
+/* 1 when the base name of path begins with "conftest" or "libconftest". */
+int zul_is_conftest_name(const char* path);
+
 /* The build_time_table row of the command (log mode "buildtime"): the total
  * trace time from the start of tracing to now, the run time and the time
  * spent in checksums, statements and lookups, also kept in the state. */

@@ -240,9 +240,14 @@ extern "C" int zul_outfile_is_test(const struct zul_trace_info* info)
     } else if (info->pairs != nullptr) {
         name = info->pairs->out;
     }
-    if (name == nullptr) {
+    return zul_is_conftest_name(name);
+}
+
+extern "C" int zul_is_conftest_name(const char* path)
+{
+    if (path == nullptr) {
         return 0;
     }
-    const char* base = zul_base_name(name);
+    const char* base = zul_base_name(path);
     return zul_starts_with(base, "conftest") || zul_starts_with(base, "libconftest") ? 1 : 0;
 }
