@@ -37,14 +37,6 @@ extern char** environ;
 
 namespace {
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 bool wait_for_file(const std::string& path)
 {
     for (int i = 0; i < 400; ++i) {

@@ -14,8 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,14 +56,6 @@ private:
     std::vector<std::string> words_;
     std::vector<char*> argv_;
 };
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 /* Loads the configuration of a program of that short name. */
 class ZulProcessConfig : public ::testing::Test {

@@ -13,13 +13,11 @@ with tracing on:
   autotools_build.py --library LIB --schema SQL --work DIR [--jobs N]
 """
 
-import argparse
 import glob
 import os
-import shutil
 import sys
 
-from trace_checks import Checks, Trace, check_build_folder, make_database, run, traced_env
+from trace_checks import Checks, Trace, arguments, check_build_folder, make_database, run, traced_env
 
 # The folder and the helper scripts of the top folder its configure uses.
 MEMBERS = ["zlib", "config.guess", "config.sub", "install-sh", "ltmain.sh", "missing", "compile", "depcomp",
@@ -36,14 +34,7 @@ def unpack(work):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--library", required=True)
-    parser.add_argument("--schema", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--jobs", default="2")
-    args = parser.parse_args()
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
+    args = arguments(lambda parser: parser.add_argument("--jobs", default="2"))
     source = unpack(args.work)
     folder = os.path.join(args.work, "build")
     os.makedirs(folder)

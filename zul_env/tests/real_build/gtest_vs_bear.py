@@ -17,14 +17,12 @@ optimisation, with -j2, and traces it once; --full builds the whole tree with
 its own tests, optimised, with -j8, traced three times.
 """
 
-import argparse
 import json
 import os
 import re
-import shutil
 import sys
 
-from trace_checks import COMPILER_DRIVERS, Checks, Trace, check_build_folder, make_database, run, traced_env
+from trace_checks import COMPILER_DRIVERS, Checks, Trace, arguments, check_build_folder, make_database, run, traced_env
 
 SOURCE = "/usr/src/googletest"
 
@@ -57,16 +55,9 @@ def compiler_starts(log):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--library", required=True)
-    parser.add_argument("--schema", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--full", action="store_true")
-    args = parser.parse_args()
+    args = arguments(lambda parser: parser.add_argument("--full", action="store_true"))
     jobs, repeats = ("8", 3) if args.full else ("2", 1)
     targets = [] if args.full else ["gtest"]
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
     checks = Checks()
 
     print(f"== googletest under bear, make -j{jobs} {' '.join(targets) or '(all)'}")

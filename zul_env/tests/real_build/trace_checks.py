@@ -4,11 +4,28 @@ the working directory of their row, the compiler rows with their sources and
 objects, the targets of a build folder and what each archive was made from.
 """
 
+import argparse
 import os
+import shutil
 import sqlite3
 import subprocess
 
 COMPILER_DRIVERS = {"cc", "c++", "gcc", "g++", "clang", "clang++"}
+
+
+def arguments(extra=None):
+    """The options every real-build script takes (the library, the schema and
+    a work folder, emptied first), with the script's own added by extra."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--library", required=True, help="libzul_env.so to preload")
+    parser.add_argument("--schema", required=True, help="zul_trace.sql")
+    parser.add_argument("--work", required=True, help="a folder for the builds, emptied first")
+    if extra:
+        extra(parser)
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    return args
 
 
 def run(argv, cwd=None, env=None, quiet=True):

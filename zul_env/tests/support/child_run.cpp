@@ -12,6 +12,9 @@
 
 #include <ftw.h>
 
+#include <fstream>
+#include <sstream>
+
 extern char** environ;
 
 namespace {
@@ -136,6 +139,24 @@ std::string make_temp_dir(const std::string& stem)
         return "";
     }
     return buffer.data();
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void remove_tree(const std::string& path)
