@@ -8,8 +8,9 @@
  * the traced command's arguments, in the process's environment with this
  * library removed from LD_PRELOAD (other preloaded libraries stay), and is
  * waited for. It reads /dev/null and writes to the process's standard
- * error: the traced program's own input and output are never touched. A tool that cannot be started is skipped; the traced
- * program's own result is never changed.
+ * error: the traced program's own input and output are never touched. A
+ * tool that cannot be started is skipped; the traced program's own result
+ * is never changed.
  */
 #ifndef ZUL_CHILD_FOLLOW_TOOLS_H
 #define ZUL_CHILD_FOLLOW_TOOLS_H

@@ -13,6 +13,7 @@
  * program.
  */
 #include <errno.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include "base/zul_busy.h"
