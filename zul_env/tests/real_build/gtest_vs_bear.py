@@ -43,13 +43,27 @@ def bear_entries(folder, database):
 
 
 def compiler_starts(log):
-    """Successful execve calls of a compiler driver in an strace -f log."""
+    """Successful execve calls of a compiler driver in an strace -f log; a
+    call that another process interrupted is split into an "unfinished" line
+    and a "resumed" line of the same process."""
     starts = 0
-    pattern = re.compile(r'execve\("([^"]*)", .*\) = 0$')
+    pending = {}
+    call = re.compile(r'^(\d+) +execve\("([^"]*)", ')
     with open(log) as text:
         for line in text:
-            m = pattern.search(line.rstrip())
-            if m and os.path.basename(m.group(1)) in COMPILER_DRIVERS:
+            line = line.rstrip()
+            m = call.match(line)
+            if m and line.endswith("<unfinished ...>"):
+                pending[m.group(1)] = m.group(2)
+                continue
+            if m:
+                path = m.group(2) if re.search(r"\)\s+= 0$", line) else None
+            else:
+                resumed = re.match(r"^(\d+) +<\.\.\. execve resumed>.*\)\s+= (-?\d+)", line)
+                if not resumed:
+                    continue
+                path = pending.pop(resumed.group(1), None) if resumed.group(2) == "0" else None
+            if path is not None and os.path.basename(path) in COMPILER_DRIVERS:
                 starts += 1
     return starts
 
