@@ -141,6 +141,22 @@ TEST(JsonExport, AnUpdatedMakefileIsListedAndALineThatNeverRanIsEmpty)
     EXPECT_EQ(x["makefile"], folder.file("part.mk"));
 }
 
+TEST(JsonExport, ASourceFoundThroughVpathIsListedAtItsPlace)
+{
+    TestFolder folder;
+    folder.write("src/found.c", "\n");
+    folder.write("Makefile", "VPATH = src\nfound.o: found.c\n\tgcc -c $< -o $@\n");
+    MakefileRun run(folder.path());
+    run.read();
+    Target* source = run.context().add_prerequisite_to_target_list("found.c");
+    source->target_context.vpath = "src/found.c";
+    source->target_context.is_updated = true;
+    run.context().target_info.get_target("found.o")->target_context.is_updated = true;
+    MakefileTargetsDict dict(run.context(), folder.file("out"), folder.path(), 0);
+    Json object = read_json(*dict.dump_targets_in_one_makefile());
+    EXPECT_EQ(source_names(object), (std::vector<std::string>{folder.file("src/found.c")}));
+}
+
 TEST(JsonExport, OutsideVariablesWithSecretNamesKeepTheirKeysOnly)
 {
     TestFolder folder;

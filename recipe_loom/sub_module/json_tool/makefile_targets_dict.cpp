@@ -187,7 +187,8 @@ std::optional<nlohmann::ordered_json> MakefileTargetsDict::build_targets_object(
         if (target->target_cfg.is_makefile || !has_source_suffix(target->name)) {
             continue;
         }
-        std::string path = absolute_path(work_dir, target->name);
+        // The file the search found for the target (through vpath), or its name.
+        std::string path = absolute_path(work_dir, target->found_path());
         if (path_exists("", path)) {
             records.add_source_file(path);
         }
