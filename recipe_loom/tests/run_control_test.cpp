@@ -53,6 +53,7 @@ struct FakeUpdates {
                 auto result = results.find(target->name);
                 done(result == results.end() ? 0 : result->second);
             };
+            return std::shared_ptr<void>();
         };
     }
 };

@@ -280,6 +280,7 @@ bool MakeUpdater::run_pass()
     context.target_info.is_updating_makefiles = true;
     update_next_makefile();
     call_asyn_func(context);
+    running_updates_.clear();
     context.target_info.is_updating_makefiles = false;
 
     MAKE_LOG_INFO("Start to check whether the make process needs to be restarted.");
@@ -311,8 +312,8 @@ void MakeUpdater::update_next_makefile()
         update_next_makefile();
         return;
     }
-    update_target_(context(), target,
-                        [this, target](int result) { proc_one_makefile_update_done(result, target); });
+    running_updates_.push_back(update_target_(
+        context(), target, [this, target](int result) { proc_one_makefile_update_done(result, target); }));
 }
 
 void MakeUpdater::proc_one_makefile_update_done(int result, const std::shared_ptr<Target>& target)
@@ -359,6 +360,7 @@ void MakeUpdater::update_targets()
     update_context_.cur_target_index = 0;
     update_next_target();
     call_asyn_func(context);
+    running_updates_.clear();
     if (update_context_.cur_target_index >= update_context_.target_names_to_update.size()) {
         proc_all_target_update_done();
     }
@@ -379,7 +381,8 @@ void MakeUpdater::update_next_target()
     if (!target) {
         throw MakeError("cannot enter the goal '" + name + "'");
     }
-    update_target_(context, target, [this, name](int result) { proc_one_target_update_done(result, name); });
+    running_updates_.push_back(
+        update_target_(context, target, [this, name](int result) { proc_one_target_update_done(result, name); }));
 }
 
 void MakeUpdater::proc_one_target_update_done(int result, const std::string& name)

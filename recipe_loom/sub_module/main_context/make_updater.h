@@ -95,6 +95,8 @@ private:
     const std::vector<std::string> cmd_arguments_;
     const std::vector<std::string> environment_;
     const TargetUpdateFn update_target_;
+    // The handles of the updates started in this pass.
+    std::vector<std::shared_ptr<void>> running_updates_;
     std::vector<std::string> commandline_targets_;
     UpdateContext update_context_;
     std::string make_file_name_;

@@ -3,7 +3,9 @@
  * update of one top-level target (a makefile or a goal, with no parent
  * rule), whose result comes back through the callback (0 for success) once
  * the continuations that the update stores in the context's slot have run;
- * call_asyn_func runs those continuations.
+ * call_asyn_func runs those continuations. The handle it returns keeps the
+ * update's objects alive; the run holds every handle until its loop has
+ * drained.
  */
 #ifndef RECIPE_LOOM_MAIN_CONTEXT_TARGET_UPDATE_CALL_H
 #define RECIPE_LOOM_MAIN_CONTEXT_TARGET_UPDATE_CALL_H
@@ -16,8 +18,8 @@ namespace recipe_loom {
 class MakeContext;
 class Target;
 
-using TargetUpdateFn
-    = std::function<void(MakeContext& context, const std::shared_ptr<Target>& target, std::function<void(int)> done)>;
+using TargetUpdateFn = std::function<std::shared_ptr<void>(
+    MakeContext& context, const std::shared_ptr<Target>& target, std::function<void(int)> done)>;
 
 // While the slot holds a continuation: take it, empty the slot, run it.
 void call_asyn_func(MakeContext& context);
