@@ -63,12 +63,18 @@ function(sw_shared_library target script)
     -Wl,--version-script=${script} -Wl,-Bsymbolic -Wl,--no-undefined)
 endfunction()
 
-# sw_gtest(<name> SOURCES ... LIBS ...)
+# sw_gtest(<name> SOURCES ... LIBS ... [NAMED_CASES])
+# NAMED_CASES: every parameterised case is named by its name generator, and
+# CTest shows that name alone, not the printed bytes of the parameter.
 function(sw_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NAMED_CASES" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  set(pretty)
+  if(T_NAMED_CASES)
+    set(pretty NO_PRETTY_VALUES)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${pretty}
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 

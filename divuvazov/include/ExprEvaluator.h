@@ -35,6 +35,7 @@ class TokenScanner;
 namespace Divuvazov {
 
 struct ScannerIO;
+class HasOperatorOracle;
 
 // The context of one evaluation.
 struct ExprEvaluatorInfo {
@@ -48,6 +49,16 @@ struct ExprEvaluatorInfo {
     ExprTokenSource* tokenSource = nullptr;
     // Nesting depth reached at the current token (see MAX_NESTING_DEPTH).
     std::uint32_t depth = 0;
+    // The answers of the __has_ operators; without one they are all 0.
+    HasOperatorOracle* hasOperators = nullptr;
+    // How many enclosing operands are evaluated without their value being
+    // used (the right operand of "0 &&", the arm of "?:" not chosen): a
+    // division by zero there is no error.
+    std::uint32_t unusedDepth = 0;
+    // Nothing uses the value of the whole expression (an "#elif" after a
+    // taken group): no division by zero is an error, and the faults of the
+    // expression are logged as WARNING lines, for the caller to pass over.
+    bool valueUnused = false;
 };
 
 }  // namespace Divuvazov
@@ -127,9 +138,14 @@ public:
     static int TildeTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
     static int LparenTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
 
-    // Primary expressions: a constant, an identifier (0) or "defined".
+    // Primary expressions: a constant, an identifier (0), "defined" or a
+    // __has_ operator.
     static int IntergerToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
     static int IdentifierToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    // "__has_include ( header-name )" and its kin, the current token being
+    // the operator's name: the value that the context's oracle gives.
+    static int HasOperatorToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number,
+                                const std::string& name);
     // "defined" on a file handle (the operand is looked up) and on any other
     // handle (value 0, no bits).
     static int ContextHandle(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);

@@ -33,6 +33,10 @@ public:
     // (ExprEvaluator::GetCondMacroExpandPlatformType): 0, or -1.
     virtual int GetCondMacroExpandPlatformType(Divuvazov::IdentifyInfo& info, const std::string& name,
                                                std::uint32_t& platformType) = 0;
+    // Reads the next token as the header name of __has_include, written
+    // <name> or "name" or produced by macros: its name and whether it has
+    // the angle form. 0, or -1 after an ERROR line (no header name).
+    virtual int ReadHeaderName(std::string& name, bool& angleForm) = 0;
 };
 
 #endif /* DIVUVAZOV_EXPRTOKENSOURCE_H */

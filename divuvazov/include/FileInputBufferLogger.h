@@ -35,6 +35,12 @@ public:
     FileInputBuffer* SearchIncludeFile(const std::string& name, int& index,
                                        const std::vector<std::string>& folders,
                                        const std::string& curDir);
+    // Whether SearchIncludeFile would find name, without reading a file or
+    // adding a record: a file counts when it is read already or is a
+    // regular file that can be opened for reading. A hit in the list stores
+    // its position in index.
+    bool IncludeFileExists(const std::string& name, int& index, const std::vector<std::string>& folders,
+                           const std::string& curDir) const;
     // Tries name in one folder; on a hit buffer is the canonical record.
     bool TraversalPath(const std::string& name, const std::string& folder, FileInputBuffer*& buffer);
     // The record kept under the canonical path, sharing the data of the

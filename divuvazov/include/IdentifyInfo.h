@@ -28,6 +28,7 @@ constexpr std::uint32_t IDENTIFY_LINE = 0x020;         // dynamic __LINE__
 constexpr std::uint32_t IDENTIFY_FILE = 0x040;         // dynamic __FILE__
 constexpr std::uint32_t IDENTIFY_COUNTER = 0x080;      // dynamic __COUNTER__
 constexpr std::uint32_t IDENTIFY_PRAGMA = 0x100;       // the _Pragma operator
+constexpr std::uint32_t IDENTIFY_HAS_OPERATOR = 0x200; // __has_include and its kin (HasOperator.h)
 
 // The bits a definition decides on its own; #undef clears them.
 constexpr std::uint32_t IDENTIFY_DEFINITION_BITS = IDENTIFY_DEFINED | IDENTIFY_VARIADIC | IDENTIFY_FUNCTION;

@@ -29,6 +29,12 @@ public:
     // __TIMESTAMP__, __DATE__, __TIME__, _Pragma). Names already defined
     // differently keep their definition.
     void init();
+    // Enters the __has_ operators (HasOperator.h) as defined names that
+    // never expand. A name already defined keeps its definition.
+    void AddHasOperators();
+    // The names that init, the scheduler (__BASE_FILE__) and
+    // AddHasOperators enter.
+    static bool IsBuiltinName(const std::string& name);
 
     // Enters a new name, or merges a definition into a known one. False for
     // an empty name and for a redefinition that conflicts with the entry's
@@ -66,6 +72,8 @@ public:
     // The platform bits of one expression.
     void CleanPlatformType() { exprPlatformType = 0; }
     void SetRecordPlatformTypeFlag(bool flag) { recordPlatformType = flag; }
+    // Set exactly while the condition of an "#if" or "#elif" is read.
+    bool GetRecordPlatformTypeFlag() const { return recordPlatformType; }
     void SetDefinedIdentifierFlag(bool flag) { definedIdentifier = flag; }
     std::uint32_t GetExprNotDefinedIdentifierMacroPlatformType() const { return exprPlatformType; }
 

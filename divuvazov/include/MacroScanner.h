@@ -49,6 +49,17 @@ class ScannerInputBufferStack;
 
 namespace Divuvazov {
 
+// What runs the directives that stand between the parentheses of an
+// invocation in source text (f(1 / #ifdef X / + 2 / #endif / )), as gcc
+// runs them: called with the "#" at the start of a line of the arguments
+// current, it processes the directive line and leaves the first character
+// of the next line current. 0, or -1 after an ERROR line.
+class ArgumentDirectives {
+public:
+    virtual ~ArgumentDirectives() = default;
+    virtual int RunDirective() = 0;
+};
+
 // What the argument scanner needs to know of the macro being invoked.
 struct MacroScanArgs {
     std::uint32_t paramCount = 0;
@@ -180,6 +191,8 @@ public:
         std::string& buffer;           // all arguments, each after a 0x00 separator
         int depth = 0;                 // open parentheses
         bool collectingVariadic = false;
+        Divuvazov::ArgumentDirectives* directives = nullptr;  // runs directive lines among the arguments
+        bool directiveFailed = false;
     };
 
     // Called with the current character c not yet consumed.
@@ -198,15 +211,31 @@ public:
     static void InitScanArgFuncMap();
 
     // Reads the arguments of an invocation whose "(" was just consumed, up to
-    // and including its ")". 0, or -1 after an ERROR line.
+    // and including its ")". 0, or -1 after an ERROR line. With directives,
+    // a line of the arguments that starts with "#" is a directive.
     static int MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
-                             std::vector<std::string>& args, std::string& scratch);
+                             std::vector<std::string>& args, std::string& scratch,
+                             Divuvazov::ArgumentDirectives* directives = nullptr);
     // Expands every macro of input, appending the result to output; every
     // name met that the table knows joins related. 0, or -1 after an ERROR
     // line; the handle, the output switch and the macros' masks are as
     // before either way.
     static int MacroExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& input,
                            std::string& output, std::set<std::string>& related);
+    // How the outermost expansion of a text in running source is read.
+    struct ExpandOptions {
+        // In a condition: the operand of a "defined" that the expansion
+        // produces (#define HAVE_X defined(X)) stays as written, as the
+        // evaluator reads it, also through the rescans.
+        bool keepDefinedOperands = false;
+        // When not null, an invocation whose arguments run past the end of
+        // input is no failure: it is left out of output and goes here
+        // (name, "(", the arguments read), to be read again in front of the
+        // text that follows input.
+        std::string* openTail = nullptr;
+    };
+    static int MacroExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& input,
+                           std::string& output, std::set<std::string>& related, const ExpandOptions& options);
     // The replacement text of name with the arguments put in, appended to
     // output. 0, or -1.
     static int MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& name,
@@ -216,11 +245,18 @@ public:
     // an invocation whose arguments run past the end of the text is not a
     // failure: the result is INVOCATION_LEFT_OPEN and openTail receives the
     // invocation as far as it goes (name, "(", the arguments read).
+    // With table, the operand of _Pragma is macro-expanded before it is read
+    // as a string (_Pragma(STRINGIZE(...))).
     static constexpr int INVOCATION_LEFT_OPEN = 2;
     static int MacroFunction(ScannerHandle* handle, const Divuvazov::IdentifyInfo& info, const std::string& name,
-                             std::string& output, std::vector<std::string>& args, std::string* openTail = nullptr);
+                             std::string& output, std::vector<std::string>& args, std::string* openTail = nullptr,
+                             IdentifyLogger* table = nullptr);
     // Turns the one argument of _Pragma into the pragma text. 0, or -1.
     static int ParsePragmaArg(std::vector<std::string>& args, std::string& scratch);
+    // The same after expanding the macros of the argument, as the operand
+    // of _Pragma is expanded before it is read. 0, or -1.
+    static int ParseExpandedPragmaArg(ScannerHandle* handle, IdentifyLogger* table, std::vector<std::string>& args,
+                                      std::string& scratch);
     // Removes the edge runs of blanks, 0xFC and 0xFD, keeping their 0xFD.
     static void TrimWhiteSpace(std::string& text);
     static bool IsWhite(unsigned char c);
@@ -232,10 +268,12 @@ public:
     // after a 0x00).
     static constexpr int SCAN_ARGS_RAN_OUT = 1;
     static int MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
-                                 std::vector<std::string>& args, std::string& scratch);
+                                 std::vector<std::string>& args, std::string& scratch,
+                                 Divuvazov::ArgumentDirectives* directives = nullptr);
 
     // Steps of the argument scanning. MacroScanArg returns 0 when the
-    // argument is complete, SCAN_ARGS_RAN_OUT at the end of the input.
+    // argument is complete, SCAN_ARGS_RAN_OUT at the end of the input, -1
+    // when a directive among the arguments failed.
     static int MacroScanArg(ScannerHandle* handle, ScanArgState& state);
     static int ContextScanArg(ScannerHandle* handle, ScanArgState& state, unsigned char c);
     static void MacroScanArgDefault(ScannerHandle* handle, ScanArgState& state, unsigned char c);

@@ -67,6 +67,9 @@ public:
     void InputBufferPush();
     bool IsExpanded() const;
     void EnableExpanded();
+    // The current character is one of a file's lines (not of a pushed text),
+    // and the input is not exhausted.
+    bool IsReadingFileLine() const;
     int FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,
                             std::shared_ptr<FileInputBufferSmartLocNode> node);
     int PushPredefinedMacro(Divuvazov::IdentifyInfo& info);

@@ -48,6 +48,8 @@ public:
     void OutputReset() { offCount = 0; }
 
     void ClearCache() { cache.clear(); }
+    // Puts back a line taken with GetCache.
+    void SetCache(std::vector<unsigned char> bytes) { cache = std::move(bytes); }
     // Drops the last cached byte (while output is on).
     void PopBack();
     void Put(unsigned char c);

@@ -97,6 +97,10 @@ public:
     int MacroProcess(TokenScanner* scanner);
     std::uint32_t MacroDefault(TokenScanner* scanner);
     void SetScannerBufferTokenStatus();
+    // A directive line among the arguments of a call in running text, its
+    // "#" current: processed as the main loop would, except that it ends
+    // at the start of the next line (0), or fails (-1).
+    int RunDirectiveInArguments(TokenScanner* scanner);
 
     // Helpers for the handlers.
     int ParseRestOfLine(TokenScanner& scanner);       // with expansion, to the newline
@@ -132,6 +136,10 @@ public:
     void HeaderPathIndexUpdate(Divuvazov::HeaderFileInfo& info, bool includeNext,
                                Divuvazov::FileBufferStatusType& status);
     void OutputIncludeTrace(const std::string& requestedName, std::shared_ptr<FileInputBufferSmartLocNode>& node);
+    // Whether an include line (include_next: an include_next line) of the
+    // current file would find the header; nothing is read or entered in the
+    // file table. The answer of __has_include and __has_include_next.
+    bool HasIncludeFile(const std::string& name, bool angleForm, bool includeNext);
 
     // ---- define, undef, definition texts, host predefined macros ----
     std::uint32_t MacroDefine(TokenScanner* scanner);
@@ -147,10 +155,15 @@ public:
     static int ProcessMacroCmdString(const std::string& text, std::size_t quotePos, std::set<std::string>& texts);
     static int GetMacroCmdResult(const std::string& text, const std::string& command, std::string& output);
     static int GetSysPreDefined(std::set<std::string>& texts, bool isCpp);
-    // The same from the output of HOST_PREDEFINED_QUERY, run by the caller.
+    // The same from the output of HostPredefinedQuery(isCpp), run by the
+    // caller.
     static int GetSysPreDefined(std::set<std::string>& texts, bool isCpp, const Divuvazov::ShellCommandResult& run,
                                 bool started);
+    // The host's listing of its predefined macros: in C mode, or in C++ mode
+    // for a C++ source.
+    static const char* HostPredefinedQuery(bool isCpp);
     static const char* const HOST_PREDEFINED_QUERY;
+    static const char* const HOST_CXX_PREDEFINED_QUERY;
 
     // ---- Conditional directives (ScanningSchedulerCond*.cpp) ----
     // The rows of the directive table; the block's other members come with
@@ -187,15 +200,26 @@ public:
     bool BeginCondGroup(TokenScanner* scanner, CondGroupStart& start);
     // Ends an "#ifdef" or "#ifndef" line and takes or skips its group: 0 or -1.
     int CondMacroSkip(TokenScanner* scanner, bool taken);
+    // Ends an "#else" or "#endif" line: text after the directive name
+    // ("#endif FOO" of legacy code) is passed over with a WARNING of the
+    // message. Then reads the line feed, with or without expansion: 0, or
+    // -1 when the tokenizer fails.
+    int EndElseEndifLine(TokenScanner* scanner, bool expand, const char* message);
     // textEnabled and platformType of the innermost open block / of the one
     // under it; true and 0 when there is none.
     void GetCurBlockInfo(bool& textEnabled, std::uint32_t& platformType) const;
     void GetPreviousBlockInfo(bool& textEnabled, std::uint32_t& platformType) const;
+    // valueUsed false: the condition of an "#elif" after a taken group,
+    // whose value nothing uses (see ExprEvaluatorInfo::valueUnused).
     int MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogger* table, std::uint32_t* platformType,
-                             bool& result);
+                             bool& result, bool valueUsed = true);
     void SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::uint32_t namePlatformType, std::uint32_t lineNum,
                            bool result, std::uint32_t kind) const;
-    int SetElifCondMacroLine(const ScannerHandle::BufferPtr& layer, TokenScanner* scanner, bool& result);
+    // afterTaken: a group of the block was taken, so the condition's value
+    // is not used: as with gcc it cannot fail the run, and a condition that
+    // does not evaluate records the line without platform bits of its own.
+    int SetElifCondMacroLine(const ScannerHandle::BufferPtr& layer, TokenScanner* scanner, bool& result,
+                             bool afterTaken = false);
     void PushNewCondBlock(const std::string& fileName, const Divuvazov::CondMacroLine& line, std::uint32_t ifType,
                           bool enabled);
     // Orders condBlocks by file name, and by start line within a file.
@@ -212,6 +236,9 @@ public:
     int MacroElifCondValid(TokenScanner* scanner, std::uint64_t level);
     int MacroElseCondValid(TokenScanner* scanner, std::uint64_t level);
     int MacroBlockPop(TokenScanner* scanner);
+    // The output on again after the skip of a group; the first token after
+    // the directive line is read (not among a call's arguments): 1, or -1.
+    int ResumeAfterSkip(TokenScanner* scanner);
     int SetMacroPlatformType(TokenScanner* scanner);
 
 private:
@@ -261,6 +288,9 @@ private:
     // read: a definition on a file's last line ends the file's layer.
     FileInputBufferLocation defineLocation;
     bool hasDefineLocation = false;
+    // RunDirectiveInArguments is running: directives end at the start of
+    // the next line, without reading its first token.
+    bool directiveInArguments = false;
 };
 
 #endif /* DIVUVAZOV_SCANNINGSCHEDULER_H */

@@ -79,12 +79,17 @@ enum TokenType : std::uint32_t {
     TOKEN_OTHER = 36,
 };
 
+class ArgumentDirectives;
+
 // What a tokenizer reads from and writes to; the scheduler owns all of it.
 struct ScannerIO {
     ScannerHandle* scannerHandle = nullptr;
     IdentifyLogger* macroTable = nullptr;
     MacroPos* macroPos = nullptr;
     FileInputBufferLogger* fileTable = nullptr;  // not used by the tokenizer
+    // Runs the directives among the arguments of a call in source text;
+    // without it such lines are argument text.
+    ArgumentDirectives* argumentDirectives = nullptr;
 };
 
 }  // namespace Divuvazov
@@ -131,6 +136,23 @@ public:
 
     // The arguments of the last function-like macro call.
     std::vector<std::string> GetCurArgs() const { return args; }
+
+    // A macro was expanded on the current line before the current token: a
+    // "#" there does not start a directive (#define HASH # then HASH define
+    // X 1 is text), also when the expansion was empty.
+    bool ExpandedOnLine() const { return expandedOnLine; }
+
+    // What a directive among a call's arguments may change of the
+    // tokenizer's state: saved before it runs, given back after.
+    struct CallState {
+        Divuvazov::TokenType curToken = Divuvazov::TOKEN_NONE;
+        std::uint64_t flags = 0;
+        std::string identifier;
+        bool numberTouchesNext = false;
+        bool expandedOnLine = false;
+    };
+    CallState SaveCallState() const;
+    void RestoreCallState(CallState&& state);
 
     ScannerHandle* GetHandle() const { return io->scannerHandle; }
     Divuvazov::ScannerHandleType GetHandleType() const;
@@ -248,6 +270,7 @@ private:
     // The last number ended right before an identifier character, with
     // nothing between: a following R"..." is no raw string.
     bool numberTouchesNext = false;
+    bool expandedOnLine = false;
     // Where the last byte 0 was reported: one WARNING per line.
     std::string nulWarnedFile;
     std::uint32_t nulWarnedLine = 0;

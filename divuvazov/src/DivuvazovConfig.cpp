@@ -4,6 +4,7 @@
 
 #include "Divuvazov.h"
 #include "DivuvazovConfigShell.h"
+#include "HostQueryCache.h"
 
 // The host compiler's include search list, only the folder lines between
 // the two headings of its listing.
@@ -70,9 +71,9 @@ void DivuvazovConfig::AddCmdOutputPaths(const std::string& output, std::vector<s
 bool DivuvazovConfig::AddSysIncludePaths()
 {
     std::vector<Divuvazov::ShellCommandResult> runs;
-    std::vector<bool> started = Divuvazov::RunShellCommands({C_INCLUDE_QUERY, CPP_INCLUDE_QUERY},
-                                                            Divuvazov::SHELL_OUTPUT_CAP,
-                                                            Divuvazov::SHELL_TIMEOUT_SECONDS, runs);
+    std::vector<bool> started = Divuvazov::HostQueryCache::Run({C_INCLUDE_QUERY, CPP_INCLUDE_QUERY},
+                                                               Divuvazov::SHELL_OUTPUT_CAP,
+                                                               Divuvazov::SHELL_TIMEOUT_SECONDS, runs);
     return AddSysIncludePaths(runs[0], started[0], runs[1], started[1]);
 }
 

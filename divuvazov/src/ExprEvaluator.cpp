@@ -7,11 +7,17 @@
 #include "ExprArithmetic.h"
 #include "ExprTokenScannerSource.h"
 #include "ExprTokenSource.h"
+#include "HasOperator.h"
 #include "IdentifyLogger.h"
 #include "TokenScanner.h"
 
 using Divuvazov::ExprEvaluatorInfo;
 using Divuvazov::NumberInfo;
+
+// A fault of the expression: an ERROR that fails the directive, or a
+// WARNING where nothing uses the expression's value (ExprEvaluatorInfo).
+#define EXPR_FAULT(info, ...) \
+    LogOutput(g_logId, (info).valueUnused ? "WARNING" : "ERROR", __FILE__, __func__, __LINE__, __VA_ARGS__)
 
 std::int32_t ExprEvaluator::countNotToken = 0;
 
@@ -94,6 +100,24 @@ bool TooDeep(const ExprEvaluatorInfo& info)
     return info.depth >= ExprEvaluator::MAX_NESTING_DEPTH;
 }
 
+// Counts an operand whose value is not used while it is evaluated: the
+// right operand of "&&" after 0 and of "||" after a value that is not 0, the
+// arm of "?:" that the condition does not choose.
+class UnusedOperand {
+public:
+    UnusedOperand(ExprEvaluatorInfo& info, bool unused) : info_(info), unused_(unused)
+    {
+        info_.unusedDepth += unused_ ? 1 : 0;
+    }
+    ~UnusedOperand() { info_.unusedDepth -= unused_ ? 1 : 0; }
+    UnusedOperand(const UnusedOperand&) = delete;
+    UnusedOperand& operator=(const UnusedOperand&) = delete;
+
+private:
+    ExprEvaluatorInfo& info_;
+    bool unused_;
+};
+
 // Counts one "!" while its operand is evaluated, on every way out.
 class NotCounter {
 public:
@@ -158,6 +182,19 @@ private:
 
 int EvaluateLevel(ExprEvaluatorInfo& info, NumberInfo& number, int minLevel);
 
+// "/" or "%" by zero is an error where the value is used; in an operand
+// whose value is not used ("0 && 1 / 0", as with gcc) it is worth 0: then
+// true, with left set.
+bool UnusedDivisionByZero(const ExprEvaluatorInfo& info, NumberInfo& left, const NumberInfo& right)
+{
+    if (info.unusedDepth == 0) {
+        return false;
+    }
+    left.value = 0;
+    left.isUnsigned = left.isUnsigned || right.isUnsigned;
+    return true;
+}
+
 // Reads the token after an operator and the operand on its right, which
 // binds tighter than the operator's own level.
 int RightOperand(ExprEvaluatorInfo& info, int level, NumberInfo& right)
@@ -172,6 +209,7 @@ int RightOperand(ExprEvaluatorInfo& info, int level, NumberInfo& right)
 int OrOrCombine(ExprEvaluatorInfo& info, NumberInfo& left)
 {
     NumberInfo right;
+    UnusedOperand unused(info, left.value != 0);
     if (RightOperand(info, LEVEL_OROR, right) != 0) {
         return -1;
     }
@@ -182,6 +220,7 @@ int OrOrCombine(ExprEvaluatorInfo& info, NumberInfo& left)
 int AndAndCombine(ExprEvaluatorInfo& info, NumberInfo& left)
 {
     NumberInfo right;
+    UnusedOperand unused(info, left.value == 0);
     if (RightOperand(info, LEVEL_ANDAND, right) != 0) {
         return -1;
     }
@@ -286,6 +325,7 @@ int ExprEvaluator::EvaluateConstantExpression(ExprEvaluatorInfo& info, bool& res
     }
     RecordingGuard recording(info.identifyLogger);
     info.depth = 0;
+    info.unusedDepth = info.valueUnused ? 1 : 0;
     if (Next(info) != 0) {
         return -1;
     }
@@ -327,27 +367,34 @@ int ExprEvaluator::ConditionToken(ExprEvaluatorInfo& info, NumberInfo& number)
         return 0;
     }
     if (TooDeep(info)) {
-        DIVUVAZOV_ERROR("expression nested too deeply (more than %u levels)", MAX_NESTING_DEPTH);
+        EXPR_FAULT(info, "expression nested too deeply (more than %u levels)", MAX_NESTING_DEPTH);
         return -1;
     }
     NestingGuard nested(info);
     if (Next(info) != 0) {
         return -1;
     }
+    const bool chosen = number.value != 0;
     NumberInfo middle;
-    if (CommaToken(info, middle) != 0) {
-        return -1;
+    {
+        UnusedOperand unused(info, !chosen);
+        if (CommaToken(info, middle) != 0) {
+            return -1;
+        }
     }
     if (Current(info) != TOKEN_COLON) {
-        DIVUVAZOV_ERROR(": expected");
+        EXPR_FAULT(info, ": expected");
         return -1;
     }
     if (Next(info) != 0) {
         return -1;
     }
     NumberInfo last;
-    if (ConditionToken(info, last) != 0) {
-        return -1;
+    {
+        UnusedOperand unused(info, chosen);
+        if (ConditionToken(info, last) != 0) {
+            return -1;
+        }
     }
     const bool isUnsigned = middle.isUnsigned || last.isUnsigned;
     number = number.value != 0 ? middle : last;
@@ -521,8 +568,8 @@ int ExprEvaluator::DivideTokenInArithmeticOperate(ExprEvaluatorInfo& info, Numbe
     if (RightOperand(info, LEVEL_MULTIPLICATIVE, right) != 0) {
         return -1;
     }
-    if (!ExprArithmetic::Divide(left, right)) {
-        DIVUVAZOV_ERROR("divide by zero");
+    if (!ExprArithmetic::Divide(left, right) && !UnusedDivisionByZero(info, left, right)) {
+        EXPR_FAULT(info, "divide by zero");
         return -1;
     }
     return 0;
@@ -534,8 +581,8 @@ int ExprEvaluator::ModeTokenInArithmeticOperate(ExprEvaluatorInfo& info, NumberI
     if (RightOperand(info, LEVEL_MULTIPLICATIVE, right) != 0) {
         return -1;
     }
-    if (!ExprArithmetic::Remainder(left, right)) {
-        DIVUVAZOV_ERROR("divide by zero");
+    if (!ExprArithmetic::Remainder(left, right) && !UnusedDivisionByZero(info, left, right)) {
+        EXPR_FAULT(info, "divide by zero");
         return -1;
     }
     return 0;
@@ -565,7 +612,7 @@ int ExprEvaluator::UnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
             return ExprEvaluatePrimaryStep(info, number);
     }
     if (TooDeep(info)) {
-        DIVUVAZOV_ERROR("expression nested too deeply (more than %u levels)", MAX_NESTING_DEPTH);
+        EXPR_FAULT(info, "expression nested too deeply (more than %u levels)", MAX_NESTING_DEPTH);
         return -1;
     }
     NestingGuard nested(info);
@@ -620,7 +667,7 @@ int ExprEvaluator::LparenTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo
         return -1;
     }
     if (Current(info) != TOKEN_RPAREN) {
-        DIVUVAZOV_ERROR(") expected");
+        EXPR_FAULT(info, ") expected");
         return -1;
     }
     if (Next(info) != 0) {
@@ -639,7 +686,7 @@ int ExprEvaluator::ExprEvaluatePrimaryStep(ExprEvaluatorInfo& info, NumberInfo& 
     if (token == TOKEN_IDENTIFIER) {
         return IdentifierToken(info, number);
     }
-    DIVUVAZOV_ERROR("primary expression expected, not %d", static_cast<int>(token));
+    EXPR_FAULT(info, "primary expression expected, not %d", static_cast<int>(token));
     return -1;
 }
 
@@ -651,12 +698,93 @@ int ExprEvaluator::IntergerToken(ExprEvaluatorInfo& info, NumberInfo& number)
 
 int ExprEvaluator::IdentifierToken(ExprEvaluatorInfo& info, NumberInfo& number)
 {
-    if (Source(info).GetIdentifier() == "defined") {
+    const std::string name = Source(info).GetIdentifier();
+    if (name == "defined") {
         return Source(info).IsFileHandle() ? ContextHandle(info, number) : NotContextHandle(info, number);
+    }
+    std::uint32_t mask = 0;
+    if (Divuvazov::HasOperatorOf(name) != Divuvazov::HasOperatorKind::NONE &&
+        info.identifyLogger->GetIdentifyTypeMask(name, mask) && (mask & Divuvazov::IDENTIFY_DEFINED) != 0 &&
+        (mask & Divuvazov::IDENTIFY_HAS_OPERATOR) != 0) {
+        return HasOperatorToken(info, number, name);
     }
     // A name the tokenizer left alone: not a macro, or a function-like
     // macro without its "(".
     number = NumberInfo{};
+    return Next(info);
+}
+
+namespace {
+
+// The operand of __has_builtin and its kin: an identifier, or two joined by
+// "::" (gnu::unused), read with macro expansion up to the ")".
+int ReadHasOperand(const ExprEvaluatorInfo& info, ExprTokenSource& source, const std::string& op,
+                   std::string& operand)
+{
+    bool expectName = true;
+    for (;;) {
+        if (source.ParseNextToken() != 0) {
+            return -1;
+        }
+        const std::uint32_t token = source.GetCurToken();
+        if (token == TOKEN_RPAREN && !expectName) {
+            return 0;
+        }
+        if (expectName && token == TOKEN_IDENTIFIER) {
+            operand += source.GetIdentifier();
+            expectName = false;
+            continue;
+        }
+        if (!expectName && token == TOKEN_COLON && operand.find(':') == std::string::npos) {
+            if (source.ParseNextToken() != 0) {
+                return -1;
+            }
+            if (source.GetCurToken() == TOKEN_COLON) {
+                operand += "::";
+                expectName = true;
+                continue;
+            }
+        }
+        EXPR_FAULT(info, "macro \"%s\" requires an identifier", op.c_str());
+        return -1;
+    }
+}
+
+}  // namespace
+
+int ExprEvaluator::HasOperatorToken(ExprEvaluatorInfo& info, NumberInfo& number, const std::string& name)
+{
+    ExprTokenSource& source = Source(info);
+    if (source.ParseNextToken() != 0) {
+        return -1;
+    }
+    if (source.GetCurToken() != TOKEN_LPAREN) {
+        EXPR_FAULT(info, "missing '(' after \"%s\"", name.c_str());
+        return -1;
+    }
+    number = NumberInfo{};
+    const Divuvazov::HasOperatorKind kind = Divuvazov::HasOperatorOf(name);
+    if (kind == Divuvazov::HasOperatorKind::INCLUDE || kind == Divuvazov::HasOperatorKind::INCLUDE_NEXT) {
+        std::string header;
+        bool angleForm = false;
+        if (source.ReadHeaderName(header, angleForm) != 0 || source.ParseNextToken() != 0) {
+            return -1;
+        }
+        if (source.GetCurToken() != TOKEN_RPAREN) {
+            EXPR_FAULT(info, "missing ')' after \"%s\" operand", name.c_str());
+            return -1;
+        }
+        const bool found = info.hasOperators != nullptr && !header.empty() &&
+                           info.hasOperators->HasInclude(header, angleForm,
+                                                         kind == Divuvazov::HasOperatorKind::INCLUDE_NEXT);
+        number.value = found ? 1 : 0;
+    } else {
+        std::string operand;
+        if (ReadHasOperand(info, source, name, operand) != 0) {
+            return -1;
+        }
+        number.value = info.hasOperators != nullptr ? info.hasOperators->HostAnswer(kind, operand) : 0;
+    }
     return Next(info);
 }
 
@@ -671,7 +799,7 @@ int ExprEvaluator::ContextHandle(ExprEvaluatorInfo& info, NumberInfo& number)
         return -1;
     }
     if (source.GetCurToken() != TOKEN_IDENTIFIER) {
-        DIVUVAZOV_ERROR("identifier expected after 'defined'");
+        EXPR_FAULT(info, "identifier expected after 'defined'");
         return -1;
     }
     info.identifyLogger->SetDefinedIdentifierFlag(true);
@@ -691,7 +819,7 @@ int ExprEvaluator::NotContextHandle(ExprEvaluatorInfo& info, NumberInfo& number)
         return -1;
     }
     if (source.GetCurToken() != TOKEN_IDENTIFIER) {
-        DIVUVAZOV_ERROR("identifier expected after 'defined'");
+        EXPR_FAULT(info, "identifier expected after 'defined'");
         return -1;
     }
     number = NumberInfo{};

@@ -73,7 +73,12 @@ int ExprEvaluator::GetCondMacroExpandPlatformType(TokenScanner* scanner, Divuvaz
         ExpandingMark mark(table, info, name);
         std::string expanded;
         std::set<std::string> related;
-        const int rc = MacroScanner::MacroExpand(handle, table, text, expanded, related);
+        // Only the names met count here: an invocation that the text leaves
+        // open (#define AA BB() is no failure.
+        std::string openTail;
+        MacroScanner::ExpandOptions options;
+        options.openTail = &openTail;
+        const int rc = MacroScanner::MacroExpand(handle, table, text, expanded, related, options);
         if (rc != 0) {
             return rc;
         }

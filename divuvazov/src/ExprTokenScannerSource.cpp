@@ -1,5 +1,7 @@
 #include "ExprTokenScannerSource.h"
 
+#include "Divuvazov.h"
+#include "DivuvazovLog.h"
 #include "ExprEvaluator.h"
 #include "TokenScanner.h"
 
@@ -39,4 +41,25 @@ int ExprTokenScannerSource::GetCondMacroExpandPlatformType(Divuvazov::IdentifyIn
                                                            std::uint32_t& platformType)
 {
     return ExprEvaluator::GetCondMacroExpandPlatformType(scanner, info, name, platformType);
+}
+
+int ExprTokenScannerSource::ReadHeaderName(std::string& name, bool& angleForm)
+{
+    // In string mode, as an include line's name produced by macros is read.
+    scanner->SetFlagStringLiteral();
+    const int rc = scanner->ParseNextToken();
+    std::string body;
+    scanner->GetStringBuf(body);  // also ends string mode
+    if (rc != 0) {
+        return -1;
+    }
+    const std::uint32_t token = scanner->GetCurToken();
+    if (token != Divuvazov::TOKEN_STRING && token != Divuvazov::TOKEN_HEADER_NAME) {
+        DIVUVAZOV_ERROR("operator \"__has_include\" requires a header-name");
+        return -1;
+    }
+    angleForm = token == Divuvazov::TOKEN_HEADER_NAME;
+    Divuvazov::StrTrim(body, " ");
+    name = body;
+    return 0;
 }

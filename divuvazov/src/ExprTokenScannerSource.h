@@ -21,6 +21,7 @@ public:
     bool IsFileHandle() const override;
     int GetCondMacroExpandPlatformType(Divuvazov::IdentifyInfo& info, const std::string& name,
                                        std::uint32_t& platformType) override;
+    int ReadHeaderName(std::string& name, bool& angleForm) override;
 
 private:
     TokenScanner* scanner;

@@ -78,7 +78,11 @@ bool FileInputBuffer::ReadFileData()
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    originData.insert(originData.end(), bytes.begin(), bytes.end());
+    // A UTF-8 byte-order mark, which editors of other systems write at the
+    // start of a file, is no text of it (as with gcc).
+    const std::size_t skip =
+        bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    originData.insert(originData.end(), bytes.begin() + static_cast<std::ptrdiff_t>(skip), bytes.end());
     fileInputBufferStatus = Divuvazov::FILE_READ;
     return true;
 }

@@ -1,6 +1,25 @@
 #include "FileInputBufferLogger.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Divuvazov.h"
+
+namespace {
+// A file that an include line could read: a regular file, open for reading.
+bool IsReadableFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return regular;
+}
+}  // namespace
 
 FileInputBuffer* FileInputBufferLogger::FindFileInputBuffer(const std::string& path)
 {
@@ -55,6 +74,35 @@ FileInputBuffer* FileInputBufferLogger::SearchIncludeFile(const std::string& nam
         }
     }
     return nullptr;
+}
+
+bool FileInputBufferLogger::IncludeFileExists(const std::string& name, int& index,
+                                              const std::vector<std::string>& folders,
+                                              const std::string& curDir) const
+{
+    auto exists = [this](const std::string& path) {
+        auto known = files.find(path);
+        return (known != files.end() && known->second.IsRead()) || IsReadableFile(path);
+    };
+    auto inFolder = [](const std::string& folder, const std::string& file) {
+        return folder.back() == '/' ? folder + file : folder + "/" + file;
+    };
+    if (!name.empty() && name[0] == '/') {
+        return exists(name);
+    }
+    if (!curDir.empty() && exists(inFolder(curDir, name))) {
+        return true;
+    }
+    if (index < 0) {
+        return false;
+    }
+    for (std::size_t i = static_cast<std::size_t>(index); i < folders.size(); ++i) {
+        if (!folders[i].empty() && exists(inFolder(folders[i], name))) {
+            index = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool FileInputBufferLogger::TraversalPath(const std::string& name, const std::string& folder,

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "HasOperator.h"
 #include "IdentifyDateTime.h"
 
 using Divuvazov::IdentifyInfo;
@@ -50,6 +51,26 @@ void IdentifyLogger::init()
     AddIdentify("__DATE__", BuiltinInfo(builtin, now.date));
     AddIdentify("__TIME__", BuiltinInfo(builtin, now.time));
     AddIdentify("_Pragma", BuiltinInfo(builtin | IDENTIFY_FUNCTION | IDENTIFY_PRAGMA, pragmaText, {"arg"}));
+}
+
+bool IdentifyLogger::IsBuiltinName(const std::string& name)
+{
+    static const char* const builtins[] = {"__FILE__", "__LINE__", "__COUNTER__", "__TIMESTAMP__",
+                                           "__DATE__", "__TIME__", "_Pragma",     "__BASE_FILE__"};
+    for (const char* builtin : builtins) {
+        if (name == builtin) {
+            return true;
+        }
+    }
+    return Divuvazov::HasOperatorOf(name) != Divuvazov::HasOperatorKind::NONE;
+}
+
+void IdentifyLogger::AddHasOperators()
+{
+    using namespace Divuvazov;
+    for (const char* name : HAS_OPERATOR_NAMES) {
+        AddIdentify(name, BuiltinInfo(IDENTIFY_DEFINED | IDENTIFY_PREDEFINED | IDENTIFY_HAS_OPERATOR));
+    }
 }
 
 bool IdentifyLogger::AddIdentify(const std::string& name, const IdentifyInfo& info)

@@ -6,6 +6,7 @@
  */
 #include "ChTypeLogger.h"
 #include "DivuvazovLog.h"
+#include "DivuvazovMarkers.h"
 #include "MacroScanner.h"
 #include "Omit.h"
 #include "ScannerHandle.h"
@@ -15,6 +16,20 @@ namespace {
 bool EndsInBlank(const std::string& buffer)
 {
     return !buffer.empty() && buffer.back() == ' ';
+}
+
+// Whether the bytes from start on hold a token: blanks and the marker
+// bytes that expansions leave around their edges are no argument text, so
+// "( )" assembled from expansions is an empty argument list.
+bool HoldsToken(const std::string& buffer, std::size_t start)
+{
+    for (std::size_t i = start; i < buffer.size(); ++i) {
+        const auto c = static_cast<unsigned char>(buffer[i]);
+        if (c != ' ' && c != Divuvazov::EXPANSION_SEPARATOR && c != Divuvazov::PLACEHOLDER) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The scan has run out of input: the handle is exhausted, or its current
@@ -46,9 +61,10 @@ bool EndsInNumber(const std::string& buffer)
 }  // namespace
 
 int MacroScanner::MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
-                                std::vector<std::string>& args, std::string& scratch)
+                                std::vector<std::string>& args, std::string& scratch,
+                                Divuvazov::ArgumentDirectives* directives)
 {
-    int rc = MacroScanArgsOpen(handle, scanArgs, args, scratch);
+    int rc = MacroScanArgsOpen(handle, scanArgs, args, scratch, directives);
     if (rc == SCAN_ARGS_RAN_OUT) {
         DIVUVAZOV_ERROR("premature end of macro argument");
         return -1;
@@ -57,7 +73,8 @@ int MacroScanner::MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroSca
 }
 
 int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
-                                    std::vector<std::string>& args, std::string& scratch)
+                                    std::vector<std::string>& args, std::string& scratch,
+                                    Divuvazov::ArgumentDirectives* directives)
 {
     if (scanArgFuncMap.empty()) {
         InitexpMap();
@@ -66,15 +83,17 @@ int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::Macr
     scratch.clear();
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     ScanArgState state(scratch);
+    state.directives = directives;
     for (;;) {
         state.depth = 0;
         state.collectingVariadic = scanArgs.variadic && ranges.size() + 1 >= scanArgs.paramCount;
         scratch.push_back('\0');
         std::size_t start = scratch.size();
-        if (MacroScanArg(handle, state) != 0) {
-            return SCAN_ARGS_RAN_OUT;
+        const int rc = MacroScanArg(handle, state);
+        if (rc != 0) {
+            return rc;
         }
-        if (scanArgs.paramCount > 0 || scratch.size() > start) {
+        if (scanArgs.paramCount > 0 || HoldsToken(scratch, start)) {
             ranges.emplace_back(start, scratch.size());
         }
         if (handle->InputBufferQworkFront() != ',') {
@@ -112,6 +131,9 @@ int MacroScanner::MacroScanArg(ScannerHandle* handle, ScanArgState& state)
         }
         if (ContextScanArg(handle, state, c) == SCAN_ARG_COMPLETE) {
             return 0;
+        }
+        if (state.directiveFailed) {
+            return -1;
         }
     }
 }
@@ -171,11 +193,29 @@ int MacroScanner::DealScanArgDot(ScannerHandle*, ScanArgState& state, unsigned c
     return SCAN_ARG_ORDINARY;
 }
 
-int MacroScanner::DealScanArgSpace(ScannerHandle* handle, ScanArgState& state, unsigned char)
+int MacroScanner::DealScanArgSpace(ScannerHandle* handle, ScanArgState& state, unsigned char c)
 {
     handle->InputBufferQworkPopFront();
     if (!EndsInBlank(state.buffer)) {
         state.buffer.push_back(' ');
+    }
+    if (c == '\n' && state.directives != nullptr) {
+        // A source line among the arguments that starts with "#" is a
+        // directive; its blanks before the "#" are part of the blank above.
+        while (handle->IsReadingFileLine()) {
+            const unsigned char next = handle->InputBufferQworkFront();
+            if (next == ' ' || next == '\t' || next == '\f' || next == '\v' || next == '\r') {
+                handle->InputBufferQworkPopFront();
+                continue;
+            }
+            if (next != '#') {
+                break;
+            }
+            if (state.directives->RunDirective() != 0) {
+                state.directiveFailed = true;
+                break;
+            }
+        }
     }
     return SCAN_ARG_CONSUMED;
 }

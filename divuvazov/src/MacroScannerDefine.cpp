@@ -150,13 +150,18 @@ int ScanningScheduler::MacroDefAdd(const std::string& name, const std::vector<st
     } else {
         return -1;
     }
+    const std::string fileName = location.GetOriFileName();
+    const int line = static_cast<int>(location.GetOriLineNum());
     if (!location.IsSysFile()) {
-        std::string fileName = location.GetOriFileName();
-        SCHED_ERROR("Redefinition of macro %s. In file(%s), line(%d).", name.c_str(), fileName.c_str(),
-                        static_cast<int>(location.GetOriLineNum()));
-        return -1;
+        // A built-in may not be redefined outside a system header; any
+        // other macro takes the new definition, with a warning, as with gcc.
+        if (IdentifyLogger::IsBuiltinName(name)) {
+            SCHED_ERROR("Redefinition of macro %s. In file(%s), line(%d).", name.c_str(), fileName.c_str(), line);
+            return -1;
+        }
+        SCHED_WARNING("Redefinition of macro %s. In file(%s), line(%d).", name.c_str(), fileName.c_str(), line);
     }
-    // In a system header the old definition gives way.
+    // The old definition gives way.
     std::uint32_t oldMask = 0;
     macroTable.GetIdentifyTypeMask(name, oldMask);
     macroTable.SetIdentifyTypeMask(name, oldMask & ~Divuvazov::IDENTIFY_DEFINITION_BITS);

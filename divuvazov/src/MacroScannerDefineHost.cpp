@@ -10,17 +10,30 @@
 #include "ScanningScheduler.h"
 
 #include "DivuvazovConfigShell.h"
+#include "HostQueryCache.h"
 #include "ScanningSchedulerLog.h"
 
 const char* const ScanningScheduler::HOST_PREDEFINED_QUERY = "gcc -E -dM -</dev/null";
+const char* const ScanningScheduler::HOST_CXX_PREDEFINED_QUERY = "gcc -x c++ -dM -E -</dev/null";
 
 namespace {
-// The operators that the host's headers test in taken text, though hosts
-// do not list them among their predefined macros.
+// The host's operators that conditions test (__has_include(<x.h>)); they
+// are entered as operators of their own (IdentifyLogger::AddHasOperators),
+// never from the host's listing, which names some of them as macros.
 const char* const HAS_OPERATORS[] = {
     "__has_include",   "__has_include_next",  "__has_builtin",
     "__has_attribute", "__has_cpp_attribute", "__has_c_attribute",
 };
+
+bool IsHasOperator(const std::string& name)
+{
+    for (const char* op : HAS_OPERATORS) {
+        if (name == op) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The output's pieces as fgets hands them over, each without its line feed.
 std::vector<std::string> OutputLines(const std::string& output)
@@ -52,10 +65,10 @@ bool HostDefineToText(std::string line, std::string& name, std::string& text)
     }
     std::string rest = end == std::string::npos ? std::string() : line.substr(end);
     std::size_t value = rest.find_first_not_of(' ');
-    text = value == std::string::npos ? macro : macro + "=" + rest.substr(value);
-    if (macro == "__has_include(STR)") {
-        text = "__has_include(STR)=0";
-    }
+    // A macro the host lists without a value is defined empty, as the host
+    // defines it (__USER_LABEL_PREFIX__): "NAME=", not the bare NAME that
+    // would mean "1".
+    text = macro + "=" + (value == std::string::npos ? std::string() : rest.substr(value));
     name = macro.substr(0, macro.find('('));
     return true;
 }
@@ -109,11 +122,16 @@ int ScanningScheduler::GetMacroCmdResult(const std::string& text, const std::str
     return 0;
 }
 
+const char* ScanningScheduler::HostPredefinedQuery(bool isCpp)
+{
+    return isCpp ? HOST_CXX_PREDEFINED_QUERY : HOST_PREDEFINED_QUERY;
+}
+
 int ScanningScheduler::GetSysPreDefined(std::set<std::string>& texts, bool isCpp)
 {
     Divuvazov::ShellCommandResult run;
-    bool started = Divuvazov::RunShellCommand(HOST_PREDEFINED_QUERY, Divuvazov::SHELL_OUTPUT_CAP,
-                                              Divuvazov::SHELL_TIMEOUT_SECONDS, run);
+    bool started = Divuvazov::HostQueryCache::RunOne(HostPredefinedQuery(isCpp), Divuvazov::SHELL_OUTPUT_CAP,
+                                                     Divuvazov::SHELL_TIMEOUT_SECONDS, run);
     return GetSysPreDefined(texts, isCpp, run, started);
 }
 
@@ -123,24 +141,19 @@ int ScanningScheduler::GetSysPreDefined(std::set<std::string>& texts, bool isCpp
     if (!started) {
         return -1;
     }
-    std::set<std::string> hostNames;
+    bool listsCplusplus = false;
     for (const std::string& line : OutputLines(run.output)) {
         std::string definition;
         std::string name;
-        if (HostDefineToText(line, name, definition)) {
-            hostNames.insert(name);
+        if (HostDefineToText(line, name, definition) && !IsHasOperator(name)) {
+            listsCplusplus = listsCplusplus || name == "__cplusplus";
             texts.insert(definition);
         }
     }
-    if (isCpp) {
+    // The C++ listing defines __cplusplus itself; a host that gave none
+    // still leaves C++ sources with one.
+    if (isCpp && !listsCplusplus) {
         texts.insert("__cplusplus=199711L");
-    }
-    texts.erase("__has_include_next(STR)=__has_include_next__(STR)");
-    texts.insert("__has_include_next(STR)=0");
-    for (const char* op : HAS_OPERATORS) {
-        if (hostNames.count(op) == 0) {
-            texts.insert(std::string(op) + "(STR)=0");
-        }
     }
     return 0;
 }

@@ -172,7 +172,7 @@ struct InvocationWork {
 };
 
 int ExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& input, std::string& output,
-               std::set<std::string>& related, std::string* openTail);
+               std::set<std::string>& related, std::string* openTail, bool keepDefined);
 
 // Puts a 0xFB before every identifier of text whose macro is being expanded:
 // read while that macro's text is read, they stay unexpanded for good, as
@@ -216,9 +216,10 @@ std::string PaintExpanding(IdentifyLogger* table, const std::string& text)
 }
 
 // Expands the identifier at the front, or copies it. 0, or -1. With
-// openTail, an invocation left open at the end of the text goes there.
+// openTail, an invocation left open at the end of the text goes there;
+// keepDefined goes on to the rescan of an expansion.
 int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& output,
-                     std::set<std::string>& related, std::string* openTail)
+                     std::set<std::string>& related, std::string* openTail, bool keepDefined)
 {
     bool inExpandedText = handle->IsExpanded();
     const std::size_t nameStart = output.size();
@@ -236,7 +237,8 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
         return 0;
     }
     related.insert(name);
-    if ((info.typeMask & Divuvazov::IDENTIFY_DEFINED) == 0) {
+    // A __has_ operator is read by the evaluator, never expanded.
+    if ((info.typeMask & Divuvazov::IDENTIFY_DEFINED) == 0 || (info.typeMask & Divuvazov::IDENTIFY_HAS_OPERATOR) != 0) {
         return 0;
     }
     if ((info.typeMask & Divuvazov::IDENTIFY_EXPANDING) != 0) {
@@ -256,7 +258,7 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
         }
         return 0;
     }
-    int found = MacroScanner::MacroFunction(handle, info, name, output, work->args, openTail);
+    int found = MacroScanner::MacroFunction(handle, info, name, output, work->args, openTail, table);
     if (found == MacroScanner::INVOCATION_LEFT_OPEN) {
         // Its arguments go on in the text around this one: the caller reads
         // the invocation again in front of that text.
@@ -278,7 +280,7 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
     }
     {
         ExpandingMark mark(table, name);
-        if (ExpandText(handle, table, work->substituted, work->result, related, &work->tail) != 0) {
+        if (ExpandText(handle, table, work->substituted, work->result, related, &work->tail, keepDefined) != 0) {
             return -1;
         }
     }
@@ -347,13 +349,29 @@ int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, cons
 {
     // The callers' own texts (and arguments) end where they end: an
     // invocation open at their end fails.
-    return ExpandText(handle, table, input, output, related, nullptr);
+    return ExpandText(handle, table, input, output, related, nullptr, false);
+}
+
+int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& input,
+                              std::string& output, std::set<std::string>& related, const ExpandOptions& options)
+{
+    return ExpandText(handle, table, input, output, related, options.openTail, options.keepDefinedOperands);
 }
 
 namespace {
 
+// Where the text stands after a "defined" that the expansion copied: its
+// operand, alone or in parentheses, is not expanded.
+enum class DefinedOperand { None, Next, InParen };
+
+bool IsGap(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == Divuvazov::EXPANSION_SEPARATOR ||
+           c == Divuvazov::PLACEHOLDER;
+}
+
 int ExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& input, std::string& output,
-               std::set<std::string>& related, std::string* openTail)
+               std::set<std::string>& related, std::string* openTail, bool keepDefined)
 {
     DepthScope depth;
     if (depth.TooDeep()) {
@@ -368,12 +386,20 @@ int ExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& 
         MacroScanner::InitexpMap();
     }
     HandleScope scope(handle, input);
+    DefinedOperand defined = DefinedOperand::None;
     for (;;) {
         const unsigned char c = Front(handle);
         auto row = MacroScanner::expMap.find(c);
         MacroScanner::MacroExpandIndex index = row == MacroScanner::expMap.end() ? MacroScanner::EXPAND_ORDINARY : row->second;
         if (c == 0) {
             index = MacroScanner::EXPAND_TEXT_END;
+        }
+        if (defined != DefinedOperand::None && index != MacroScanner::EXPAND_IDENTIFIER) {
+            if (c == '(' && defined == DefinedOperand::Next) {
+                defined = DefinedOperand::InParen;
+            } else if (!IsGap(c)) {
+                defined = DefinedOperand::None;
+            }
         }
         switch (index) {
             case MacroScanner::EXPAND_TEXT_END:
@@ -398,11 +424,28 @@ int ExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& 
                 }
                 break;
             }
-            case MacroScanner::EXPAND_IDENTIFIER:
-                if (ExpandIdentifier(handle, table, output, related, openTail) != 0) {
+            case MacroScanner::EXPAND_IDENTIFIER: {
+                if (defined != DefinedOperand::None) {
+                    // Not expanded, but a known name still tells the
+                    // platform of the expansion.
+                    const std::size_t start = output.size();
+                    Omit::InIdentifier(handle, output);
+                    const std::string operand = output.substr(start);
+                    if (table->IsIdentifyExist(operand)) {
+                        related.insert(operand);
+                    }
+                    defined = DefinedOperand::None;
+                    break;
+                }
+                const std::size_t start = output.size();
+                if (ExpandIdentifier(handle, table, output, related, openTail, keepDefined) != 0) {
                     return -1;
                 }
+                if (keepDefined && output.compare(start, std::string::npos, "defined") == 0) {
+                    defined = DefinedOperand::Next;
+                }
                 break;
+            }
             case MacroScanner::EXPAND_ORDINARY:
             default:
                 output.push_back(static_cast<char>(c));
@@ -459,7 +502,8 @@ int MacroScanner::CategorizeMacroExpandContinueBranch(ScannerHandle* handle, Mac
 }
 
 int MacroScanner::MacroFunction(ScannerHandle* handle, const Divuvazov::IdentifyInfo& info, const std::string& name,
-                                std::string& output, std::vector<std::string>& args, std::string* openTail)
+                                std::string& output, std::vector<std::string>& args, std::string* openTail,
+                                IdentifyLogger* table)
 {
     if ((info.typeMask & Divuvazov::IDENTIFY_FUNCTION) == 0) {
         return 1;
@@ -489,8 +533,12 @@ int MacroScanner::MacroFunction(ScannerHandle* handle, const Divuvazov::Identify
     } else if (MacroScanArgs(handle, request, args, scratch) != 0) {
         return -1;
     }
-    if ((info.typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0 && ParsePragmaArg(args, scratch) != 0) {
-        return -1;
+    if ((info.typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0) {
+        const int rc = table != nullptr ? ParseExpandedPragmaArg(handle, table, args, scratch)
+                                        : ParsePragmaArg(args, scratch);
+        if (rc != 0) {
+            return -1;
+        }
     }
     return 1;
 }

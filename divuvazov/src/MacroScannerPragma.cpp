@@ -1,10 +1,54 @@
 /*
  * The _Pragma operator: its one argument, a string literal, becomes the
  * text of a "#pragma" line. The string is taken apart: an escaping backslash
- * is dropped, the character after it kept.
+ * is dropped, the character after it kept. The argument is macro-expanded
+ * first, so that it may be built by a macro (_Pragma(STRINGIZE(...))).
  */
+#include <set>
+
 #include "DivuvazovLog.h"
+#include "DivuvazovMarkers.h"
 #include "MacroScanner.h"
+
+namespace {
+
+bool IsEdgeByte(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b == ' ' || b == Divuvazov::EXPANSION_SEPARATOR || b == Divuvazov::PLACEHOLDER;
+}
+
+// The expansion without the blanks and marker bytes at its edges, where a
+// string literal is looked for.
+void StripEdges(std::string& text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size() && IsEdgeByte(text[begin])) {
+        ++begin;
+    }
+    std::size_t end = text.size();
+    while (end > begin && IsEdgeByte(text[end - 1])) {
+        --end;
+    }
+    text = text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+int MacroScanner::ParseExpandedPragmaArg(ScannerHandle* handle, IdentifyLogger* table, std::vector<std::string>& args,
+                                         std::string& scratch)
+{
+    if (args.size() == 1) {
+        std::string expanded;
+        std::set<std::string> related;
+        if (MacroExpand(handle, table, args[0], expanded, related) != 0) {
+            return -1;
+        }
+        StripEdges(expanded);
+        args[0] = expanded;
+    }
+    return ParsePragmaArg(args, scratch);
+}
 
 int MacroScanner::ParsePragmaArg(std::vector<std::string>& args, std::string& scratch)
 {

@@ -7,10 +7,15 @@
 #include "ScannerOutputBuffer.h"
 
 namespace {
-// More covered layers of one file (at one search position) than this is a
-// cyclic inclusion; more repeats of one request than this is one as well.
-constexpr int MAX_COVERED_INCLUSIONS = 3;
-constexpr int MAX_REPEATED_REQUESTS = 3;
+// gcc's limit on the depth of includes: a file that is already open in the
+// chain of includes (at the same search position) is refused as a cyclic
+// inclusion once the chain holds this many files. Below it, a header may
+// come back into its own chain, as headers do that include their
+// sub-headers after their guard's #endif (boost/predef/os/bsd.h).
+constexpr int MAX_INCLUDE_DEPTH = 200;
+// Consecutive requests for one file from one line come from a file that
+// includes itself: they are refused no earlier than the depth limit.
+constexpr int MAX_REPEATED_REQUESTS = MAX_INCLUDE_DEPTH;
 
 // The line of the "#include" being handled: the including layer has already
 // moved on to the line after it.
@@ -243,6 +248,12 @@ void ScannerHandle::EnableExpanded()
     }
 }
 
+bool ScannerHandle::IsReadingFileLine() const
+{
+    const ScannerInputBuffer* layer = CurrentLayer();
+    return IsFileHandle() && layer != nullptr && layer->IsScannerFileBuffer() && !InputBufferQworkEmpty();
+}
+
 int ScannerHandle::FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,
                                        std::shared_ptr<FileInputBufferSmartLocNode> node)
 {
@@ -391,10 +402,12 @@ int ScannerHandle::CheckCyclicInclusionHeaderFile(FileInputBuffer* file, int pat
 {
     std::string name = file->GetFileName();
     int covered = 0;
+    int depth = 0;
     for (const LevelPtr& level : levels) {
         covered += level->TraverseScannerInputBuffers(name, pathIdx);
+        depth += level->GetFileInputBufferCnt();
     }
-    if (covered <= MAX_COVERED_INCLUSIONS) {
+    if (covered == 0 || depth < MAX_INCLUDE_DEPTH) {
         return 0;
     }
     if (curFileBuffer != nullptr) {

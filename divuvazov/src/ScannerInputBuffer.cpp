@@ -2,8 +2,33 @@
 
 #include <algorithm>
 
+#include "DivuvazovLog.h"
 #include "DivuvazovMarkers.h"
 #include "FileInputBuffer.h"
+
+namespace {
+
+// What may stand between a line-continuation backslash and its line feed:
+// gcc still joins the lines then, with a warning, and so do we.
+bool IsSpliceBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r';
+}
+
+// The position of the continuation backslash of a line whose line feed is
+// at end (an index or iterator), or end itself when the line does not
+// continue.
+template <typename Iterator>
+Iterator SpliceBackslash(Iterator begin, Iterator end)
+{
+    Iterator at = end;
+    while (at != begin && IsSpliceBlank(*(at - 1))) {
+        --at;
+    }
+    return at != begin && *(at - 1) == '\\' ? at - 1 : end;
+}
+
+}  // namespace
 
 void ScannerInputBuffer::QworkPopFront()
 {
@@ -55,9 +80,7 @@ void ScannerInputBuffer::ReadLine()
     }
     bool slow = lineFeed == remanent.end();
     if (!slow) {
-        auto before = lineFeed - 1;
-        slow = *before == '\\' ||
-               (*before == '\r' && before != remanent.begin() && *(before - 1) == '\\') ||
+        slow = SpliceBackslash(remanent.begin(), lineFeed) != lineFeed ||
                std::any_of(remanent.begin(), lineFeed, [](unsigned char c) {
                    return c == Divuvazov::EXPANSION_SEPARATOR || c == Divuvazov::PLACEHOLDER;
                });
@@ -83,15 +106,18 @@ void ScannerInputBuffer::ReadLineWithMacroPlaceHolder()
         unsigned char c = remanent.front();
         remanent.pop_front();
         if (c == '\n') {
-            line.push_back(c);
-            std::size_t n = line.size();
-            if (n >= 2 && line[n - 2] == '\\') {
-                line.resize(n - 2);
-            } else if (n >= 3 && line[n - 2] == '\r' && line[n - 3] == '\\') {
-                line.resize(n - 3);
-            } else {
+            auto backslash = SpliceBackslash(line.begin(), line.end());
+            if (backslash == line.end()) {
+                line.push_back(c);
                 break;
             }
+            // Blanks other than the carriage return of a CRLF line end.
+            const bool blanks = std::any_of(backslash + 1, line.end(), [](unsigned char b) { return b != '\r'; });
+            if (blanks) {
+                DIVUVAZOV_WARNING("backslash and newline separated by space in %s:%u",
+                                  location.GetOriFileName().c_str(), location.GetOriRecordLineNum());
+            }
+            line.erase(backslash, line.end());
             // A continuation: the logical line goes on with the next
             // physical one, which the record and modified lines count.
             location.IncLineNum();

@@ -13,8 +13,10 @@
 #include "CondMacroBlock.h"
 #include "Divuvazov.h"
 #include "DivuvazovConfigShell.h"
+#include "HostQueryCache.h"
 #include "ScanningSchedulerLog.h"
 #include "FileInputBuffer.h"
+#include "MacroScanner.h"
 #include "TokenScanner.h"
 
 namespace {
@@ -67,10 +69,13 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
         return -1;
     }
     // The host compiler's three listings are independent: they run at the
-    // same time, their outputs are used in the order of a run.
+    // same time, their outputs are used in the order of a run. They are the
+    // same for every run of the process while the compiler stays the same,
+    // so a batch of runs pays for them once.
+    const bool isCpp = Divuvazov::CheckCppSrcFileName(srcFileName);
     std::vector<Divuvazov::ShellCommandResult> host;
-    std::vector<bool> hostStarted = Divuvazov::RunShellCommands(
-        {DivuvazovConfig::C_INCLUDE_QUERY, DivuvazovConfig::CPP_INCLUDE_QUERY, HOST_PREDEFINED_QUERY},
+    std::vector<bool> hostStarted = Divuvazov::HostQueryCache::Run(
+        {DivuvazovConfig::C_INCLUDE_QUERY, DivuvazovConfig::CPP_INCLUDE_QUERY, HostPredefinedQuery(isCpp)},
         Divuvazov::SHELL_OUTPUT_CAP, Divuvazov::SHELL_TIMEOUT_SECONDS, host);
     DisposeIncFilePaths(host[0], hostStarted[0], host[1], hostStarted[1]);
     SCHED_INFO("Preprocess file: %s.", srcFileName.c_str());
@@ -86,12 +91,13 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     macroTable.AddIdentify("__BASE_FILE__", baseFile);
 
     std::set<std::string> definitions = preConfig.GetPreDefineMacros();
-    GetSysPreDefined(definitions, Divuvazov::CheckCppSrcFileName(srcFileName), host[2], hostStarted[2]);
+    GetSysPreDefined(definitions, isCpp, host[2], hostStarted[2]);
     for (const std::string& text : definitions) {
         if (ParseCmdMacro(text) == -1) {
             return -1;
         }
     }
+    macroTable.AddHasOperators();
 
     std::string outputName = GetOutputFileName(".i");
     outputBuffer.Init(&scannerHandle, preConfig.GetGccFormat());
@@ -109,6 +115,22 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     return 0;
 }
 
+namespace {
+// The directives among the arguments of calls in the run's source text.
+class RunArgumentDirectives final : public Divuvazov::ArgumentDirectives {
+public:
+    RunArgumentDirectives(ScanningScheduler& scheduler, TokenScanner& scanner)
+        : scheduler(scheduler), scanner(scanner)
+    {
+    }
+    int RunDirective() override { return scheduler.RunDirectiveInArguments(&scanner); }
+
+private:
+    ScanningScheduler& scheduler;
+    TokenScanner& scanner;
+};
+}  // namespace
+
 int ScanningScheduler::Process()
 {
     Divuvazov::ScannerIO io;
@@ -117,6 +139,8 @@ int ScanningScheduler::Process()
     io.macroPos = &macroPos;
     io.fileTable = &fileTable;
     TokenScanner scanner(&io);
+    RunArgumentDirectives argumentDirectives(*this, scanner);
+    io.argumentDirectives = &argumentDirectives;
     if (scanner.ParseNextToken() == -1) {
         return -1;
     }
@@ -131,7 +155,9 @@ int ScanningScheduler::FileProcessLoop(TokenScanner& scanner)
             // A block left open by its file fails the run.
             return CheckCondBlocksClosed();
         }
-        if (token == Divuvazov::TOKEN_HASH) {
+        // A "#" that a macro expansion produced, or that follows one on its
+        // line, is text.
+        if (token == Divuvazov::TOKEN_HASH && !scanner.ExpandedOnLine()) {
             int result = ParseMacro(&scanner);
             if (result == -1) {
                 return -1;

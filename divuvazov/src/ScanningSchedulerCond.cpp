@@ -9,6 +9,7 @@
 #include "IdentifyInfo.h"
 #include "ScanningScheduler.h"
 #include "ScanningSchedulerCondLog.h"
+#include "ScanningSchedulerHasOperators.h"
 #include "ScanningSchedulerSkipText.h"
 #include "TokenScanner.h"
 
@@ -51,12 +52,15 @@ void ScanningScheduler::CondOutputResume()
 }
 
 int ScanningScheduler::MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogger* table,
-                                            std::uint32_t* platformType, bool& result)
+                                            std::uint32_t* platformType, bool& result, bool valueUsed)
 {
     Divuvazov::ExprEvaluatorInfo info;
     info.tokenScanner = scanner;
     info.identifyLogger = table;
     info.platformType = platformType;
+    ScanningSchedulerHasOperators hasOperators(*this);
+    info.hasOperators = &hasOperators;
+    info.valueUnused = !valueUsed;
     return ExprEvaluator::EvaluateConstantExpression(info, result) == -1 ? -1 : 0;
 }
 
@@ -222,6 +226,19 @@ int ScanningScheduler::CondMacroSkip(TokenScanner* scanner, bool taken)
     return SkipFalseCondMacro(scanner) == -1 ? -1 : 0;
 }
 
+int ScanningScheduler::EndElseEndifLine(TokenScanner* scanner, bool expand, const char* message)
+{
+    ScannerHandle& handle = *scanner->GetHandle();
+    // The rest is looked at as text, not as tokens: a label may hold what
+    // no token rule takes ("#endif don't").
+    const bool blank = CondSkipText::SkipBlanks(handle);
+    if (!blank || (!CondSkipText::AtInputEnd(handle) && handle.InputBufferQworkFront() != '\n')) {
+        COND_WARNING("%s", message);
+        CondSkipText::DropRestOfDirectiveLine(handle);
+    }
+    return expand ? scanner->ParseNextToken() : scanner->ParseNextTokenWithoutExpand();
+}
+
 std::uint32_t ScanningScheduler::MacroElif(TokenScanner* scanner)
 {
     ScannerHandle& handle = *scanner->GetHandle();
@@ -240,7 +257,7 @@ std::uint32_t ScanningScheduler::MacroElif(TokenScanner* scanner)
     // A group before was taken: this one and the rest are skipped, but the
     // condition still gives the line its platform bits.
     bool result = false;
-    if (SetElifCondMacroLine(layer, scanner, result) == -1) {
+    if (SetElifCondMacroLine(layer, scanner, result, true) == -1) {
         return MACRO_FATAL;
     }
     handle.IfStackPop();
@@ -263,11 +280,7 @@ std::uint32_t ScanningScheduler::MacroElse(TokenScanner* scanner)
     if (!byItself && !InnermostBlockInCurrentFile(handle)) {
         return MACRO_FATAL;
     }
-    if (scanner->ParseNextToken() == -1) {
-        return MACRO_FATAL;
-    }
-    if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE) {
-        COND_ERROR("End of line expected after #else.");
+    if (EndElseEndifLine(scanner, true, "End of line expected after #else.") == -1) {
         return MACRO_FATAL;
     }
     if (byItself) {
@@ -313,11 +326,7 @@ std::uint32_t ScanningScheduler::MacroEndif(TokenScanner* scanner)
     CloseInnermostBlock(lineNum);
 
     CondOutputOff();
-    if (scanner->ParseNextToken() == -1) {
-        return MACRO_FATAL;
-    }
-    if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE) {
-        COND_ERROR("End of line expected after #endif");
+    if (EndElseEndifLine(scanner, true, "End of line expected after #endif") == -1) {
         return MACRO_FATAL;
     }
     outputBuffer.TurnOn();

@@ -70,7 +70,7 @@ void ScanningScheduler::SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::u
 }
 
 int ScanningScheduler::SetElifCondMacroLine(const ScannerHandle::BufferPtr& layer, TokenScanner* scanner,
-                                            bool& result)
+                                            bool& result, bool afterTaken)
 {
     if (openBlocks.empty()) {
         COND_ERROR("#elif by itself.");
@@ -80,8 +80,16 @@ int ScanningScheduler::SetElifCondMacroLine(const ScannerHandle::BufferPtr& laye
     line.lineNum = layer->GetFileInputBufferLoction().GetOriLineNum();
     std::uint32_t bits = 0;
     result = false;
-    if (MacroIfGetCondStatus(scanner, &macroTable, &bits, result) == -1) {
-        return -1;
+    if (MacroIfGetCondStatus(scanner, &macroTable, &bits, result, !afterTaken) == -1) {
+        if (!afterTaken) {
+            return -1;
+        }
+        // The skip that follows reads past the rest of the line.
+        result = false;
+        bits = 0;
+        if (scanner->GetCurToken() == Divuvazov::TOKEN_NEWLINE) {
+            scanner->SetCurToken(Divuvazov::TOKEN_OTHER);
+        }
     }
     CondMacroBlock& block = openBlocks.back();
     bool earlierTaken = block.GetStartLine().condResult;

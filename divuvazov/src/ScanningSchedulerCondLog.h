@@ -8,5 +8,6 @@
 #include "DivuvazovLog.h"
 
 #define COND_ERROR(...) LogOutput(g_logId, "ERROR", "ScanningScheduler.cpp", __func__, __LINE__, __VA_ARGS__)
+#define COND_WARNING(...) LogOutput(g_logId, "WARNING", "ScanningScheduler.cpp", __func__, __LINE__, __VA_ARGS__)
 
 #endif /* DIVUVAZOV_SCANNINGSCHEDULERCONDLOG_H */

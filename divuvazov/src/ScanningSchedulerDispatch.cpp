@@ -40,7 +40,8 @@ int ScanningScheduler::ParseMacro(TokenScanner* scanner)
         case Divuvazov::TOKEN_IDENTIFIER:
             return MacroProcess(scanner);
         case Divuvazov::TOKEN_NEWLINE:  // the null directive
-            return scanner->ParseNextToken();
+            // Among a call's arguments the next line is the arguments' own.
+            return directiveInArguments ? 0 : scanner->ParseNextToken();
         case Divuvazov::TOKEN_EOF:
             return 0;
         case Divuvazov::TOKEN_NUMBER:  // a line marker: # 33 "name" 2
@@ -49,6 +50,24 @@ int ScanningScheduler::ParseMacro(TokenScanner* scanner)
             MacroDefault(scanner);
             return 1;
     }
+}
+
+int ScanningScheduler::RunDirectiveInArguments(TokenScanner* scanner)
+{
+    // The directive runs as at the start of a line, but the line being
+    // written (the text before the call) stays, and the call's reading
+    // goes on where the directive ends.
+    TokenScanner::CallState call = scanner->SaveCallState();
+    std::vector<unsigned char> pending = outputBuffer.GetCache();
+    directiveInArguments = true;
+    int rc = scanner->ParseNextTokenWithoutExpand();  // the "#"
+    if (rc == 0) {
+        rc = ParseMacro(scanner) == -1 ? -1 : 0;
+    }
+    directiveInArguments = false;
+    outputBuffer.SetCache(std::move(pending));
+    scanner->RestoreCallState(std::move(call));
+    return rc;
 }
 
 int ScanningScheduler::MacroProcess(TokenScanner* scanner)

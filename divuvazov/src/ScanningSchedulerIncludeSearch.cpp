@@ -70,6 +70,30 @@ FileInputBuffer* ScanningScheduler::GetIncludeFile(Divuvazov::IncludeMacroType k
     return file;
 }
 
+bool ScanningScheduler::HasIncludeFile(const std::string& name, bool angleForm, bool includeNext)
+{
+    // Where an include line of the current file would start its search.
+    Divuvazov::HeaderFileInfo info;
+    info.angleForm = angleForm;
+    info.requestedName = name;
+    Divuvazov::FileBufferStatusType status = Divuvazov::FILE_BUFFER_USER;
+    if (const ScannerHandle::BufferPtr& layer = scannerHandle.GetCurScannerFileInputBuffer()) {
+        const FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
+        info.pathIdx = layer->GetFilePathIdx();
+        info.includerName = loc.GetOriFileName();
+        if (loc.IsSysFile()) {
+            status = Divuvazov::FILE_BUFFER_SYSTEM;
+        }
+    }
+    std::string includerFolder;
+    if (!includeNext && !angleForm) {
+        includerFolder = IncluderFolder(info.includerName);
+    }
+    HeaderPathIndexUpdate(info, includeNext, status);
+    int index = info.pathIdx;
+    return fileTable.IncludeFileExists(name, index, searchPaths, includerFolder);
+}
+
 int ScanningScheduler::OpenIncludeFile(Divuvazov::IncludeMacroType kind, Divuvazov::FileBufferStatusType& status,
                                        Divuvazov::HeaderFileInfo& info,
                                        std::shared_ptr<FileInputBufferSmartLocNode>& node)

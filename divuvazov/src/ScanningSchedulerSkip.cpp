@@ -171,7 +171,7 @@ int ScanningScheduler::MacroElifCondValid(TokenScanner* scanner, std::uint64_t l
             return 0;
         }
         bool result = false;
-        return SetElifCondMacroLine(layer, scanner, result) == -1 ? -1 : 0;
+        return SetElifCondMacroLine(layer, scanner, result, true) == -1 ? -1 : 0;
     }
     return 0;
 }
@@ -195,15 +195,10 @@ int ScanningScheduler::MacroElseCondValid(TokenScanner* scanner, std::uint64_t l
     if (IsUntakenGroup(top)) {
         // No group before was taken: the else group is.
         openBlocks.back().SetElseLine(lineNum);
-        if (scanner->ParseNextTokenWithoutExpand() == -1) {
+        if (EndElseEndifLine(scanner, false, "End of line expected after #else.") == -1) {
             return -1;
         }
-        if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE) {
-            COND_ERROR("End of line expected after #else.");
-            return -1;
-        }
-        CondOutputResume();
-        return scanner->ParseNextToken() == -1 ? -1 : 1;
+        return ResumeAfterSkip(scanner);
     }
     if (top == IF_AFTER_TAKEN) {
         openBlocks.back().SetElseLine(lineNum);
@@ -220,14 +215,20 @@ int ScanningScheduler::MacroBlockPop(TokenScanner* scanner)
         return 1;
     }
     CloseInnermostBlock(layer->GetFileInputBufferLoction().GetOriLineNum());
-    if (scanner->ParseNextTokenWithoutExpand() == -1) {
+    if (EndElseEndifLine(scanner, false, "End of line expected after #endif.") == -1) {
         return -1;
     }
-    if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE) {
-        COND_ERROR("End of line expected after #endif.");
-        return -1;
-    }
+    return ResumeAfterSkip(scanner);
+}
+
+int ScanningScheduler::ResumeAfterSkip(TokenScanner* scanner)
+{
     CondOutputResume();
+    if (directiveInArguments) {
+        // The next line belongs to the arguments of a call.
+        scanner->SetCurToken(Divuvazov::TOKEN_NEWLINE);
+        return 1;
+    }
     return scanner->ParseNextToken() == -1 ? -1 : 1;
 }
 
@@ -235,8 +236,9 @@ int ScanningScheduler::SetMacroPlatformType(TokenScanner* scanner)
 {
     const std::string name = CondSkipText::ReadDirectiveName(*scanner->GetHandle());
     if (name.empty()) {
-        COND_ERROR("Identifier expected following #define.");
-        return -1;
+        // Text of a group that is not taken is not checked: headers guard
+        // themselves with lines such as #define "not to be compiled".
+        return 0;
     }
     // The definition itself is not read; the name gets the platform of the
     // group it stands in.

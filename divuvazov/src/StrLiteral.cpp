@@ -270,8 +270,11 @@ int StrLiteral::ParseCharacterLiteral(ScannerHandle* handle, std::int64_t& value
             if (body.size() == 1) {
                 value = body[0];
             } else if (body.size() > 4) {
-                DIVUVAZOV_ERROR("Too many characters in literal");
-                return -1;
+                // As gcc: a warning, and the constant is worth its last four
+                // characters ('abcde' == 'bcde').
+                DIVUVAZOV_WARNING("Too many characters in literal");
+                body.erase(body.begin(), body.end() - 4);
+                value = static_cast<std::int64_t>(TransBytesToWChar(body, 4));
             } else {
                 value = static_cast<std::int64_t>(TransBytesToWChar(body, static_cast<unsigned int>(body.size())));
             }

@@ -139,6 +139,9 @@ int TokenScanner::ParseNextToken()
         if (literalIdentifier) {
             flags &= ~FLAG_LITERAL_IDENTIFIER;
         }
+        if (curToken == Divuvazov::TOKEN_NEWLINE) {
+            expandedOnLine = false;
+        }
         return rc;
     }
 }

@@ -47,18 +47,46 @@ private:
 
 }  // namespace
 
+TokenScanner::CallState TokenScanner::SaveCallState() const
+{
+    CallState state;
+    state.curToken = curToken;
+    state.flags = flags;
+    state.identifier = identifier;
+    state.numberTouchesNext = numberTouchesNext;
+    state.expandedOnLine = expandedOnLine;
+    return state;
+}
+
+void TokenScanner::RestoreCallState(CallState&& state)
+{
+    curToken = state.curToken;
+    flags = state.flags;
+    identifier = std::move(state.identifier);
+    numberTouchesNext = state.numberTouchesNext;
+    expandedOnLine = state.expandedOnLine;
+}
+
 int TokenScanner::ParseMacroCall(const Divuvazov::IdentifyInfo& info)
 {
-    args.clear();
-    argText.clear();
     Divuvazov::MacroScanArgs request;
     request.paramCount = static_cast<std::uint32_t>(info.macroArgs.size());
     request.variadic = (info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0;
     request.macroName = identifier;
-    if (MacroScanner::MacroScanArgs(io->scannerHandle, request, args, argText) != 0) {
+    // Read into buffers of this call: a directive among the arguments may
+    // read calls of its own (#if F(x)). Such directives run only where the
+    // call stands in running text, not on a directive's line.
+    std::vector<std::string> callArgs;
+    std::string callText;
+    Divuvazov::ArgumentDirectives* directives = IsDirectiveLine() ? nullptr : io->argumentDirectives;
+    const int rc = MacroScanner::MacroScanArgs(io->scannerHandle, request, callArgs, callText, directives);
+    args = std::move(callArgs);
+    argText = std::move(callText);
+    if (rc != 0) {
         return -1;
     }
-    if ((info.typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0 && MacroScanner::ParsePragmaArg(args, argText) != 0) {
+    if ((info.typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0 &&
+        MacroScanner::ParseExpandedPragmaArg(io->scannerHandle, io->macroTable, args, argText) != 0) {
         return -1;
     }
     return 0;
@@ -85,10 +113,16 @@ int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::Identif
     }
 
     std::set<std::string> related;
+    // An invocation that the expansion leaves open at its end takes its
+    // arguments from the source that follows (#define AA BB( then AA 1)).
+    std::string openTail;
     {
         ExpandingMark mark(table, name);
         expansionResult.clear();
-        if (MacroScanner::MacroExpand(handle, table, expansionText, expansionResult, related) != 0) {
+        MacroScanner::ExpandOptions options;
+        options.keepDefinedOperands = table->GetRecordPlatformTypeFlag();
+        options.openTail = &openTail;
+        if (MacroScanner::MacroExpand(handle, table, expansionText, expansionResult, related, options) != 0) {
             return STEP_ERROR;
         }
         if (const auto& layer = handle->GetCurScannerFileInputBuffer()) {
@@ -99,8 +133,14 @@ int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::Identif
     MacroScanner::TrimWhiteSpace(expansionResult);
 
     // Read in this order: the expansion, a separator that keeps it from
-    // joining what follows, the character after the call.
-    if (!MacroScanner::IsWhite(next)) {
+    // joining what follows, the character after the call. An open
+    // invocation comes between the expansion and that character, as text
+    // that is read (and expanded) again.
+    if (!openTail.empty()) {
+        std::vector<unsigned char> tail(1, Divuvazov::EXPANSION_SEPARATOR);
+        tail.insert(tail.end(), openTail.begin(), openTail.end());
+        handle->InputBufferPushText(tail);
+    } else if (!MacroScanner::IsWhite(next)) {
         handle->InputBufferPushText(Divuvazov::EXPANSION_SEPARATOR);
     }
     if (expansionResult.empty()) {
@@ -110,6 +150,7 @@ int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::Identif
     }
     handle->EnableExpanded();
 
+    expandedOnLine = true;
     hold.Release();
     OutputPut(Divuvazov::EXPANSION_SEPARATOR);
     Consume();

@@ -149,7 +149,7 @@ int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedI
     Divuvazov::IdentifyInfo info;
     const bool found = io->macroTable != nullptr && io->macroTable->GetIdentify(identifier, info);
     if (!found || (info.typeMask & Divuvazov::IDENTIFY_DEFINED) == 0 || (flags & FLAG_LITERAL_IDENTIFIER) != 0 ||
-        (info.typeMask & Divuvazov::IDENTIFY_EXPANDING) != 0) {
+        (info.typeMask & (Divuvazov::IDENTIFY_EXPANDING | Divuvazov::IDENTIFY_HAS_OPERATOR)) != 0) {
         return WritePlainIdentifier(hold);
     }
     if ((info.typeMask & Divuvazov::IDENTIFY_DYNAMIC_BITS) != 0) {

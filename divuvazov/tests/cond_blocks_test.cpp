@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cond_run_driver.h"
+#include "fixtures/sched/SchedHarness.h"
 
 namespace {
 
@@ -155,14 +156,8 @@ const FailCase kFailCases[] = {
     {"ifdef_without_name", {{"main.c", "#ifdef\n#endif\n"}}, "Identifier expected following #ifdef."},
     {"ifndef_without_name", {{"main.c", "#ifndef 1\n#endif\n"}}, "Identifier expect follow #ifndef."},
     {"tokens_after_if_expression", {{"main.c", "#if 1 2\n#endif\n"}}, "End of line expected after #if expression."},
-    {"tokens_after_else", {{"main.c", "#if 1\n#else x\n#endif\n"}}, "End of line expected after #else."},
-    {"tokens_after_endif", {{"main.c", "#if 1\n#endif x\n"}}, "End of line expected after #endif"},
-    {"tokens_after_skipped_else", {{"main.c", "#if 0\n#else x\n#endif\n"}}, "End of line expected after #else."},
-    {"tokens_after_skipped_endif", {{"main.c", "#if 0\n#endif x\n"}}, "End of line expected after #endif."},
     {"tokens_after_skipped_elif", {{"main.c", "#if 0\n#elif 1 2\n#endif\n"}},
      "End of line expected following #elif expr."},
-    {"skipped_define_without_name", {{"main.c", "#if 0\n#define\n#endif\n"}},
-     "Identifier expected following #define."},
     {"input_ends_in_first_group", {{"main.c", "#if 0\nx\n"}}, "not endif finished! BlockStatus is: 0"},
     {"input_ends_in_elif_group", {{"main.c", "#if 0\n#elif 0\n"}}, "not endif finished! BlockStatus is: 1"},
     {"input_ends_in_else_group", {{"main.c", "#if 1\n#else\n"}}, "not endif finished! BlockStatus is: 2"},
@@ -170,6 +165,56 @@ const FailCase kFailCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sources, CondFailTest, ::testing::ValuesIn(kFailCases),
                          [](const ::testing::TestParamInfo<FailCase>& info) { return info.param.name; });
+
+// Sources that gcc accepts with a warning, or without one: the run goes on
+// and gives the text lines of gcc.
+struct AcceptCase {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* warning;  // nullptr: no WARNING line
+    const char* text;     // the ".i" text lines
+};
+
+class CondAcceptTest : public ::testing::TestWithParam<AcceptCase> {};
+
+TEST_P(CondAcceptTest, RunGoesOn)
+{
+    const AcceptCase& c = GetParam();
+    CondRun run = RunCondSource(c.files, kWhiteList);
+    EXPECT_EQ(run.rc, 0) << ::testing::PrintToString(run.errors);
+    if (c.warning != nullptr) {
+        EXPECT_EQ(run.warnings, std::vector<std::string>{c.warning});
+    } else {
+        EXPECT_TRUE(run.warnings.empty()) << ::testing::PrintToString(run.warnings);
+    }
+    EXPECT_EQ(SchedHarness::TextLines(run.text), c.text);
+}
+
+const AcceptCase kAcceptCases[] = {
+    // "#endif FOO" of legacy code: a warning, the label passed over as text.
+    {"tokens_after_else", {{"main.c", "#if 0\n#else x\nint e;\n#endif\n"}}, "End of line expected after #else.",
+     "int e;\n"},
+    {"tokens_after_endif", {{"main.c", "#if 1\nint t;\n#endif x 'y\nint a;\n"}}, "End of line expected after #endif",
+     "int t;\nint a;\n"},
+    {"tokens_after_else_of_taken_group", {{"main.c", "#if 1\nint t;\n#else x\nint e;\n#endif\n"}},
+     "End of line expected after #else.", "int t;\n"},
+    {"tokens_after_skipped_endif", {{"main.c", "#if 0\nint s;\n#endif x\nint a;\n"}},
+     "End of line expected after #endif.", "int a;\n"},
+    {"comment_after_endif", {{"main.c", "#if 1\n#endif /* one\n two */\nint a;\n"}}, nullptr, "int a;\n"},
+    {"text_after_comment_after_endif", {{"main.c", "#if 1\n#endif /* one\n two */ int b;\nint a;\n"}},
+     "End of line expected after #endif", "int a;\n"},
+    // Text of a group not taken is not checked.
+    {"skipped_define_without_name", {{"main.c", "#if 0\n#define\n#define \"text\"\n#undef 1\n#endif\nint a;\n"}},
+     nullptr, "int a;\n"},
+    // An "#elif" after a taken group is not evaluated.
+    {"empty_elif_after_taken_group", {{"main.c", "#if 1\nint t;\n#elif\nint e;\n#endif\n"}},
+     "primary expression expected, not 34", "int t;\n"},
+    {"unparsable_elif_after_taken_group", {{"main.c", "#if 0\n#elif 1\nint t;\n#elif (\n#elif 1 / 0\n#endif\n"}},
+     "primary expression expected, not 34", "int t;\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, CondAcceptTest, ::testing::ValuesIn(kAcceptCases),
+                         [](const ::testing::TestParamInfo<AcceptCase>& info) { return info.param.name; });
 
 TEST(CondBlocksTest, AcceptedTrailingTokensAfterElifOfTakenBlock)
 {

@@ -33,6 +33,7 @@ struct CondRun {
     std::map<std::string, Divuvazov::IdentifyInfo> macros;
     std::string text;                // the ".i" file
     std::vector<std::string> errors;  // ERROR lines
+    std::vector<std::string> warnings;  // WARNING lines
     std::map<std::string, std::string> sentries;  // file base name -> include sentry
 };
 
@@ -104,6 +105,7 @@ inline CondRun RunCondSource(const std::map<std::string, std::string>& files,
     }
     run.text = ReadWholeFile(tree.Path("main.i"));
     run.errors = LogCapture::Texts("ERROR");
+    run.warnings = LogCapture::Texts("WARNING");
     return run;
 }
 

@@ -139,24 +139,24 @@ TEST(DefineHost, PredefinedMacrosOfTheHost)
         "#define __has_attribute(x) __has_attribute__(x)",
         "#define __LONG_" + std::string(1100, 'L') + " 1",
     };
+    host.cppDefines = {"#define __GNUC__ 12", "#define __cplusplus 201703L", "#define __cpp_exceptions 199711L"};
     SchedHarness::InstallFakeGcc(tree, host);
     std::set<std::string> texts = {"__GNUC__=4"};
     ASSERT_EQ(ScanningScheduler::GetSysPreDefined(texts, false), 0);
     std::set<std::string> expected = {
         "__GNUC__=4",
         "__GNUC__=12",
-        "__EMPTY_HOST_MACRO",
+        // Listed without a value: defined empty, as the host defines it.
+        "__EMPTY_HOST_MACRO=",
         "__SPACED=two  words",
-        "__has_include(STR)=0",
-        "__has_include_next(STR)=0",
-        "__has_attribute(x)=__has_attribute__(x)",
-        // Not listed by the host, tested by its headers:
-        "__has_builtin(STR)=0",
-        "__has_cpp_attribute(STR)=0",
-        "__has_c_attribute(STR)=0",
     };
     for (const std::string& t : expected) {
         EXPECT_EQ(texts.count(t), 1u) << t;
+    }
+    // The __has_ operators are the run's own (IdentifyLogger::AddHasOperators),
+    // never macros of the listing.
+    for (const std::string& t : texts) {
+        EXPECT_NE(t.rfind("__has_", 0), 0u) << t;
     }
     EXPECT_EQ(texts.count("__cplusplus=199711L"), 0u);
     // A line longer than the reading buffer arrives in pieces.
@@ -166,9 +166,18 @@ TEST(DefineHost, PredefinedMacrosOfTheHost)
     }
     EXPECT_TRUE(longPiece);
 
+    // A C++ source has the host's C++-mode listing, its __cplusplus too.
     std::set<std::string> cpp;
     ASSERT_EQ(ScanningScheduler::GetSysPreDefined(cpp, true), 0);
-    EXPECT_EQ(cpp.count("__cplusplus=199711L"), 1u);
+    EXPECT_EQ(cpp, (std::set<std::string>{"__GNUC__=12", "__cplusplus=201703L", "__cpp_exceptions=199711L"}));
+
+    // A C++ listing without __cplusplus still leaves C++ sources with one.
+    host.cppDefines = {"#define __GNUC__ 12"};
+    SchedHarness::InstallFakeGcc(tree, host);
+    Divuvazov::HostQueryCache::Reset();
+    std::set<std::string> bare;
+    ASSERT_EQ(ScanningScheduler::GetSysPreDefined(bare, true), 0);
+    EXPECT_EQ(bare.count("__cplusplus=199711L"), 1u);
 }
 
 TEST(DefineHost, RunEntersHostAndCallerDefinitions)
@@ -189,7 +198,7 @@ TEST(DefineHost, RunEntersHostAndCallerDefinitions)
     SchedHarness::Run run = SchedHarness::RunConfig(config);
     ASSERT_TRUE(run.Ok()) << run.output;
     std::string text = SchedHarness::TextLines(run.output);
-    EXPECT_NE(text.find("int g = 12; int h = 5; int m = 1; int e = 1;"), std::string::npos) << text;
+    EXPECT_NE(text.find("int g = 12; int h = 5; int m = 1; int e = ;"), std::string::npos) << text;
     EXPECT_NE(text.find("long c = 199711L;"), std::string::npos);
     EXPECT_NE(text.find("int hasnot;"), std::string::npos);
     EXPECT_EQ(text.find("int has;"), std::string::npos);

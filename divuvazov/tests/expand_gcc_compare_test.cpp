@@ -101,6 +101,11 @@ const ExpandCase kCases[] = {
     // _Pragma.
     {"pragma_plain", "a _Pragma(\"omp parallel for\") b\n", Expect::GCC, ""},
     {"pragma_from_macro", "#define DO(x) _Pragma(#x) y\nDO(message(\"hi\"))\n", Expect::GCC, ""},
+    // The operand is macro-expanded before it is read as a string.
+    {"pragma_operand_expanded",
+     "#define S(x) #x\n#define XS(x) S(x)\n#define M(x) _Pragma(S(message(x)))\n#define P GCC visibility push(default)\n"
+     "M(\"hi\") z _Pragma(XS(P)) w\n",
+     Expect::GCC, ""},
     {"pragma_wide", "_Pragma(L\"weak foo\")\n", Expect::GCC, ""},
     {"pragma_escapes", "_Pragma(\"message(\\\"a\\\\\\\\b\\\")\")\n", Expect::GCC, ""},
     // The backslash of any escape is dropped, so "\t" becomes "t"; gcc only
@@ -126,14 +131,18 @@ const ExpandCase kCases[] = {
      Expect::GCC, ""},
     {"arguments_beyond_nested_expansion", "#define f(a) [a]\n#define g f\n#define h g(~\n#define X(y) h y)\nX(5)\n",
      Expect::GCC, ""},
-    {"arguments_beyond_expansion", "#define f(a) [a]\n#define g f\n#define h g(~\nh 5)\n", Expect::GCC, "",
-     "the tokenizer's own expansion of h is the outermost text (arguments_beyond_outermost_expansion)"},
-    // The outermost text of an expansion, the one the tokenizer hands over,
-    // ends where it ends: an invocation left open there fails, where gcc
-    // goes on reading the source.
-    {"arguments_beyond_outermost_expansion", "#define f(a) [a]\n#define g f\n#define h g(~\nh 5)\n",
-     Expect::ERROR_PINNED, "premature end of macro argument", nullptr,
-     "the driver's text is itself the outermost text (arguments_beyond_expansion)"},
+    {"arguments_beyond_expansion", "#define f(a) [a]\n#define g f\n#define h g(~\nh 5)\n", Expect::GCC, ""},
+    // An invocation left open at the end of the outermost expansion, the one
+    // the tokenizer hands over, reads on into the source, as with gcc.
+    {"arguments_beyond_outermost_expansion",
+     "#define BB(x) [x]\n#define AA BB(\n#define CC AA\n#define T(a, b) <a|b>\n#define OT T(1,\n"
+     "AA 1) 2) CC 3) 4) OT 2) 5\n",
+     Expect::GCC, ""},
+    // A macro without parameters takes no argument from "( )" that other
+    // expansions assemble.
+    {"empty_arguments_from_expansions",
+     "#define Z() 0\n#define list ( )\n#define LP (\n#define RP )\n#define F(x) x\nF(Z list) F(Z LP RP)\n",
+     Expect::GCC, ""},
     // A name painted in an argument gets pasted into a new name, which is
     // not painted.
     {"paste_painted_left_operand",

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "CaseName.h"
 #include "ExprTestEval.h"
 #include "LogCapture.h"
 
@@ -22,6 +23,11 @@ struct ValueCase {
 };
 
 class ExprValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+std::string ValueCaseName(const ::testing::TestParamInfo<ValueCase>& info)
+{
+    return CaseName(info.param.text);
+}
 
 TEST_P(ExprValueTest, ValueAndSignedness)
 {
@@ -70,7 +76,20 @@ const ValueCase kPrecedence[] = {
     {"undefined_name + 1", 1, false},
     {"undefined_name", 0, false},
 };
-INSTANTIATE_TEST_SUITE_P(Precedence, ExprValueTest, ::testing::ValuesIn(kPrecedence));
+INSTANTIATE_TEST_SUITE_P(Precedence, ExprValueTest, ::testing::ValuesIn(kPrecedence), ValueCaseName);
+
+// Every operand is read, but a division by zero in an operand whose value
+// is not used is worth 0 instead of an error, as with gcc.
+const ValueCase kUnusedOperands[] = {
+    {"0 && (1 / 0)", 0, false},
+    {"1 || 2 / 0", 1, false},
+    {"1 ? 1 : 1 % (2 - 2)", 1, false},
+    {"0 ? 1 / 0 : 7", 7, false},
+    {"0 && (1 ? 2 / 0 : 3)", 0, false},
+    {"1 ? 0 : 0u / 0", 0, true},
+    {"0 && 1 / 0 || 1", 1, false},
+};
+INSTANTIATE_TEST_SUITE_P(UnusedOperands, ExprValueTest, ::testing::ValuesIn(kUnusedOperands), ValueCaseName);
 
 const ValueCase kUnsigned[] = {
     {"-1 > 0u", 1, false},
@@ -100,7 +119,7 @@ const ValueCase kUnsigned[] = {
     {"(0, 1u)", 1, true},
     {"(1u, 1)", 1, false},
 };
-INSTANTIATE_TEST_SUITE_P(UnsignedRules, ExprValueTest, ::testing::ValuesIn(kUnsigned));
+INSTANTIATE_TEST_SUITE_P(UnsignedRules, ExprValueTest, ::testing::ValuesIn(kUnsigned), ValueCaseName);
 
 // The cases on which C traps or leaves the result undefined, defined here.
 const ValueCase kTraps[] = {
@@ -124,7 +143,7 @@ const ValueCase kTraps[] = {
     {"-1 >> 64", -1, false},
     {"-8 >> 1", static_cast<std::int64_t>(0x7ffffffffffffffcULL), false},
 };
-INSTANTIATE_TEST_SUITE_P(Traps, ExprValueTest, ::testing::ValuesIn(kTraps));
+INSTANTIATE_TEST_SUITE_P(Traps, ExprValueTest, ::testing::ValuesIn(kTraps), ValueCaseName);
 
 struct ErrorCase {
     const char* text;
@@ -155,9 +174,10 @@ TEST_P(ExprErrorTest, FailsWithItsMessage)
 const ErrorCase kErrors[] = {
     {"1 / 0", "divide by zero", "DivideTokenInArithmeticOperate"},
     {"1 % 0", "divide by zero", "ModeTokenInArithmeticOperate"},
-    {"0 && (1 / 0)", "divide by zero", "DivideTokenInArithmeticOperate"},
-    {"1 || 2 / 0", "divide by zero", "DivideTokenInArithmeticOperate"},
-    {"1 ? 1 : 1 % (2 - 2)", "divide by zero", "ModeTokenInArithmeticOperate"},
+    {"1 && 1 / 0", "divide by zero", "DivideTokenInArithmeticOperate"},
+    {"0 || 2 / 0", "divide by zero", "DivideTokenInArithmeticOperate"},
+    {"0 ? 1 : 1 % (2 - 2)", "divide by zero", "ModeTokenInArithmeticOperate"},
+    {"(0 && 1) + 1 / 0", "divide by zero", "DivideTokenInArithmeticOperate"},
     {"!(1 / 0)", "divide by zero", "DivideTokenInArithmeticOperate"},
     {"1 / 0u", "divide by zero", "DivideTokenInArithmeticOperate"},
     {"(1 + 2", ") expected", "LparenTokenInUnaryOperate"},
@@ -176,7 +196,8 @@ const ErrorCase kErrors[] = {
     {"!defined(X", "')' expected", "CheckTokenRparent"},
     {"defined(X Y)", "')' expected", "CheckTokenRparent"},
 };
-INSTANTIATE_TEST_SUITE_P(Messages, ExprErrorTest, ::testing::ValuesIn(kErrors));
+INSTANTIATE_TEST_SUITE_P(Messages, ExprErrorTest, ::testing::ValuesIn(kErrors),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return CaseName(info.param.text); });
 
 TEST(ExprEvaluatorTest, DefinedOnATextHandleIsZeroAndChecksItsSyntax)
 {

@@ -87,6 +87,14 @@ const char* const kCases[] = {
     "0777 + 0x1F + 0b101",
     "10ull + 3LL - 2U",
     "(2 || 1 / 1) + (0 && 1 % 1)",
+    // Every operand is read, but a division by zero whose value is not used
+    // is no error.
+    "0 && (1 / 0)",
+    "1 || 1 % 0",
+    "1 ? 1 : 1 / 0",
+    "0 ? 2 / 0 : 5u",
+    "PLAIN - 5 != 0 && 100 / (PLAIN - 5) > 2",
+    "0 && (1 ? 2 % 0 : 3)",
 };
 
 struct Probe {
@@ -196,9 +204,6 @@ const Difference kDifferences[] = {
     {"(~0 >> 3 << 1) < 0", 0, true, "\">>\" fills with zero bits"},
     {"1 << 64", 1, false, "shift counts are taken modulo 64"},
     {"(1 << 65) == 2", 1, false, "shift counts are taken modulo 64"},
-    {"0 && (1 / 0)", -1, false, "every operand is evaluated, so an unused division by zero fails"},
-    {"1 || 1 % 0", -1, true, "every operand is evaluated"},
-    {"1 ? 1 : 1 / 0", -1, true, "every operand is evaluated"},
     {"'\\377' == 255", 1, false, "a one-byte character constant is its byte value"},
 };
 

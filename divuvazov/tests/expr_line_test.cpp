@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "CaseName.h"
 #include "ExprEvaluator.h"
 #include "ExprLineDriver.h"
 #include "LogCapture.h"
@@ -46,6 +47,11 @@ struct LineCase {
 
 class ExprLineTest : public ::testing::TestWithParam<LineCase> {};
 
+std::string LineCaseName(const ::testing::TestParamInfo<LineCase>& info)
+{
+    return CaseName(info.param.line);
+}
+
 TEST_P(ExprLineTest, ValueAndPlatformBits)
 {
     const LineCase& c = GetParam();
@@ -83,7 +89,7 @@ const LineCase kValues[] = {
     {"1 /* comment */ + 1 // rest", true, 0},
     {"(1 ? MINUS_ONE : 0u) > 0", true, 0},
 };
-INSTANTIATE_TEST_SUITE_P(Values, ExprLineTest, ::testing::ValuesIn(kValues));
+INSTANTIATE_TEST_SUITE_P(Values, ExprLineTest, ::testing::ValuesIn(kValues), LineCaseName);
 
 const LineCase kPlatform[] = {
     // defined, and the count of enclosing "!".
@@ -112,9 +118,11 @@ const LineCase kPlatform[] = {
     {"DEEPARCH == 1", true, PLATFORM_X86},
     {"ARMISH", false, PLATFORM_ARM},
     {"IS_ARM", false, PLATFORM_ARM},
-    // The expansion of IS_ARM looks __aarch64__ up outside the defined
-    // operand as well, so its plain bits join the complemented ones.
-    {"!IS_ARM", true, 7},
+    // The operand of the defined that IS_ARM expands to is not expanded,
+    // as with gcc: under "!" only the complemented bits count.
+    {"!IS_ARM", true, PLATFORM_X86 | PLATFORM_OTHERS},
+    // A defined macro as that operand stays a name: defined(PLAIN).
+    {"IS_PLAIN", true, 0},
     {"defined(MYARCH)", true, PLATFORM_X86},
     {"defined DEEPARCH", true, PLATFORM_X86},
     {"!defined(MYARCH)", false, PLATFORM_ARM | PLATFORM_OTHERS},
@@ -122,7 +130,7 @@ const LineCase kPlatform[] = {
     {"defined(F)", true, 0},
     {"defined(SELF)", true, 0},
 };
-INSTANTIATE_TEST_SUITE_P(PlatformBits, ExprLineTest, ::testing::ValuesIn(kPlatform));
+INSTANTIATE_TEST_SUITE_P(PlatformBits, ExprLineTest, ::testing::ValuesIn(kPlatform), LineCaseName);
 
 // A function-like name without "(" on its line stands alone, worth 0; the
 // next line is not taken as its arguments.
@@ -135,7 +143,7 @@ const LineCase kFunctionNames[] = {
     {"!F\n(5)", true, 0},
     {"F // c\n(1)", false, 0},
 };
-INSTANTIATE_TEST_SUITE_P(FunctionNames, ExprLineTest, ::testing::ValuesIn(kFunctionNames));
+INSTANTIATE_TEST_SUITE_P(FunctionNames, ExprLineTest, ::testing::ValuesIn(kFunctionNames), LineCaseName);
 
 TEST(ExprLineUseRecords, DefinedOperandsRecordArchitectureUses)
 {
@@ -235,12 +243,9 @@ const LineErrorCase kLineErrors[] = {
     {"!defined(__aarch64__", "')' expected"},
     {"!defined", "identifier expected after 'defined'"},
     {"!(1", ") expected"},
-    // The expansion engine expands the whole replacement list, the operand
-    // of a defined in it too (gcc leaves that operand alone): a defined
-    // macro there leaves "defined(1)".
-    {"IS_PLAIN", "identifier expected after 'defined'"},
 };
-INSTANTIATE_TEST_SUITE_P(Messages, ExprLineErrorTest, ::testing::ValuesIn(kLineErrors));
+INSTANTIATE_TEST_SUITE_P(Messages, ExprLineErrorTest, ::testing::ValuesIn(kLineErrors),
+                         [](const ::testing::TestParamInfo<LineErrorCase>& info) { return CaseName(info.param.line); });
 
 TEST(ExprLineDepth, DeepNestingFailsWithAnError)
 {

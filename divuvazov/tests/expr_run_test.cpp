@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "CaseName.h"
 #include "cond_run_driver.h"
 #include "ExprEvaluator.h"
 #include "HostCommand.h"
@@ -113,15 +114,16 @@ TEST_P(ExprRunFailTest, EvaluationErrorsFailTheRun)
 }
 
 const FailingCase kFailing[] = {
-    {"#if 0 && (1 / 0)\n#endif\n", "divide by zero"},
-    {"#if 1\n#elif 1 || 2 % 0\n#endif\n", "divide by zero"},
+    {"#if 1 && (1 / 0)\n#endif\n", "divide by zero"},
+    {"#if 0\n#elif 0 || 2 % 0\n#endif\n", "divide by zero"},
     {"#if\n#endif\n", "primary expression expected, not 34"},
     {"#if !(1\n#endif\n", ") expected"},
     {"#if 1 ? 2\n#endif\n", ": expected"},
     {"#if defined\n#endif\n", "identifier expected after 'defined'"},
     {"#if defined(X\n#endif\n", "')' expected"},
 };
-INSTANTIATE_TEST_SUITE_P(Messages, ExprRunFailTest, ::testing::ValuesIn(kFailing));
+INSTANTIATE_TEST_SUITE_P(Messages, ExprRunFailTest, ::testing::ValuesIn(kFailing),
+                         [](const ::testing::TestParamInfo<FailingCase>& info) { return CaseName(info.param.source); });
 
 TEST(ExprRunTest, DeepNestingFailsTheRun)
 {

@@ -1,16 +1,21 @@
 /*
  * The host compiler's three listings of a run are started together: the
  * shell commands of one batch run at the same time, each result stays with
- * its command, and a whole run uses the outputs as before.
+ * its command, and a whole run uses the outputs as before. Their answers
+ * are kept for the process: a batch of runs asks the host once, and again
+ * only when the compiler found on PATH changes.
  */
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "DivuvazovConfigShell.h"
+#include "HostQueryCache.h"
 #include "fixtures/sched/SchedHarness.h"
 
 namespace {
@@ -119,6 +124,101 @@ TEST(HostQueries, ARunAsksAllThreeTogetherAndUsesEachAnswer)
     // Search order: the C-only folder, then the C++ folders; a folder of
     // both lists once, among the C++ folders.
     EXPECT_EQ(SchedHarness::TextLines(run.output), "in_c_only;\nin_cpponly_both;\nint g = 12 + 77;\n");
+}
+
+// The fake host of SchedHarness behind a wrapper that logs every call.
+std::string InstallLoggingGcc(const TempTree& tree, const SchedHarness::FakeHost& host)
+{
+    SchedHarness::InstallFakeGcc(tree, host);
+    const std::string real = tree.Path("fakebin/gcc.real");
+    std::rename(tree.Path("fakebin/gcc").c_str(), real.c_str());
+    const std::string log = tree.Path("calls.log");
+    const std::string wrapper =
+        tree.Write("fakebin/gcc", "#!/bin/sh\necho \"$*\" >> '" + log + "'\nexec '" + real + "' \"$@\"\n");
+    chmod(wrapper.c_str(), 0755);
+    return log;
+}
+
+std::size_t Calls(const std::string& log)
+{
+    std::string text = ReadWholeFile(log);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Runs the scheduler over the source without resetting anything of the
+// process, as the runs of a batch follow one another.
+int RunInBatch(const std::string& source)
+{
+    DivuvazovConfig config;
+    config.SetSrcFileName(source);
+    ScanningScheduler scheduler(config);
+    std::string name = source;
+    if (scheduler.InitScheduler(name) != 0 || scheduler.Process() != 0) {
+        return -1;
+    }
+    return scheduler.Finish();
+}
+
+TEST(HostQueries, ABatchAsksTheHostOnceWhileTheCompilerStaysTheSame)
+{
+    TempTree tree;
+    SchedHarness::FakeHost host;
+    host.defines = {"#define __GNUC__ 12"};
+    const std::string log = InstallLoggingGcc(tree, host);
+    SchedHarness::PrepareProcess();
+    const std::string source = tree.Write("src/a.c", "#if __has_builtin(__builtin_x) || __has_attribute(y)\n#endif\n");
+    for (int run = 0; run < 4; ++run) {
+        ASSERT_EQ(RunInBatch(source), 0) << run;
+    }
+    // Three listings and the two names, once for all four runs.
+    EXPECT_EQ(Calls(log), 5u);
+    EXPECT_EQ(Divuvazov::HostQueryCache::CommandsRun(), 5u);
+
+    // A C++ source asks for the host's C++ listing, and its names in C++.
+    const std::string cpp = tree.Write("src/b.cpp", "#if __has_builtin(__builtin_x)\n#endif\n");
+    ASSERT_EQ(RunInBatch(cpp), 0);
+    ASSERT_EQ(RunInBatch(cpp), 0);
+    EXPECT_EQ(Calls(log), 7u);
+
+    // Another compiler (here: the same file changed) is asked again.
+    const std::string wrapper = tree.Path("fakebin/gcc");
+    tree.Write("fakebin/gcc", ReadWholeFile(wrapper) + "# changed\n");
+    ASSERT_EQ(RunInBatch(source), 0);
+    EXPECT_EQ(Calls(log), 12u);
+    setenv("PATH", SchedHarness::OriginalPath().c_str(), 1);
+}
+
+TEST(HostQueries, KeyedByTheCompilerOnPath)
+{
+    TempTree tree;
+    const std::string first = tree.Write("one/gcc", "#!/bin/sh\necho one\n");
+    const std::string second = tree.Write("two/gcc", "#!/bin/sh\necho two\n");
+    chmod(first.c_str(), 0755);
+    chmod(second.c_str(), 0755);
+    Divuvazov::HostQueryCache::Reset();
+    auto ask = [&](const std::string& folder) {
+        setenv("PATH", (folder + ":" + SchedHarness::OriginalPath()).c_str(), 1);
+        Divuvazov::ShellCommandResult result;
+        EXPECT_TRUE(Divuvazov::HostQueryCache::RunOne("gcc", 1024, 10, result));
+        return result.output;
+    };
+    EXPECT_EQ(ask(tree.Path("one")), "one\n");
+    EXPECT_EQ(ask(tree.Path("two")), "two\n");
+    EXPECT_EQ(ask(tree.Path("one")), "one\n");
+    EXPECT_EQ(Divuvazov::HostQueryCache::CommandsRun(), 2u);
+    EXPECT_NE(Divuvazov::HostQueryCache::HostCompilerIdentity().find(first), std::string::npos);
+    // Without any gcc on PATH the identity says so.
+    setenv("PATH", tree.Path("none").c_str(), 1);
+    EXPECT_EQ(Divuvazov::HostQueryCache::HostCompilerIdentity(), "none");
+    setenv("PATH", SchedHarness::OriginalPath().c_str(), 1);
+
+    // A command that timed out or was cut at its cap is not kept.
+    Divuvazov::HostQueryCache::Reset();
+    Divuvazov::ShellCommandResult result;
+    ASSERT_TRUE(Divuvazov::HostQueryCache::RunOne("yes", 100, 10, result));
+    EXPECT_TRUE(result.truncated);
+    ASSERT_TRUE(Divuvazov::HostQueryCache::RunOne("yes", 100, 10, result));
+    EXPECT_EQ(Divuvazov::HostQueryCache::CommandsRun(), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "IdentifyLogger.h"
 
 using Divuvazov::IdentifyInfo;
@@ -113,9 +114,7 @@ void PrintTo(const TwoEntries& c, std::ostream* os)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, IdentifyTwoEntries, ::testing::ValuesIn(twoEntryCases),
-                         [](const ::testing::TestParamInfo<TwoEntries>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+                         [](const ::testing::TestParamInfo<TwoEntries>& info) { return CaseName(info.param.what); });
 
 TEST(IdentifyLogger, NewNameEntersUnchanged)
 {

@@ -245,6 +245,52 @@ TEST(IncludeOnce, GuardsPragmaOnceAndImport)
     EXPECT_NE(run.output.find("int after = 12;"), std::string::npos);
 }
 
+// __has_include and __has_include_next answer as an include line of the
+// same file would search, without reading the header found.
+TEST(HasInclude, AnswersAsTheIncludeSearch)
+{
+    TempTree tree;
+    SchedHarness::InstallFakeGcc(tree, {});
+    tree.Write("first/x.h",
+               "#if __has_include_next(<x.h>)\nnext_found;\n#endif\n"
+               "#if __has_include_next(<only_first.h>)\nwrong_next;\n#endif\n");
+    tree.Write("first/only_first.h", "not_read;\n");
+    tree.Write("second/x.h", "");
+    tree.Write("src/near.h", "");
+    std::string source = tree.Write("src/main.c",
+                                    "#if __has_include(\"near.h\") && !__has_include(<near.h>)\nquoted_near;\n#endif\n"
+                                    "#define ONLY <only_first.h>\n"
+                                    "#if __has_include(ONLY) && !__has_include(<no/such.h>)\nin_list;\n#endif\n"
+                                    "#include <x.h>\n");
+    SchedHarness::Run run = SchedHarness::RunSource(source, {tree.Path("first"), tree.Path("second")}, {}, true);
+    ASSERT_TRUE(run.Ok()) << ::testing::PrintToString(LogCapture::Texts("ERROR"));
+    const FileInputBuffer* probed = run.scheduler->GetFileTable().FindFileInputBuffer(tree.Path("first/only_first.h"));
+    EXPECT_TRUE(probed == nullptr || !probed->IsRead());
+    run.Close();
+    EXPECT_EQ(SchedHarness::TextLines(run.output), "quoted_near;\nin_list;\nnext_found;\n");
+}
+
+// A guarded header that its sub-headers include again after its guard's
+// #endif (boost/predef/os/bsd.h) comes back into its own chain of includes,
+// 26 levels deep here: no cyclic inclusion below gcc's depth limit.
+TEST(IncludeOnce, HeaderReenteringItsChainIsNoCyclicInclusion)
+{
+    TempTree tree;
+    SchedHarness::InstallFakeGcc(tree, {});
+    std::string subs;
+    for (int i = 0; i < 12; ++i) {
+        const std::string guard = "SUB" + std::to_string(i);
+        tree.Write("src/sub" + std::to_string(i) + ".h",
+                   "#ifndef " + guard + "\n#define " + guard + "\n#include \"top.h\"\n#endif\n");
+        subs += "#include \"sub" + std::to_string(i) + ".h\"\n";
+    }
+    tree.Write("src/top.h", "#ifndef TOP\n#define TOP\nin_top;\n#endif\n" + subs);
+    SchedHarness::Run run = SchedHarness::RunSource(tree.Write("src/main.c", "#include \"top.h\"\nin_main;\n"));
+    ASSERT_TRUE(run.Ok()) << ::testing::PrintToString(LogCapture::Texts("ERROR"));
+    EXPECT_EQ(Count(run.output, "in_top;"), 1);
+    EXPECT_EQ(Count(run.output, "in_main;"), 1);
+}
+
 TEST(IncludeOnce, CyclicInclusionFails)
 {
     TempTree tree;
@@ -256,8 +302,8 @@ TEST(IncludeOnce, CyclicInclusionFails)
     EXPECT_FALSE(LogCapture::Texts("ERROR").empty());
 }
 
-// A system header may redefine a macro, also on its last line; a user
-// header may not.
+// A system header may redefine a macro, also on its last line; in a user
+// header the new definition holds too, with a warning.
 TEST(IncludeOnce, RedefinitionInSystemAndUserHeaders)
 {
     TempTree tree;
@@ -269,8 +315,9 @@ TEST(IncludeOnce, RedefinitionInSystemAndUserHeaders)
     ASSERT_TRUE(run.Ok());
     EXPECT_NE(run.output.find("int x = 2;"), std::string::npos) << run.output;
 
-    std::string bad = tree.Write("src/bad.c", "#include \"u.h\"\nint z;\n");
-    run = SchedHarness::RunSource(bad, {}, {tree.Path("sys")});
-    EXPECT_EQ(run.processResult, -1);
-    EXPECT_TRUE(LogCapture::Has("ERROR", "Redefinition of macro Y. In file(" + user + "), line(3)."));
+    std::string redefines = tree.Write("src/redefines.c", "#include \"u.h\"\nint z = Y;\n");
+    run = SchedHarness::RunSource(redefines, {}, {tree.Path("sys")});
+    ASSERT_TRUE(run.Ok());
+    EXPECT_NE(run.output.find("int z = 2;"), std::string::npos) << run.output;
+    EXPECT_TRUE(LogCapture::Has("WARNING", "Redefinition of macro Y. In file(" + user + "), line(3)."));
 }

@@ -126,7 +126,10 @@ TEST_F(InputLayers, SplicesJoinLinesWhileTheLineCountersMoveOn)
     } cases[] = {
         {"a \\\nb\nz\n", "a b\nz\n", 1, 2},
         {"a \\\r\nb\r\nz\n", "a b\r\nz\n", 1, 2},
-        {"a \\ \nb\n", "a \\ \nb\n", 1, 1},
+        // Blanks between the backslash and the line end: still a splice.
+        {"a \\ \nb\n", "a b\n", 1, 2},
+        {"a \\ \t\r\nb\n", "a b\n", 1, 2},
+        {"a \\x \nb\n", "a \\x \nb\n", 1, 1},
         {"a \\\n\\\nb\n", "a b\n", 1, 3},
         {"x\xFCy\xFD\n", "x\x1F" "4y\x1F" "5\n", 1, 1},
         {"\\\nq", "q\n", 1, 2},
@@ -358,14 +361,15 @@ TEST_F(InputLayers, IncludeGuardIsRecordedWhenTheFileEnds)
     EXPECT_EQ(d.files.FindFileInputBuffer(t.Path("open.h"))->GetIncludeSentry(), "");
 }
 
-TEST_F(InputLayers, SelfInclusionIsRefusedOnceFourCopiesAreOpen)
+// gcc's limit: a chain of includes holds at most 200 files.
+TEST_F(InputLayers, SelfInclusionIsRefusedAtTheDepthLimit)
 {
     std::string header = t.Write("self.h", "s\n#include \"self.h\"\nt\n");
     {
         EchoDriver d;
         EXPECT_EQ(d.Run(t.Write("main.c", "#include \"self.h\"\nm\n"), t.Path("out.i")), -1);
-        // Four copies and the source lie under the texts pushed for the fifth request.
-        EXPECT_EQ(d.handle.GetNestLevel(), 4 + 1);
+        // 199 copies and the source lie under the texts pushed for the next request.
+        EXPECT_EQ(d.handle.GetNestLevel(), 199 + 1);
     }
     auto errors = LogCapture::Texts("ERROR");
     ASSERT_EQ(errors.size(), 1u);
@@ -378,7 +382,7 @@ TEST_F(InputLayers, SelfInclusionIsRefusedOnceFourCopiesAreOpen)
     for (auto at = out.find(entered); at != std::string::npos; at = out.find(entered, at + 1)) {
         ++opened;
     }
-    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(opened, 199);
 }
 
 TEST_F(InputLayers, CyclicInclusionCountsOnlyTheSamePathIndex)
@@ -388,11 +392,14 @@ TEST_F(InputLayers, CyclicInclusionCountsOnlyTheSamePathIndex)
     f.SetOriginData({'x', '\n'});
     ScannerHandle h;
     h.Init();
-    for (int i = 0; i < 8; ++i) {
-        // Alternating path indexes: never more than three covered copies of one.
+    for (int i = 0; i < 200; ++i) {
+        // Alternating path indexes, up to the depth limit.
         ScannerHandle::ResetSpecialCyclicInclusionRecordForTest();
         ASSERT_EQ(h.FileInputBufferPush(&f, Divuvazov::FILE_BUFFER_USER, i % 2, nullptr), 0) << i;
     }
+    // At the limit, the file at a search position of its own is no repeat.
+    ScannerHandle::ResetSpecialCyclicInclusionRecordForTest();
+    EXPECT_EQ(h.FileInputBufferPush(&f, Divuvazov::FILE_BUFFER_USER, 2, nullptr), 0);
     ScannerHandle::ResetSpecialCyclicInclusionRecordForTest();
     h.SetCurScannerFileInputBuffer(nullptr);
     EXPECT_EQ(h.FileInputBufferPush(&f, Divuvazov::FILE_BUFFER_USER, 0, nullptr), -1);
@@ -402,16 +409,17 @@ TEST_F(InputLayers, CyclicInclusionCountsOnlyTheSamePathIndex)
     EXPECT_EQ(none.FileInputBufferPush(&f, Divuvazov::FILE_BUFFER_USER, 0, nullptr), 0);
 }
 
-// The repeated-request record outlives handles: five requests in a row for
-// the same file from the same line fail the fifth, even from five runs.
-TEST_F(InputLayers, RepeatedRequestsFailTheFifthAcrossRuns)
+// The repeated-request record outlives handles: more than 201 requests in
+// a row for the same file from the same line (as far as the depth limit
+// lets a file include itself) fail, even from as many runs.
+TEST_F(InputLayers, RepeatedRequestsFailBeyondTheLimitAcrossRuns)
 {
     std::string header = t.Write("config.h", "c\n");
     std::string src = t.Write("main.c", "#include \"config.h\"\nm\n");
-    for (int run = 1; run <= 5; ++run) {
+    for (int run = 1; run <= 202; ++run) {
         EchoDriver d;
-        int rc = d.Run(src, t.Path("out" + std::to_string(run) + ".i"));
-        EXPECT_EQ(rc, run < 5 ? 0 : -1) << run;
+        int rc = d.Run(src, t.Path("out.i"));
+        ASSERT_EQ(rc, run < 202 ? 0 : -1) << run;
     }
     EXPECT_TRUE(LogCapture::Has("ERROR", "Special header file " + header + " cyclic inclusion in: " + src + ":1"));
 
@@ -427,8 +435,8 @@ TEST_F(InputLayers, RepeatedRequestsFailTheFifthAcrossRuns)
     }
     LogCapture::Clear();
     ScannerHandle::ResetSpecialCyclicInclusionRecordForTest();
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(h.CheckSpecialCyclicInclusionHeaderFile(&a), i < 4 ? 0 : -1) << i;
+    for (int i = 0; i < 203; ++i) {
+        ASSERT_EQ(h.CheckSpecialCyclicInclusionHeaderFile(&a), i < 201 ? 0 : -1) << i;
     }
     EXPECT_TRUE(LogCapture::Has("ERROR", "Special header file /a.h cyclic inclusion."));
 }
@@ -445,12 +453,12 @@ TEST_F(InputLayers, RepeatedRunsOfOneSourceAreNoCyclicInclusion)
     EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
 
     // A source that ends in an include reaches the header with no file
-    // layer left: five such runs in a row fail the fifth.
+    // layer left: such runs in a row fail beyond the limit.
     std::string header = t.Write("last.h", "l\n");
     std::string endsInInclude = t.Write("tail.c", "#include \"last.h\"\n");
-    for (int run = 1; run <= 5; ++run) {
+    for (int run = 1; run <= 202; ++run) {
         EchoDriver d;
-        EXPECT_EQ(d.Run(endsInInclude, t.Path("out.i")), run < 5 ? 0 : -1) << run;
+        ASSERT_EQ(d.Run(endsInInclude, t.Path("out.i")), run < 202 ? 0 : -1) << run;
     }
     EXPECT_TRUE(LogCapture::Has("ERROR", "Special header file " + header + " cyclic inclusion."));
 }

@@ -40,8 +40,16 @@ const DirectiveCase CASES[] = {
     {"DefineBadParam", "#define F(1) a\n", -1, "ERROR", "Identifier expected for macro paramter.", nullptr,
      nullptr},
     {"DefineEllipsisNotLast", "#define F(..., a) a\n", -1, "ERROR", "')' expected after ...", nullptr, nullptr},
-    {"Redefinition", "#define X 1\n#define X 2\n", -1, "ERROR", "Redefinition of macro X. In file(%F), line(2).",
-     nullptr, nullptr},
+    // A different body: the new definition holds, with a warning (as gcc).
+    {"Redefinition", "#define X 1\n#define X 2\nint x = X;\n", 0, "WARNING",
+     "Redefinition of macro X. In file(%F), line(2).", "int x = 2;", nullptr},
+    {"RedefinitionAsFunction", "#define X 1\n#define X(a) a\nint x = X(3);\n", 0, "WARNING",
+     "Redefinition of macro X. In file(%F), line(2).", "int x = 3;", nullptr},
+    // A built-in may not be redefined outside a system header.
+    {"RedefinitionOfBuiltin", "#define __FILE__ \"f\"\n", -1, "ERROR",
+     "Redefinition of macro __FILE__. In file(%F), line(1).", nullptr, nullptr},
+    {"RedefinitionOfHasOperator", "#define __has_include(x) 0\n", -1, "ERROR",
+     "Redefinition of macro __has_include. In file(%F), line(1).", nullptr, nullptr},
     {"SameRedefinition", "#define X 1\n#define X 1\nint x = X;\n", 0, nullptr, nullptr, "int x = 1;", nullptr},
     {"Undef", "#define X 1\n#undef X\nint x = X;\n", 0, nullptr, nullptr, "int x = X;", "undef"},
     {"UndefNoName", "#undef\n", -1, "ERROR", "Identifier expected following #undef.", nullptr, nullptr},

@@ -51,7 +51,7 @@ std::string DefinitionsHeader(bool isCpp)
         std::string name = t.substr(0, eq);
         std::string bare = name.substr(0, name.find('('));
         if (!seen.insert(bare).second || bare == "__cplusplus") {
-            continue;  // the first text of a name wins; -std gives __cplusplus
+            continue;  // the first text of a name wins; -xc++ gives __cplusplus
         }
         header += "#define " + name + " " + (eq == std::string::npos ? "1" : t.substr(eq + 1)) + "\n";
     }
@@ -71,7 +71,9 @@ void CompareWithGcc(const std::string& fileName, const std::string& body, bool i
     run.Close();
 
     std::string defs = tree.Write("defs.h", DefinitionsHeader(isCpp));
-    std::string command = std::string("gcc ") + (isCpp ? "-xc++ -std=c++98" : "-xc") +
+    // A C++ source has the host's C++ listing, with the __cplusplus of its
+    // default standard, which gcc -xc++ also gives.
+    std::string command = std::string("gcc ") + (isCpp ? "-xc++" : "-xc") +
                           " -E -P -undef -U_GNU_SOURCE -nostdinc -w -include '" + defs + "'";
     for (const std::string& f : folders) {
         command += " -isystem '" + f + "'";

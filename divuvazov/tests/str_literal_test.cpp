@@ -142,7 +142,9 @@ TEST_F(StrLiteralTest, CharacterConstantValues)
         {"one byte is never negative", PLAIN, R"(\xFF')", 0, 255, ""},
         {"two characters", PLAIN, "ab'", 0, 0x6261, ""},
         {"four characters", PLAIN, "abcd'", 0, 0x64636261, ""},
-        {"five characters", PLAIN, "abcde'", -1, 0, "Too many characters in literal"},
+        // More than four: a warning, and the last four count.
+        {"five characters", PLAIN, "abcde'", 0, 0x65646362, "Too many characters in literal"},
+        {"six characters", PLAIN, "x86_64'", 0, 0x34365f36, "Too many characters in literal"},
         {"empty", PLAIN, "'", 0, 0, ""},
         {"hexadecimal escape and a digit", PLAIN, R"(\x414')", 0, 0x3441, ""},
         {"octal escape", PLAIN, R"(\377')", 0, 255, ""},
@@ -150,7 +152,7 @@ TEST_F(StrLiteralTest, CharacterConstantValues)
         {"L", WIDE, "A'", 0, 65, ""},
         {"L with two characters", WIDE, "AB'", 0, 65, ""},
         {"u8 of U+00E9", UTF8, R"(\u00E9')", 0, 0xA9C3, ""},
-        {"u8 with five bytes", UTF8, R"(\U0001F600a')", -1, 0, "Too many characters in literal"},
+        {"u8 with five bytes", UTF8, R"(\U0001F600a')", 0, 0x6180989F, "Too many characters in literal"},
         {"u", UTF16, R"(\u20AC')", 0, 0x20AC, ""},
         {"u of a pair", UTF16, R"(\U0001F600')", 0, 0xD83D, ""},
         {"U", UTF32, R"(\U0001F600')", 0, 0x1F600, ""},
@@ -168,6 +170,9 @@ TEST_F(StrLiteralTest, CharacterConstantValues)
         if (c.result == 0) {
             EXPECT_EQ(value, c.value);
             EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
+            if (!c.error.empty()) {
+                EXPECT_TRUE(LogCapture::Has("WARNING", c.error)) << c.error;
+            }
         } else {
             EXPECT_TRUE(LogCapture::Has("ERROR", c.error)) << c.error;
         }

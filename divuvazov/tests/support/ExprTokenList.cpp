@@ -140,3 +140,21 @@ int ExprTokenList::GetCondMacroExpandPlatformType(Divuvazov::IdentifyInfo& info,
     }
     return 0;
 }
+
+int ExprTokenList::ReadHeaderName(std::string& name, bool& angleForm)
+{
+    if (Advance(true) != 0 || current.type != 12) {
+        return -1;
+    }
+    angleForm = true;
+    name.clear();
+    for (;;) {
+        if (Advance(false) != 0 || current.type == 34) {
+            return -1;
+        }
+        if (current.type == 14) {
+            return 0;
+        }
+        name += current.text;
+    }
+}

@@ -45,6 +45,8 @@ public:
     bool IsFileHandle() const override { return fileHandle; }
     int GetCondMacroExpandPlatformType(Divuvazov::IdentifyInfo& info, const std::string& name,
                                        std::uint32_t& platformType) override;
+    // "<" and the tokens up to ">", their texts joined.
+    int ReadHeaderName(std::string& name, bool& angleForm) override;
 
     // Tokens read so far, and the position of the current one.
     std::size_t Position() const { return position; }
