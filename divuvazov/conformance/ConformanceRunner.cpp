@@ -149,39 +149,6 @@ bool ParseList(const std::string& path, std::vector<Case>& cases, std::string& e
     return true;
 }
 
-// The predefined macros of gcc in C++ mode that C mode lacks or defines
-// otherwise, as NAME=VALUE texts.
-std::vector<std::string> HostCxxMacros(const std::string& work)
-{
-    std::string cFile = work + "/host-c.txt";
-    std::string cxxFile = work + "/host-cxx.txt";
-    std::string err = work + "/host.err";
-    Spawn({"gcc", "-E", "-dM", "-xc", "/dev/null"}, cFile, err);
-    Spawn({"gcc", "-E", "-dM", "-xc++", "/dev/null"}, cxxFile, err);
-    bool ok = false;
-    std::istringstream cText(ReadFile(cFile, ok));
-    std::istringstream cxxText(ReadFile(cxxFile, ok));
-    std::set<std::string> cLines;
-    std::string line;
-    while (std::getline(cText, line)) {
-        cLines.insert(line);
-    }
-    std::vector<std::string> result;
-    while (std::getline(cxxText, line)) {
-        if (cLines.count(line) != 0 || line.rfind("#define ", 0) != 0) {
-            continue;
-        }
-        std::string rest = line.substr(8);
-        std::size_t blank = rest.find(' ');
-        if (blank == std::string::npos) {
-            result.push_back(rest + "=");
-        } else {
-            result.push_back(rest.substr(0, blank) + "=" + rest.substr(blank + 1));
-        }
-    }
-    return result;
-}
-
 // The include folders that gcc searches in C++ mode but not in C mode, in
 // their order.
 std::vector<std::string> HostCxxOnlyFolders(const std::string& work)
@@ -216,7 +183,6 @@ std::vector<std::string> HostCxxOnlyFolders(const std::string& work)
 }
 
 struct Host {
-    std::vector<std::string> cxxMacros;
     std::vector<std::string> cxxOnlyFolders;
 };
 
@@ -250,6 +216,48 @@ std::string FirstError(const std::string& dir)
     return result.empty() ? "no ERROR line in the log" : result.substr(0, 300);
 }
 
+// The engine's request for a case, its outputs and log in dir.
+EngineRequest RequestFor(const Case& item, const std::string& dir, const Exemptions& exemptions)
+{
+    EngineRequest request;
+    request.logCfgPath = dir + "/log.json";
+    WriteFile(request.logCfgPath, LogCfg(dir));
+    request.projIncludes = item.includes;
+    request.sysIncludes = item.sysIncludes;
+    request.definitions = item.definitions;
+    for (const Exemption* exemption : exemptions.OfKind("engine-define", item.language)) {
+        request.definitions.push_back(exemption->value);
+    }
+    request.source = item.source;
+    request.outputDir = dir + "/out";
+    fs::create_directories(request.outputDir);
+    request.x86 = X86_NAMES;
+    request.arm = ARM_NAMES;
+    request.others = OTHER_NAMES;
+    return request;
+}
+
+// The engine keeps the host compiler's answers (include folders,
+// predefined macros, the __has_ operators) for the life of its process, as
+// a batch driver's process does. One run of the first case of each
+// language in this process, before the cases are forked, hands them to
+// every case.
+void WarmHostAnswers(const std::vector<Case>& cases, const EngineLibrary& engine, const Exemptions& exemptions,
+                     const std::string& work)
+{
+    std::set<std::string> languages;
+    for (const Case& item : cases) {
+        if (!languages.insert(item.language).second) {
+            continue;
+        }
+        const std::string dir = work + "/warm-" + std::to_string(languages.size());
+        fs::create_directories(dir);
+        engine.Run(RequestFor(item, dir, exemptions));
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+}
+
 Outcome RunCase(const Case& item, const std::string& dir, const EngineLibrary& engine, const Exemptions& exemptions,
                 const Host& host)
 {
@@ -280,24 +288,7 @@ Outcome RunCase(const Case& item, const std::string& dir, const EngineLibrary& e
         return {"skipped", "gcc fails"};
     }
 
-    EngineRequest request;
-    request.logCfgPath = dir + "/log.json";
-    WriteFile(request.logCfgPath, LogCfg(dir));
-    request.projIncludes = item.includes;
-    request.sysIncludes = item.sysIncludes;
-    request.definitions = item.definitions;
-    for (const Exemption* exemption : exemptions.OfKind("engine-define", item.language)) {
-        request.definitions.push_back(exemption->value);
-    }
-    if (!exemptions.OfKind("engine-host-cxx", item.language).empty()) {
-        request.definitions.insert(request.definitions.end(), host.cxxMacros.begin(), host.cxxMacros.end());
-    }
-    request.source = item.source;
-    request.outputDir = dir + "/out";
-    fs::create_directories(request.outputDir);
-    request.x86 = X86_NAMES;
-    request.arm = ARM_NAMES;
-    request.others = OTHER_NAMES;
+    EngineRequest request = RequestFor(item, dir, exemptions);
     bool ok = false;
     std::set<std::string> gccIncludes = ReadDependencies(ReadFile(dir + "/gcc.d", ok), item.source);
     // skip-text and expect-failure name the source or a file that it reads.
@@ -431,7 +422,8 @@ int main(int argc, char** argv)
     }
     fs::create_directories(settings.work);
     settings.work = Canonical(settings.work);
-    Host host{HostCxxMacros(settings.work), HostCxxOnlyFolders(settings.work)};
+    Host host{HostCxxOnlyFolders(settings.work)};
+    WarmHostAnswers(cases, engine, exemptions, settings.work);
 
     // Each case in a child process; at most `jobs` at a time.
     std::map<pid_t, std::size_t> running;

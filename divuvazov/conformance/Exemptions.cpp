@@ -17,7 +17,7 @@ std::string Trim(const std::string& text)
     return text.substr(begin, end - begin + 1);
 }
 
-const std::set<std::string> KINDS = {"gcc-define", "gcc-undef", "engine-define", "engine-host-cxx",
+const std::set<std::string> KINDS = {"gcc-define", "gcc-undef", "engine-define",
                                      "skip-text", "skip-include", "gcc-cxx-search", "expect-failure",
                                      "engine-null-directives", "line-drift",
                                      "unescape-question-marks"};
@@ -47,7 +47,7 @@ bool Exemptions::Load(const std::string& path, std::string& error)
             error = path + ": [" + item.name + "] has an unknown lang";
             return false;
         }
-        if (item.value.empty() && item.kind != "engine-host-cxx" && item.kind != "gcc-cxx-search" &&
+        if (item.value.empty() && item.kind != "gcc-cxx-search" &&
             item.kind != "engine-null-directives" && item.kind != "unescape-question-marks") {
             error = path + ": [" + item.name + "] has no value";
             return false;

@@ -5,7 +5,7 @@
  * The file holds sections of "key = value" lines:
  *
  *   [name]
- *   kind = gcc-define | gcc-undef | engine-define | engine-host-cxx | gcc-cxx-search |
+ *   kind = gcc-define | gcc-undef | engine-define | gcc-cxx-search |
  *          skip-text | skip-include | expect-failure | engine-null-directives |
  *          line-drift | unescape-question-marks
  *   lang = c | c++ | all            (default all)
@@ -14,8 +14,7 @@
  *   message = ...                   (expect-failure: text of the run's first ERROR line)
  *
  * gcc-define / gcc-undef add -D / -U to gcc's command; engine-define hands a
- * definition to the engine; engine-host-cxx hands the engine the predefined
- * macros of gcc in C++ mode that differ from those of C mode; gcc-cxx-search
+ * definition to the engine; gcc-cxx-search
  * puts gcc's C++-only include folders in front of its search list (-isystem);
  * skip-text leaves
  * out the text comparison of sources that are, or read, a file whose path
