@@ -2,7 +2,8 @@
 # divuvazov beside "gcc -E -o /dev/null" on the same inputs: median wall time
 # (hyperfine), the ratio to gcc, the ratio with the fixed cost (the empty
 # file) subtracted, and peak memory (GNU time). Then the generated file at
-# three sizes, to show that time and memory grow linearly.
+# three sizes, to show that time and memory grow linearly, and a batch of
+# sources through macro_sieve (batch_bench.sh).
 #
 #   divuvazov/bench/run_bench.sh [LAUNCHER]
 #
@@ -87,3 +88,7 @@ for f in generated_1mb.c generated_2_5mb.c generated_5mb.c; do
     mb = b / 1048576
     printf "%-22s %6.2f %8.1fms %10.1f %12d %12.0f\n", f, mb, d * 1000, (d - d0) * 1000 / mb, m, (m - m0) / mb }'
 done
+
+echo
+# A batch through macro_sieve: the host compiler's answers paid once.
+bash "$here/batch_bench.sh"

@@ -4,7 +4,8 @@
  * platform bits (1 x86, 2 ARM, 4 other) of the macros that a condition names.
  *
  * Every operand of "&&", "||" and "?:" is evaluated, whatever the value of
- * the first one, so "0 && 1/0" fails like "1/0". Arithmetic wraps modulo
+ * the first one; as with gcc, a division by zero fails only where its value
+ * is used ("1/0" fails, "0 && 1/0" is 0). Arithmetic wraps modulo
  * 2^64 and never traps: INT64_MIN / -1 is INT64_MIN, INT64_MIN % -1 is 0,
  * shift counts are taken modulo 64 and ">>" always fills with zero bits.
  *

@@ -29,6 +29,8 @@ enum class HasOperatorKind {
 
 // The operator a name stands for; NONE for every other name.
 HasOperatorKind HasOperatorOf(const std::string& name);
+// The operator's name; nullptr for NONE.
+const char* HasOperatorName(HasOperatorKind kind);
 
 // The six names, for the macro table.
 constexpr const char* HAS_OPERATOR_NAMES[] = {

@@ -10,6 +10,7 @@
 #include "ScanningScheduler.h"
 
 #include "DivuvazovConfigShell.h"
+#include "HasOperator.h"
 #include "HostQueryCache.h"
 #include "ScanningSchedulerLog.h"
 
@@ -17,22 +18,12 @@ const char* const ScanningScheduler::HOST_PREDEFINED_QUERY = "gcc -E -dM -</dev/
 const char* const ScanningScheduler::HOST_CXX_PREDEFINED_QUERY = "gcc -x c++ -dM -E -</dev/null";
 
 namespace {
-// The host's operators that conditions test (__has_include(<x.h>)); they
-// are entered as operators of their own (IdentifyLogger::AddHasOperators),
-// never from the host's listing, which names some of them as macros.
-const char* const HAS_OPERATORS[] = {
-    "__has_include",   "__has_include_next",  "__has_builtin",
-    "__has_attribute", "__has_cpp_attribute", "__has_c_attribute",
-};
-
+// The __has_ operators that conditions test (__has_include(<x.h>)) are
+// entered as operators of their own (IdentifyLogger::AddHasOperators), never
+// from the host's listing, which names some of them as macros.
 bool IsHasOperator(const std::string& name)
 {
-    for (const char* op : HAS_OPERATORS) {
-        if (name == op) {
-            return true;
-        }
-    }
-    return false;
+    return Divuvazov::HasOperatorOf(name) != Divuvazov::HasOperatorKind::NONE;
 }
 
 // The output's pieces as fgets hands them over, each without its line feed.

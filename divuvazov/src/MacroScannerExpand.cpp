@@ -140,6 +140,15 @@ bool IsDigit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
+// What may stand between a name and the "(" of its invocation, or between
+// "defined" and its operand: blanks other than line feeds, and the marker
+// bytes around expansions.
+bool IsGap(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == Divuvazov::EXPANSION_SEPARATOR ||
+           c == Divuvazov::PLACEHOLDER;
+}
+
 // The rest of a preprocessing number: identifier characters, dots, a sign
 // after an exponent letter and, between digits or letters, a digit
 // separator.
@@ -364,12 +373,6 @@ namespace {
 // operand, alone or in parentheses, is not expanded.
 enum class DefinedOperand { None, Next, InParen };
 
-bool IsGap(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == Divuvazov::EXPANSION_SEPARATOR ||
-           c == Divuvazov::PLACEHOLDER;
-}
-
 int ExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& input, std::string& output,
                std::set<std::string>& related, std::string* openTail, bool keepDefined)
 {
@@ -556,8 +559,7 @@ int MacroScanner::MacroFunctionTraverseQwork(ScannerHandle* handle, std::string&
         if (c == 0) {
             return 0;
         }
-        if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == Divuvazov::EXPANSION_SEPARATOR ||
-            c == Divuvazov::PLACEHOLDER) {
+        if (IsGap(c)) {
             remembered = c;
             handle->InputBufferQworkPopFront();
             continue;

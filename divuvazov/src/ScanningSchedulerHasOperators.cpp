@@ -47,22 +47,6 @@ bool IsOperandName(const std::string& name)
     return false;
 }
 
-const char* OperatorName(Divuvazov::HasOperatorKind kind)
-{
-    switch (kind) {
-        case Divuvazov::HasOperatorKind::BUILTIN:
-            return "__has_builtin";
-        case Divuvazov::HasOperatorKind::ATTRIBUTE:
-            return "__has_attribute";
-        case Divuvazov::HasOperatorKind::CPP_ATTRIBUTE:
-            return "__has_cpp_attribute";
-        case Divuvazov::HasOperatorKind::C_ATTRIBUTE:
-            return "__has_c_attribute";
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 bool ScanningSchedulerHasOperators::HasInclude(const std::string& name, bool angleForm, bool includeNext)
@@ -73,8 +57,11 @@ bool ScanningSchedulerHasOperators::HasInclude(const std::string& name, bool ang
 std::string ScanningSchedulerHasOperators::HostQuery(Divuvazov::HasOperatorKind kind, const std::string& name,
                                                      bool isCpp)
 {
-    const char* op = OperatorName(kind);
-    if (op == nullptr || !IsOperandName(name)) {
+    // The include operators are answered by the include search.
+    const bool hostOperator = kind != Divuvazov::HasOperatorKind::INCLUDE &&
+                              kind != Divuvazov::HasOperatorKind::INCLUDE_NEXT;
+    const char* op = Divuvazov::HasOperatorName(kind);
+    if (op == nullptr || !hostOperator || !IsOperandName(name)) {
         return std::string();
     }
     // The host's preprocessor evaluates the operator in running text.

@@ -16,6 +16,7 @@
 
 #include "DivuvazovConfigShell.h"
 #include "HostQueryCache.h"
+#include "ScanningSchedulerHasOperators.h"
 #include "fixtures/sched/SchedHarness.h"
 
 namespace {
@@ -219,6 +220,23 @@ TEST(HostQueries, KeyedByTheCompilerOnPath)
     EXPECT_TRUE(result.truncated);
     ASSERT_TRUE(Divuvazov::HostQueryCache::RunOne("yes", 100, 10, result));
     EXPECT_EQ(Divuvazov::HostQueryCache::CommandsRun(), 2u);
+}
+
+// Only identifiers, alone or two joined by "::", reach the host's command:
+// no operand can change what the shell runs.
+TEST(HostQueries, HasOperandsThatReachTheHost)
+{
+    using Divuvazov::HasOperatorKind;
+    EXPECT_EQ(ScanningSchedulerHasOperators::HostQuery(HasOperatorKind::BUILTIN, "__builtin_expect", false),
+              "printf '%s\\n' '__has_builtin(__builtin_expect)' | gcc -E -P -x c - 2>/dev/null");
+    EXPECT_EQ(ScanningSchedulerHasOperators::HostQuery(HasOperatorKind::CPP_ATTRIBUTE, "gnu::unused", true),
+              "printf '%s\\n' '__has_cpp_attribute(gnu::unused)' | gcc -E -P -x c++ - 2>/dev/null");
+    for (const char* bad : {"", "a b", "x;y", "a'b", "a::b::c", "1x", "a:b", "::a", "a::", "$(id)"}) {
+        EXPECT_EQ(ScanningSchedulerHasOperators::HostQuery(HasOperatorKind::ATTRIBUTE, bad, false), "") << bad;
+    }
+    EXPECT_EQ(ScanningSchedulerHasOperators::HostQuery(HasOperatorKind::INCLUDE, "stdio", false), "");
+    EXPECT_EQ(ScanningSchedulerHasOperators::ParseHostAnswer("\n201907\n"), 201907);
+    EXPECT_EQ(ScanningSchedulerHasOperators::ParseHostAnswer(""), 0);
 }
 
 }  // namespace
