@@ -84,12 +84,10 @@ int ScanningScheduler::SetElifCondMacroLine(const ScannerHandle::BufferPtr& laye
         if (!afterTaken) {
             return -1;
         }
-        // The skip that follows reads past the rest of the line.
+        // The skip that follows reads past the rest of the line, unless the
+        // condition's reading has already ended it.
         result = false;
         bits = 0;
-        if (scanner->GetCurToken() == Divuvazov::TOKEN_NEWLINE) {
-            scanner->SetCurToken(Divuvazov::TOKEN_OTHER);
-        }
     }
     CondMacroBlock& block = openBlocks.back();
     bool earlierTaken = block.GetStartLine().condResult;

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "CaseName.h"
 #include "Divuvazov.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SourceFileNames,
                                          SourceNameCase{"a.c.orig", false, false},
                                          SourceNameCase{"a.cppx", false, false},
                                          SourceNameCase{".c", true, false},
-                                         SourceNameCase{"", false, false}));
+                                         SourceNameCase{"", false, false}),
+                         [](const testing::TestParamInfo<SourceNameCase>& info) {
+                             return CaseName(info.param.name);
+                         });
 
 struct TrimCase {
     const char* input;
