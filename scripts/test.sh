@@ -7,7 +7,12 @@ build=${SW_TEST_BUILD_DIR:-$top/build/test}
 jobs=$(nproc)
 
 "$top/scripts/install-deps.sh"
+# The code under test is optimised as shipped; line tables are enough for the
+# sanitizers' stack traces, and the tests' own sources need no optimisation.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSW_SANITIZE=ON \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+      -DSW_TEST_CODE_FLAGS="-O0" \
       -DCMAKE_INSTALL_PREFIX="$build/install"
 cmake --build "$build" -j "$jobs"
 cmake --install "$build" >/dev/null
