@@ -51,16 +51,6 @@ std::string shell_word(std::string_view text)
 
 }  // namespace
 
-std::string own_executable_folder()
-{
-    char path[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        throw MakeError("cannot find the program's own path");
-    }
-    return std::string(folder_part(std::string_view(path, static_cast<std::size_t>(n))));
-}
-
 void DefaultVariable::parse_builtin_makefile(std::string_view name, std::string_view text, MakeContext& context)
 {
     FileContentProvider provider{std::string(name), std::string(text)};

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "utils/executable_folder.h"
+
 namespace recipe_loom {
 
 class MakeContext;
@@ -37,9 +39,6 @@ public:
     // Reads a built-in text under its name.
     static void parse_builtin_makefile(std::string_view name, std::string_view text, MakeContext& context);
 };
-
-// The folder of the running executable.
-std::string own_executable_folder();
 
 }  // namespace recipe_loom
 

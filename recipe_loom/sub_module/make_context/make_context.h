@@ -4,7 +4,8 @@
  * GPATH, include folders, work folder), the global variables with the
  * run's variable settings, the pattern rules, the options copied for the
  * pass, the continuation slot of the update loop, the makefile being read,
- * the function table, and the nesting counter of the run's own calls.
+ * the function table, the settings for starting children, and the nesting
+ * counter of the run's own calls.
  *
  * A context is made once per start or restart of a run and is never copied
  * or moved: scopes and targets point into it.
@@ -25,6 +26,7 @@
 
 #include "file_content_provider/content_provider.h"
 #include "functions/function_table.h"
+#include "make_context/run_settings.h"
 #include "make_context/target_info.h"
 #include "rule/pattern_rule.h"
 #include "utils/nesting_guard.h"
@@ -85,6 +87,10 @@ public:
     void add_one_auto_var_set(std::string_view name, const std::vector<std::string>& words,
                               VariableList& scope);
 
+    // Runs the stored continuations one after the other until the slot
+    // stays empty: each step may store the next one.
+    void run_continuations();
+
     // The vpath entries in order, then the general VPATH entry: the first
     // hit gives 'folder/name'.
     std::optional<std::string> search_target_in_vpath(std::string_view name) const;
@@ -108,6 +114,8 @@ public:
     ContentProvider* makefile_path = nullptr;
     // The built-in functions, or null before they are installed.
     const FunctionTable* functions = nullptr;
+    // The program folder and the children's time-outs.
+    RunSettings run_settings;
     // How deeply the run's own calls nest now (utils/nesting_guard.h).
     NestingState nesting;
 };
