@@ -45,18 +45,6 @@ const std::array<OptionCfg, 20> MAKE_FLAGS_CFG = {{
 
 namespace {
 
-std::shared_ptr<Variable> define(MakeContext& context, std::string_view name, std::string value, bool is_recursive,
-                                 Origin origin, bool is_export = false)
-{
-    VariableContext definition;
-    definition.name = std::string(name);
-    definition.value = std::move(value);
-    definition.is_recursive = is_recursive;
-    definition.export_context.from_origin = origin;
-    definition.export_context.is_need_export = is_export;
-    return VariableParser::process_var_define(context, definition);
-}
-
 // A simple variable holding the text as it is (not expanded on the way in).
 void define_literal(MakeContext& context, std::string_view name, std::string value)
 {
@@ -66,6 +54,19 @@ void define_literal(MakeContext& context, std::string_view name, std::string val
 }
 
 }  // namespace
+
+std::shared_ptr<Variable> define_run_variable(MakeContext& context, std::string_view name, std::string value,
+                                              bool is_recursive, Origin origin, ExportMark mark)
+{
+    VariableContext definition;
+    definition.name = std::string(name);
+    definition.value = std::move(value);
+    definition.is_recursive = is_recursive;
+    definition.export_context.from_origin = origin;
+    definition.export_context.is_need_export = mark == ExportMark::do_export;
+    definition.export_context.is_unexport = mark == ExportMark::no_export;
+    return VariableParser::process_var_define(context, definition);
+}
 
 void merge_commandline_info(MakeOptions& target, const MakeOptions& parsed)
 {
@@ -145,14 +146,14 @@ void define_make_flags(MakeContext& context, const MakeOptions& options, bool in
         appended += " --dump-json";
     }
     std::string mflags = letters.empty() && appended.empty() ? std::string() : "-" + letters + appended;
-    define(context, kMFlags, std::move(mflags), true, Origin::environment);
+    define_run_variable(context, kMFlags, std::move(mflags), true, Origin::environment);
 
     std::string make_flags = letters + appended + "$(" + std::string(kCommandEvals) + ")";
     if (include_command_var && !context.variables_info.commandline_vars.empty()) {
         make_flags += " -- $(" + std::string(kMakeOverrides) + ")";
     }
     Origin origin = options.env_override ? Origin::environment_override : Origin::file;
-    define(context, kMakeFlags, std::move(make_flags), true, origin, true);
+    define_run_variable(context, kMakeFlags, std::move(make_flags), true, origin, ExportMark::do_export);
 }
 
 void define_make_override(MakeContext& context)
@@ -167,7 +168,8 @@ void define_make_override(MakeContext& context)
         pieces.push_back(escape_make_flag_value(var->name()) + "=" + escape_make_flag_value(var->value()));
     }
     define_literal(context, kCommandLineVars, join_words(pieces, " "));
-    define(context, kMakeOverrides, "$(" + std::string(kCommandLineVars) + ")", true, Origin::environment);
+    define_run_variable(context, kMakeOverrides, "$(" + std::string(kCommandLineVars) + ")", true,
+                        Origin::environment);
 }
 
 void define_evals_var(MakeContext& context, const MakeOptions& options)
@@ -230,7 +232,7 @@ void parse_make_flags(MakeContext& context, MakeOptions& options)
         merge_commandline_info(options, parsed);
         get_variables_from_commandline(context, arguments, nullptr);
     }
-    define(context, kGnuMakeFlags, "", true, Origin::override_);
+    define_run_variable(context, kGnuMakeFlags, "", true, Origin::override_);
 }
 
 }  // namespace recipe_loom

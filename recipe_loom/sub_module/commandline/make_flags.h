@@ -16,11 +16,13 @@
 #define RECIPE_LOOM_COMMANDLINE_MAKE_FLAGS_H
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commandline/make_options.h"
+#include "variable/variable.h"
 
 namespace recipe_loom {
 
@@ -39,6 +41,12 @@ struct OptionCfg {
 };
 
 extern const std::array<OptionCfg, 20> MAKE_FLAGS_CFG;
+
+// A definition of the run itself (origin and export mark as given),
+// through the same priorities as every definition.
+std::shared_ptr<Variable> define_run_variable(MakeContext& context, std::string_view name, std::string value,
+                                              bool is_recursive, Origin origin,
+                                              ExportMark mark = ExportMark::unspecified);
 
 // Switches on in either set are on; lists receive the parsed values they
 // do not hold yet, in order.

@@ -43,18 +43,6 @@ std::string current_folder()
     return buffer;
 }
 
-void define_simple(MakeContext& context, std::string_view name, std::string value, Origin origin,
-                   bool is_unexport = false)
-{
-    VariableContext definition;
-    definition.name = std::string(name);
-    definition.value = std::move(value);
-    definition.is_recursive = false;
-    definition.export_context.from_origin = origin;
-    definition.export_context.is_unexport = is_unexport;
-    VariableParser::process_var_define(context, definition);
-}
-
 // A decimal integer, or none.
 std::optional<long> parse_level(std::string_view text)
 {
@@ -179,7 +167,7 @@ void MakeUpdater::prepare_global_variables(MakeContext& context)
     commandline_targets_.clear();
     get_variables_from_commandline(context, cmd_arguments_, &commandline_targets_);
     if (!commandline_targets_.empty()) {
-        define_simple(context, "MAKECMDGOALS", join_words(commandline_targets_, " "), Origin::file);
+        define_run_variable(context, "MAKECMDGOALS", join_words(commandline_targets_, " "), false, Origin::file);
     }
     if (program_folder_.empty()) {
         DefaultVariable::add_make_var(global, cmd_options_.log_level, cmd_options_.log_dir);
@@ -212,10 +200,10 @@ void MakeUpdater::init_make_context()
     prepare_global_variables(*context);
     proc_command_options(*context);
     if (update_context_.restart_count > 0) {
-        define_simple(*context, "MAKE_RESTARTS", std::to_string(update_context_.restart_count), Origin::environment,
-                      true);
+        define_run_variable(*context, "MAKE_RESTARTS", std::to_string(update_context_.restart_count), false,
+                            Origin::environment, ExportMark::no_export);
     }
-    define_simple(*context, "CURDIR", work_dir_, Origin::file);
+    define_run_variable(*context, "CURDIR", work_dir_, false, Origin::file);
     if (installer_) {
         installer_(*context);
     }
