@@ -27,6 +27,7 @@ import argparse
 import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -90,11 +91,24 @@ def binutils_tree(work, folder):
     return build, None
 
 
+COMPILERS = ("gcc", "cc", "g++", "c++", "clang", "clang++")
+
+
+def is_compile(command):
+    """A simple command that starts a C or C++ compiler with -c."""
+    words = command.split()
+    if not words or "-c" not in words:
+        return False
+    program = os.path.basename(words[0])
+    return program in COMPILERS or program.endswith(tuple("-" + c for c in COMPILERS))
+
+
 def compile_lines(make_n_output):
+    """The lines of make -n holding a compilation, blanks folded."""
     lines = []
     for line in make_n_output.splitlines():
-        line = line.strip()
-        if " -c " in f" {line} " and ("gcc" in line or "cc " in line) and "make" not in line.split()[0]:
+        commands = re.split(r";|&&|\|\|", line)
+        if any(is_compile(command) for command in commands):
             lines.append(" ".join(line.split()))
     return lines
 
