@@ -97,6 +97,8 @@ COMPILERS = ("gcc", "cc", "g++", "c++", "clang", "clang++")
 def is_compile(command):
     """A simple command that starts a C or C++ compiler with -c."""
     words = command.split()
+    while words and words[0] in ("then", "else", "elif", "do", "if", "{", "(", "\\"):
+        words.pop(0)
     if not words or "-c" not in words:
         return False
     program = os.path.basename(words[0])
@@ -104,9 +106,18 @@ def is_compile(command):
 
 
 def compile_lines(make_n_output):
-    """The lines of make -n holding a compilation, blanks folded."""
+    """The recipe lines of make -n (continued lines joined) holding a
+    compilation, blanks folded."""
+    logical, pending = [], ""
+    for physical in make_n_output.splitlines():
+        pending += physical
+        if physical.endswith("\\"):
+            pending += " "
+            continue
+        logical.append(pending)
+        pending = ""
     lines = []
-    for line in make_n_output.splitlines():
+    for line in logical + ([pending] if pending else []):
         commands = re.split(r";|&&|\|\|", line)
         if any(is_compile(command) for command in commands):
             lines.append(" ".join(line.split()))
