@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Writes the case list of one corpus group: corpus.sh GROUP EVERY OUTDIR
-# prints the path of the list. EVERY=N keeps every N-th case of the group's
-# sorted list (1: all of them), so a subset is the same on every run.
+# Writes the case list of one corpus group: corpus.sh GROUP PICK OUTDIR
+# prints the path of the list. PICK=N keeps every N-th case of the group's
+# sorted list (1: all of them), so a subset is the same on every run; for
+# the header groups PICK may instead name the headers to take, separated by
+# commas (boost/predef.h,boost/config.hpp), each of which need not stand in
+# the group's own list.
 #
 # Groups:
 #   usr-include-c, usr-include-cxx  one file per public header of the host's
@@ -38,7 +41,20 @@ cxx_headers() {
       ! -path './profile/*' | sed 's#^\./##') | grep -v -E '/bits/' | LC_ALL=C sort -u
 }
 
-pick() { awk -v n="$every" '(NR - 1) % n == 0'; }
+named=
+case $every in
+  ''|*[!0-9]*) named=$every ;;
+esac
+
+# Every N-th line, or, with named headers, those names in their order.
+pick() {
+  if [ -n "$named" ]; then
+    cat > /dev/null
+    tr ',' '\n' <<< "$named"
+  else
+    awk -v n="$every" '(NR - 1) % n == 0'
+  fi
+}
 
 # One source that includes one header: index, extension, header.
 header_case() {
@@ -73,12 +89,14 @@ case $group in
     done < <(cd /usr/include && ls -1 boost/*.hpp | LC_ALL=C sort | pick)
     ;;
   xcrypt)
+    [ -z "$named" ] || { echo "$group takes a number, not names" >&2; exit 2; }
     src=/usr/src/libxcrypt/lib
     for f in $(cd "$src" && ls -1 *.c | grep -v -e '^gen-' -e '^alg-yescrypt-platform.c$' | LC_ALL=C sort | pick); do
       echo "c $src/$f -I$here/xcrypt-include -I$src -DIN_LIBCRYPT -DPIC -DHAVE_CONFIG_H -D_GNU_SOURCE" >>"$list"
     done
     ;;
   fixtures)
+    [ -z "$named" ] || { echo "$group takes a number, not names" >&2; exit 2; }
     for f in $(cd "$here/../tests/fixtures/conformance" && ls -1 *.c *.cpp 2>/dev/null | LC_ALL=C sort | pick); do
       lang=c
       case $f in *.cpp) lang=c++ ;; esac
