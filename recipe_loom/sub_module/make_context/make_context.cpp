@@ -1,6 +1,5 @@
 /*
- * MakeContext construction, the continuation loop, vpath lookups and
- * prerequisite targets.
+ * MakeContext construction, vpath lookups and prerequisite targets.
  */
 #include "make_context/make_context.h"
 
@@ -15,15 +14,6 @@ MakeContext::MakeContext(std::vector<std::string> include_dirs) : pattern_rule_m
     auto dirs = std::make_shared<Variable>(".INCLUDE_DIRS", join_words(file_search_info.include_dirs),
                                            false, Origin::default_);
     global_variables().add_var(std::move(dirs));
-}
-
-void MakeContext::run_continuations()
-{
-    while (cur_asyn_func_info) {
-        std::function<void()> step = std::move(cur_asyn_func_info);
-        cur_asyn_func_info = nullptr;
-        step();
-    }
 }
 
 std::optional<std::string> MakeContext::search_target_in_vpath(std::string_view name) const

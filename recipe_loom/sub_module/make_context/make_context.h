@@ -87,10 +87,6 @@ public:
     void add_one_auto_var_set(std::string_view name, const std::vector<std::string>& words,
                               VariableList& scope);
 
-    // Runs the stored continuations one after the other until the slot
-    // stays empty: each step may store the next one.
-    void run_continuations();
-
     // The vpath entries in order, then the general VPATH entry: the first
     // hit gives 'folder/name'.
     std::optional<std::string> search_target_in_vpath(std::string_view name) const;

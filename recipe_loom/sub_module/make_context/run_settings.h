@@ -2,13 +2,15 @@
  * RunSettings: what a run of recipe_loom takes from outside the makefiles
  * for starting children: the folder its own files are found from (the
  * shell dependency dictionary and the deciphering library, relative to the
- * folder of the executable) and the time-outs of its children. Tests give
+ * folder of the executable), the time-outs of its children and the limit
+ * of the process guard. Tests give
  * short time-outs and a folder of their own; a run keeps the defaults.
  */
 #ifndef RECIPE_LOOM_MAKE_CONTEXT_RUN_SETTINGS_H
 #define RECIPE_LOOM_MAKE_CONTEXT_RUN_SETTINGS_H
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace recipe_loom {
@@ -22,6 +24,9 @@ struct RunSettings {
     std::chrono::milliseconds recipe_timeout = std::chrono::hours(1);
     // The "file" command that checks a configure script.
     std::chrono::milliseconds file_check_timeout = std::chrono::seconds(15);
+    // The process guard before every recipe sub-line: past this many
+    // processes of the program the run stops.
+    std::size_t process_limit = 200;
 };
 
 // The program folder that is set, or the folder of the running executable.

@@ -1,0 +1,46 @@
+/*
+ * JobExecutor: runs one recipe sub-line through bash and hands its status
+ * to a callback. The option word is "-c", or the value of .SHELLFLAGS when
+ * the exported environment holds it non-empty; the sub-line is the one
+ * argument after it (an argument vector, never a text pasted into another
+ * shell line). The child runs in the work folder with exactly the rule's
+ * exported environment, standard input from /dev/null, standard output
+ * read and dropped, standard error captured for the log. Before it the
+ * process guard counts the program's processes.
+ *
+ * The global variable .SHELLSTATUS takes the exit status. The status handed
+ * on is the exit status, or 0 for a sub-line made only of mkdir and touch
+ * commands (which count as done whatever they report). A sub-line that
+ * passes the recipe time-out has its process group killed and ends the run.
+ */
+#ifndef RECIPE_LOOM_UPDATE_JOB_EXECUTOR_H
+#define RECIPE_LOOM_UPDATE_JOB_EXECUTOR_H
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "variable/export_environment.h"
+
+namespace recipe_loom {
+
+class MakeContext;
+class VariableList;
+
+class JobExecutor {
+public:
+    JobExecutor(MakeContext& make_context, Environment env_vars);
+
+    void exec(std::string_view line, const Environment& environment, const std::function<void(int)>& callback);
+
+    Environment env_vars;
+    MakeContext& make_context;
+    std::string work_dir;
+    // The makefile's folder, or the work folder.
+    std::string make_file_path;
+    VariableList& variables;
+};
+
+}  // namespace recipe_loom
+
+#endif

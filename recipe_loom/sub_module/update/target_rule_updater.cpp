@@ -1,0 +1,244 @@
+/*
+ * One rule of a target: the recipe search, the prerequisites, the
+ * out-of-date decision, the intermediate pass and the recipe lines.
+ */
+#include "update/target_rule_updater.h"
+
+#include <cstdio>
+
+#include "log/make_logger.h"
+#include "make_context/make_context.h"
+#include "parse_tool/archive.h"
+#include "rule/rule.h"
+#include "target/target.h"
+#include "update/command_executor.h"
+#include "update/target_updater.h"
+
+namespace recipe_loom {
+
+namespace {
+
+constexpr std::string_view kDefaultTarget = ".DEFAULT";
+// Intermediate files looked through inside intermediate files: a chain
+// of pattern rules is never deeper than this.
+constexpr int kLookThroughLimit = 64;
+
+std::string time_text(std::optional<std::int64_t> time)
+{
+    return time ? std::to_string(*time) : "None";
+}
+
+}  // namespace
+
+TargetRuleUpdater::TargetRuleUpdater(MakeContext& make_context, TargetUpdater& target_updater,
+                                     std::shared_ptr<Rule> rule)
+    : make_context(make_context), target_updater(target_updater), rule(std::move(rule)),
+      var_list(&target_updater.target.var_list, target_updater.target.name),
+      nested_depth(target_updater.nested_depth), indent(target_updater.indent)
+{
+    context.target = &target_updater.target;
+}
+
+void TargetRuleUpdater::update()
+{
+    Target& target = *context.target;
+    if (make_log_enabled(LogLevel::debug)) {
+        std::string names;
+        for (const Prerequisite& prerequisite : rule->prerequisites) {
+            names += names.empty() ? "" : " ";
+            names += prerequisite.name;
+        }
+        MAKE_LOG_DEBUG("Prerequisites is:%s", names.c_str());
+    }
+    PatternRuleMgr& patterns = make_context.pattern_rule_mgr;
+    if (rule->commands.empty() && !target.target_cfg.is_phony) {
+        MAKE_LOG_WARNING("No rule or recipe, search pattern: %s", target.name.c_str());
+        patterns.search_pattern_rule(target.name, rule, nested_depth);
+        if (rule->commands.empty() && is_archive_file(target.name)) {
+            ArchiveName archive = parse_ar_name(target.name);
+            if (!archive.members.empty()) {
+                patterns.search_pattern_rule("(" + archive.members.front() + ")", rule, nested_depth);
+            }
+        }
+    }
+    if (rule->commands.empty() && !target.target_context.is_explicit_target
+        && !target.target_context.modify_time_before_update) {
+        const Target* fallback = make_context.target_info.get_target(kDefaultTarget);
+        if (fallback != nullptr && !fallback->rules.empty() && !fallback->rules.front()->commands.empty()) {
+            rule->commands = fallback->rules.front()->commands;
+        } else {
+            if (make_context.make_config.is_keep_going) {
+                std::printf("no rule to make target %s\n", target.name.c_str());
+                std::fflush(stdout);
+            } else {
+                MAKE_LOG_WARNING("No rule to make target %s", target.name.c_str());
+            }
+            finish(0);
+            return;
+        }
+    }
+    context.prerequisites.assign(rule->prerequisites.begin(), rule->prerequisites.end());
+    context.environment_var_list = compute_export_environment(make_context, var_list);
+    context.commands.assign(rule->commands.begin(), rule->commands.end());
+    update_next_prerequisite();
+}
+
+void TargetRuleUpdater::update_next_prerequisite()
+{
+    while (!context.prerequisites.empty()) {
+        Prerequisite prerequisite = std::move(context.prerequisites.front());
+        context.prerequisites.pop_front();
+        if (context.is_updating_intermediate && !prerequisite.is_intermediate) {
+            continue;
+        }
+        Target* child = make_context.add_prerequisite_to_target_list(prerequisite.name);
+        context.prerequisite_target_objs.push_back(child);
+        if (target_updater.is_circle_depend_exist(*child)) {
+            MAKE_LOG_WARNING("Depend circle exist for %s", child->name.c_str());
+            finish(1);
+            return;
+        }
+        if (child->target_context.is_updated) {
+            continue;
+        }
+        bool as_intermediate = !context.is_updating_intermediate && prerequisite.is_intermediate;
+        child_ = TargetUpdater::create(make_context, *child, this, as_intermediate);
+        child_->update([this](int result) { proc_prerequisite_result(result); });
+        return;
+    }
+    after_prerequisites();
+}
+
+void TargetRuleUpdater::proc_prerequisite_result(int result)
+{
+    if (result != 0) {
+        finish(result);
+        return;
+    }
+    make_context.cur_asyn_func_info = [owner = target_updater.shared_from_this(), this] {
+        update_next_prerequisite();
+    };
+}
+
+void TargetRuleUpdater::after_prerequisites()
+{
+    Target& target = *context.target;
+    make_context.setup_automatic_variables(*rule, target, var_list);
+    if (context.is_updating_intermediate) {
+        run_next_command();
+        return;
+    }
+    if (!is_need_update()) {
+        finish(0);
+        return;
+    }
+    if (target.target_context.is_explicit_target && !make_context.is_need_ignore_vpath(target)) {
+        target.target_context.vpath = target.name;
+    }
+    MAKE_LOG_INFO("%s step 3:update intermediate file", indent.c_str());
+    context.is_updating_intermediate = true;
+    context.prerequisites.assign(rule->prerequisites.begin(), rule->prerequisites.end());
+    update_next_prerequisite();
+}
+
+bool TargetRuleUpdater::is_need_update()
+{
+    Target& target = *context.target;
+    const char* name = target.name.c_str();
+    const char* in = indent.c_str();
+    MAKE_LOG_INFO("%s step 2:check is need update for %s", in, name);
+    if (target_updater.context.is_intermediate) {
+        MAKE_LOG_INFO("%s no need update %s because it's immediate", in, name);
+        return false;
+    }
+    if (target.target_cfg.is_phony) {
+        MAKE_LOG_INFO("%s update %s because it's phony", in, name);
+        return true;
+    }
+    std::optional<std::int64_t> before = target.target_context.modify_time_before_update;
+    if (!before) {
+        MAKE_LOG_INFO("%s update %s because itself not exist", in, name);
+        return true;
+    }
+    if (rule->prerequisites.empty()) {
+        if (target.target_cfg.is_double_colon) {
+            MAKE_LOG_INFO("%s update %s because it's double colon", in, name);
+            return true;
+        }
+    } else if (is_prerequisite_newer(*rule, before, 0)) {
+        return true;
+    }
+    if (make_context.make_config.is_always_make) {
+        MAKE_LOG_INFO("%s update %s because always make", in, name);
+        return true;
+    }
+    return false;
+}
+
+bool TargetRuleUpdater::is_prerequisite_newer(const Rule& checked, std::optional<std::int64_t> before, int depth)
+{
+    const char* in = indent.c_str();
+    const char* name = context.target->name.c_str();
+    for (const Prerequisite& prerequisite : checked.prerequisites) {
+        MAKE_LOG_INFO("%s check %s", in, prerequisite.name.c_str());
+        if (prerequisite.is_order_only) {
+            continue;
+        }
+        Target* child = make_context.add_prerequisite_to_target_list(prerequisite.name);
+        if (prerequisite.is_intermediate) {
+            if (depth >= kLookThroughLimit) {
+                continue;
+            }
+            for (const std::shared_ptr<Rule>& child_rule : std::vector<std::shared_ptr<Rule>>(child->rules)) {
+                if (is_prerequisite_newer(*child_rule, before, depth + 1)) {
+                    return true;
+                }
+            }
+            continue;
+        }
+        const std::optional<std::int64_t>& time = child->target_context.modify_time;
+        if (!time) {
+            MAKE_LOG_INFO("%s update %s because prerequisite %s not exit", in, name, prerequisite.name.c_str());
+            return true;
+        }
+        if (*time > *before) {
+            std::string child_time = time_text(time);
+            std::string own_time = time_text(before);
+            MAKE_LOG_INFO("%s update %s because %s is new %s vs %s", in, name, prerequisite.name.c_str(),
+                          child_time.c_str(), own_time.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+void TargetRuleUpdater::run_next_command()
+{
+    while (!context.commands.empty()) {
+        std::shared_ptr<Command> command = std::move(context.commands.front());
+        context.commands.pop_front();
+        const Location& location = command->location;
+        std::string first = std::to_string(location.start_line);
+        std::string last = std::to_string(location.end_line);
+        MAKE_LOG_INFO("%s execute command %s @%s [%s,%s]", indent.c_str(), command->command_str.c_str(),
+                      location.file_name.c_str(), first.c_str(), last.c_str());
+        int status = 0;
+        CommandExecutor executor(make_context, var_list, *command, context.environment_var_list);
+        executor.execute([&status](int result) { status = result; });
+        if (status != 0) {
+            std::string code = std::to_string(status);
+            MAKE_LOG_WARNING("Fail when remake:%s", context.target->name.c_str());
+            MAKE_LOG_WARNING("Error code:%s from %s", code.c_str(), command->command_str.c_str());
+            finish(status);
+            return;
+        }
+    }
+    finish(0);
+}
+
+void TargetRuleUpdater::finish(int result)
+{
+    target_updater.proc_rule_update_result(result);
+}
+
+}  // namespace recipe_loom

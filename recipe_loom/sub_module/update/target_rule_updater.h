@@ -1,0 +1,84 @@
+/*
+ * TargetRuleUpdater: brings one rule of a target up to date. It finds a
+ * recipe through the pattern rules (or .DEFAULT) when the rule has none,
+ * updates the prerequisites depth first and in order, decides from the
+ * nanosecond modification times whether the target is out of date, and
+ * then updates the intermediate prerequisites for real (the intermediate
+ * pass) and runs the recipe lines through CommandExecutor.
+ *
+ * Out of date, first rule that applies: visited as an intermediate file:
+ * no; phony: yes; no file before the update: yes; no prerequisites: yes
+ * for a double-colon target, else no; a prerequisite without time, or
+ * newer than the target's time before the update: yes (order-only ones
+ * never count, intermediate ones are looked through to their own
+ * prerequisites); otherwise yes only under -B.
+ */
+#ifndef RECIPE_LOOM_UPDATE_TARGET_RULE_UPDATER_H
+#define RECIPE_LOOM_UPDATE_TARGET_RULE_UPDATER_H
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command/command.h"
+#include "prerequisite/prerequisite.h"
+#include "variable/export_environment.h"
+#include "variable/variable_list.h"
+
+namespace recipe_loom {
+
+class MakeContext;
+class Target;
+class TargetUpdater;
+struct Rule;
+
+struct RuleUpdateContext {
+    Target* target = nullptr;
+    // The recipe lines still to run.
+    std::deque<std::shared_ptr<Command>> commands;
+    // The prerequisite targets visited, in order.
+    std::vector<Target*> prerequisite_target_objs;
+    // The prerequisites still to visit.
+    std::deque<Prerequisite> prerequisites;
+    Environment environment_var_list;
+    bool is_updating_intermediate = false;
+};
+
+class TargetRuleUpdater {
+public:
+    TargetRuleUpdater(MakeContext& make_context, TargetUpdater& target_updater, std::shared_ptr<Rule> rule);
+    TargetRuleUpdater(const TargetRuleUpdater&) = delete;
+    TargetRuleUpdater& operator=(const TargetRuleUpdater&) = delete;
+
+    // Starts the rule; the target updater hears the result through
+    // proc_rule_update_result.
+    void update();
+
+    MakeContext& make_context;
+    TargetUpdater& target_updater;
+    std::shared_ptr<Rule> rule;
+    RuleUpdateContext context;
+    // The rule's own scope, named after the target, enclosing its list.
+    VariableList var_list;
+    int nested_depth;
+    std::string indent;
+
+private:
+    void update_next_prerequisite();
+    void proc_prerequisite_result(int result);
+    void after_prerequisites();
+    bool is_need_update();
+    bool is_prerequisite_newer(const Rule& rule, std::optional<std::int64_t> before, int depth);
+    void run_next_command();
+    void finish(int result);
+
+    // The prerequisite being updated.
+    std::shared_ptr<TargetUpdater> child_;
+};
+
+}  // namespace recipe_loom
+
+#endif

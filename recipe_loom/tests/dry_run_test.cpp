@@ -1,0 +1,132 @@
+/*
+ * The dry run (-n): a fixture whose recipes would create or change a
+ * marker file in every way a listed line must not (rm, install, cp, a
+ * redirection, a command substitution, a && or ; chain after mkdir or
+ * touch, a configure file that is no shell script, cmake): none of them
+ * runs. mkdir, touch, cd, test, "+" lines, shell-script configure files
+ * and sub-makes called through $(MAKE) and ${MAKE} do. Every line is
+ * recorded expanded whether it ran or not, and the log names the command
+ * that kept a line from running.
+ */
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "GoalUpdate.h"
+#include "LogCapture.h"
+#include "TestFolder.h"
+
+namespace recipe_loom::testing {
+namespace {
+
+const char* const kMakefile = R"(DESTDIR = dest
+OUT = victim-dir
+forbidden: rm install cp redirect redirect-after-mkdir substitution chain-after-mkdir \
+           chain-after-touch not-a-script cmake-line
+rm: ; rm -f victim
+install: ; install -m 644 source marker-install
+cp: ; cp source marker-cp
+redirect: ; echo x > marker-redirect
+redirect-after-mkdir: ; mkdir -p made > marker-mkdir-redirect
+substitution: ; mkdir -p $$(touch marker-substitution)
+chain-after-mkdir: ; mkdir -p $(DESTDIR)/bin && install source marker-chain
+chain-after-touch: ; touch s; rm -rf $(OUT)
+not-a-script: ; tools/configure && mkdir marker-configure
+cmake-line: ; cmake . && make
+allowed: discover plus configured sub-make
+discover:
+	mkdir -p made-dir
+	touch made-touch
+	cd . && test -d made-dir || mkdir never
+	[ -d made-dir ] && : && true
+plus: ; +echo ran > made-plus
+configured: ; ./configure --prefix=/opt
+sub-make:
+	$(MAKE) -C one
+	cd . && ${MAKE} -C two
+)";
+
+class DryRun : public ::testing::Test {
+protected:
+    DryRun()
+    {
+        folder_.write("Makefile", kMakefile);
+        folder_.write("victim", "keep");
+        folder_.make_folder("victim-dir");
+        folder_.write("source", "s");
+        // A configure file that is no shell script, and one that is.
+        folder_.write("tools/configure", "#!/usr/bin/env python3\nopen('marker-configure-ran', 'w')\n");
+        folder_.write("configure", "#!/bin/sh\ntouch made-configured\n");
+        // The program that $(MAKE) names: it notes the folder of its -C.
+        folder_.write("bin/recipe_loom", "#!/bin/sh\nfor a; do last=$a; done\ntouch \"made-sub-make-$last\"\n");
+        for (const char* script : {"tools/configure", "configure", "bin/recipe_loom"}) {
+            ::chmod(folder_.file(script).c_str(), 0755);
+        }
+    }
+
+    std::vector<std::string> markers() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+            std::string name = entry.path().filename().string();
+            if (name.starts_with("marker")) {
+                found.push_back(name);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    bool exists(const std::string& name) const { return ::access(folder_.file(name).c_str(), F_OK) == 0; }
+
+    TestFolder folder_;
+    LogCapture log_;
+};
+
+TEST_F(DryRun, NoForbiddenLineRuns)
+{
+    GoalUpdate run(folder_.path(), true);
+    EXPECT_EQ(run.update("forbidden"), 0);
+    EXPECT_EQ(markers(), std::vector<std::string>{});
+    EXPECT_TRUE(exists("victim"));
+    EXPECT_TRUE(exists("victim-dir"));
+    EXPECT_FALSE(exists("made"));
+    EXPECT_FALSE(exists("dest"));
+    EXPECT_FALSE(exists("s"));
+    EXPECT_EQ(log_.count("Dry run lists command:mkdir -p dest/bin && install source marker-chain, "
+                         "not run because of:install source marker-chain"),
+              1U);
+    EXPECT_EQ(log_.count("not run because of:rm -rf victim-dir"), 1U);
+    EXPECT_EQ(log_.count("not run because of:tools/configure"), 1U);
+    EXPECT_EQ(log_.count("Executable file("), 1U);
+    // Listed lines are recorded expanded all the same.
+    const Target* chain = run.context().target_info.get_target("chain-after-mkdir");
+    EXPECT_EQ(chain->rules.front()->commands.front()->command_expand,
+              std::vector<std::string>{"mkdir -p dest/bin && install source marker-chain"});
+}
+
+TEST_F(DryRun, DiscoveryLinesRun)
+{
+    GoalUpdate run(folder_.path(), true);
+    EXPECT_EQ(run.update("allowed"), 0);
+    for (const char* made : {"made-dir", "made-touch", "made-plus", "made-configured", "made-sub-make-one",
+                             "made-sub-make-two"}) {
+        EXPECT_TRUE(exists(made)) << made;
+    }
+    EXPECT_FALSE(exists("never"));
+}
+
+TEST_F(DryRun, WithoutDashNEverythingRuns)
+{
+    GoalUpdate run(folder_.path(), false);
+    EXPECT_EQ(run.update("cp"), 0);
+    EXPECT_EQ(run.update("chain-after-mkdir"), 0);
+    EXPECT_EQ(markers(), (std::vector<std::string>{"marker-chain", "marker-cp"}));
+}
+
+}  // namespace
+}  // namespace recipe_loom::testing

@@ -1,0 +1,234 @@
+/*
+ * Recipe execution: the prefixes "@", "-" and "+", one bash per sub-line,
+ * an expansion of several lines becoming several sub-lines, exactly the
+ * exported environment in the child, .SHELLSTATUS and .SHELLFLAGS, the
+ * status rule of mkdir and touch, the time-out that kills the child's
+ * whole process group, and the process guard counted from /proc.
+ */
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "GoalUpdate.h"
+#include "LogCapture.h"
+#include "TestFolder.h"
+#include "make_exception/make_exception.h"
+#include "update/command_cfg.h"
+#include "update/command_executor.h"
+#include "update/process_guard.h"
+#include "utils/child_process.h"
+
+namespace recipe_loom::testing {
+namespace {
+
+bool exists(const TestFolder& folder, const std::string& name)
+{
+    return access(folder.file(name).c_str(), F_OK) == 0;
+}
+
+TEST(RecipePrefixes, AreReadAndMerged)
+{
+    ParsedPrefixes parsed = parse_command_cfg("  @- +echo x");
+    EXPECT_FALSE(parsed.cfg.is_need_print_command);
+    EXPECT_TRUE(parsed.cfg.is_continue_on_error);
+    EXPECT_TRUE(parsed.cfg.is_execute_on_just_print);
+    EXPECT_EQ(parsed.command, "echo x");
+
+    CommandCfg line = parse_command_cfg("-echo").cfg;
+    CommandCfg sub = parse_command_cfg("@echo").cfg;
+    sub.merge_command_cfg(line);
+    EXPECT_FALSE(sub.is_need_print_command);
+    EXPECT_TRUE(sub.is_continue_on_error);
+    EXPECT_FALSE(sub.is_execute_on_just_print);
+}
+
+TEST(RecipePrefixes, SubMakeLines)
+{
+    EXPECT_TRUE(is_sub_make_line("$(MAKE) -C sub"));
+    EXPECT_TRUE(is_sub_make_line("${MAKE} -C sub"));
+    EXPECT_TRUE(is_sub_make_line("cd x && make all"));
+    EXPECT_FALSE(is_sub_make_line("cmake .. && make"));
+    EXPECT_FALSE(is_sub_make_line("$(CC) -c x.c"));
+}
+
+TEST(SubLines, SplitAtLineEndsNotEscaped)
+{
+    EXPECT_EQ(split_sub_lines("echo a\n@echo b"), (std::vector<std::string>{"echo a", "@echo b"}));
+    EXPECT_EQ(split_sub_lines("echo a \\\nb\n"), (std::vector<std::string>{"echo a \\\nb"}));
+    EXPECT_EQ(split_sub_lines("\nx\n\n"), (std::vector<std::string>{"", "x", ""}));
+}
+
+TEST(Recipes, PrefixesDecideWhatAFailureDoes)
+{
+    TestFolder folder;
+    folder.write("Makefile",
+                 "all: ok bad\n"
+                 "ok:\n\t-false\n\t@touch ok-ran\n\t+touch ok-plus\n"
+                 "bad:\n\t@false\n\ttouch bad-ran\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("ok"), 0);
+    EXPECT_TRUE(exists(folder, "ok-ran"));
+    EXPECT_TRUE(exists(folder, "ok-plus"));
+    EXPECT_NE(run.update("bad"), 0);
+    EXPECT_FALSE(exists(folder, "bad-ran"));
+}
+
+TEST(Recipes, EachSubLineRunsInItsOwnShellInTheWorkFolder)
+{
+    TestFolder folder;
+    folder.make_folder("sub");
+    folder.write("Makefile",
+                 "all:\n\tX=1; cd sub; export X\n\techo \"<$$X>\" > x.txt; pwd > where.txt\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("all"), 0);
+    EXPECT_EQ(read_file(folder.file("x.txt")), "<>\n");
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(folder.path().c_str(), real), nullptr);
+    EXPECT_EQ(read_file(folder.file("where.txt")), std::string(real) + "\n");
+}
+
+TEST(Recipes, AnExpansionOfSeveralLinesRunsSeveralSubLines)
+{
+    TestFolder folder;
+    LogCapture log;
+    folder.write("Makefile",
+                 "define TWO\necho a >> lines.txt\n@echo b >> lines.txt\nendef\n"
+                 "all:\n\t$(TWO)\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("all"), 0);
+    EXPECT_EQ(read_file(folder.file("lines.txt")), "a\nb\n");
+    // The "@" of the second sub-line holds only for it.
+    EXPECT_EQ(log.count("Sub_command_line:echo a >> lines.txt"), 1U);
+    EXPECT_EQ(log.count("Sub_command_line:echo b"), 0U);
+    const Target* target = run.context().target_info.get_target("all");
+    EXPECT_EQ(target->rules.front()->commands.front()->command_expand,
+              (std::vector<std::string>{"echo a >> lines.txt", "@echo b >> lines.txt"}));
+}
+
+TEST(Recipes, ChildrenSeeExactlyTheExportedEnvironment)
+{
+    ::setenv("RECIPE_LOOM_TEST_LEAK", "1", 1);
+    TestFolder folder;
+    folder.write("Makefile",
+                 "export GREETING = hello $(WHO)\nWHO = world\nPLAIN = not exported\n"
+                 "all: export OWN = mine\n"
+                 "all:\n\tprintenv > env.txt\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("all"), 0);
+    ::unsetenv("RECIPE_LOOM_TEST_LEAK");
+    std::string env = read_file(folder.file("env.txt"));
+    EXPECT_NE(env.find("GREETING=hello world\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("OWN=mine\n"), std::string::npos) << env;
+    EXPECT_EQ(env.find("PLAIN"), std::string::npos) << env;
+    EXPECT_EQ(env.find("RECIPE_LOOM_TEST_LEAK"), std::string::npos) << env;
+}
+
+TEST(Recipes, ShellStatusAndShellFlags)
+{
+    TestFolder folder;
+    folder.write("Makefile",
+                 "plain:\n\t-exit 3\n"
+                 "flags: export .SHELLFLAGS = -ec\n"
+                 "flags:\n\tfalse; touch after-false\n"
+                 "default:\n\tfalse; touch default-after\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("plain"), 0);
+    EXPECT_EQ(run.run().expand("$(.SHELLSTATUS)"), "3");
+    EXPECT_NE(run.update("flags"), 0);
+    EXPECT_FALSE(exists(folder, "after-false"));
+    EXPECT_EQ(run.update("default"), 0);
+    EXPECT_TRUE(exists(folder, "default-after"));
+    EXPECT_EQ(run.run().expand("$(.SHELLSTATUS)"), "0");
+}
+
+// A sub-line counts as succeeded by the mkdir/touch rule only when it is
+// made only of mkdir and touch commands.
+TEST(Recipes, OnlyMkdirAndTouchLinesAlwaysSucceed)
+{
+    TestFolder folder;
+    folder.write("Makefile",
+                 "again:\n\tmkdir d; mkdir d\n"
+                 "chain:\n\ttouch stamp && false\n"
+                 "named:\n\tsh -c 'exit 2' touchpad.c\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("again"), 0);
+    EXPECT_EQ(run.run().expand("$(.SHELLSTATUS)"), "1");
+    EXPECT_EQ(run.update("chain"), 1);
+    EXPECT_EQ(run.update("named"), 2);
+}
+
+TEST(Recipes, ATimeOutKillsTheWholeGroupAndEndsTheRun)
+{
+    TestFolder folder;
+    folder.write("Makefile", "all:\n\tsleep 30 & echo $$! > pid.txt; sleep 30\n");
+    GoalUpdate run(folder.path());
+    run.context().run_settings.recipe_timeout = std::chrono::milliseconds(500);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(run.update("all"), MakeError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    pid_t background = std::stoi(read_file(folder.file("pid.txt")));
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = ::kill(background, 0) != 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(gone) << "the background sleep of the recipe survived";
+}
+
+TEST(ProcessGuard, CountsFromProcAndStopsPastTheLimit)
+{
+    const std::string marker = "recipe-loom-guard-" + std::to_string(::getpid());
+    std::vector<pid_t> children;
+    for (int i = 0; i < 3; ++i) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            // A group of its own, so that its sleep goes with it.
+            ::setpgid(0, 0);
+            ::execl("/bin/bash", "bash", "-c", "sleep 30; :", marker.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        children.push_back(pid);
+    }
+    std::size_t count = 0;
+    for (int i = 0; i < 500 && count < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        count = count_processes_holding(marker);
+    }
+    EXPECT_EQ(count, 3U);
+    EXPECT_NO_THROW(check_process_guard(3, marker));
+    EXPECT_THROW(check_process_guard(2, marker), TooManyProcesses);
+    for (pid_t pid : children) {
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+
+    // Before every sub-line, counting the program's own name.
+    TestFolder folder;
+    folder.write("Makefile", "all:\n\ttouch ran\n");
+    GoalUpdate run(folder.path());
+    run.context().run_settings.process_limit = 0;
+    EXPECT_THROW(run.update("all"), TooManyProcesses);
+    EXPECT_FALSE(exists(folder, "ran"));
+}
+
+// Much output on both streams at once cannot block the child.
+TEST(ChildProcess, ReadsBothStreamsWithoutDeadLock)
+{
+    ChildRequest request;
+    request.argv = {"/bin/bash", "-c", "head -c 3000000 /dev/zero; head -c 3000000 /dev/zero >&2; cat"};
+    request.timeout = std::chrono::seconds(20);
+    ChildResult result = run_child(request);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_output.size(), 3000000U);
+    EXPECT_EQ(result.standard_error.size(), 3000000U);
+}
+
+}  // namespace
+}  // namespace recipe_loom::testing

@@ -1,0 +1,248 @@
+/*
+ * Target updating: out-of-date decisions on nanosecond modification times
+ * (set with touch -d), -B, chains of pattern rules with intermediate
+ * files, order-only prerequisites, phony and double-colon targets,
+ * circular dependencies, targets without a rule (with and without
+ * .DEFAULT and -k), and the log texts of each decision. Recipes append
+ * the target's name to "runs", so that the order in which they ran shows.
+ */
+#include <gtest/gtest.h>
+
+#include "CaseName.h"
+#include "GoalUpdate.h"
+#include "LogCapture.h"
+#include "TestFolder.h"
+
+namespace recipe_loom::testing {
+namespace {
+
+void set_time(const TestFolder& folder, const std::string& name, const std::string& time)
+{
+    CommandResult touched = run_command({"touch", "-d", time, folder.file(name)}, "", true);
+    ASSERT_EQ(touched.status, 0) << touched.output;
+}
+
+std::string runs(const TestFolder& folder)
+{
+    CommandResult cat = run_command({"cat", folder.file("runs")}, "", true);
+    return cat.status == 0 ? cat.output : "";
+}
+
+struct TimeCase {
+    std::string name;
+    std::string target_time;
+    std::string prerequisite_time;
+    bool runs;
+};
+
+void PrintTo(const TimeCase& c, std::ostream* out) { *out << c.name; }
+
+class ModificationTimes : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(ModificationTimes, DecideWhetherTheRecipeRuns)
+{
+    const TimeCase& c = GetParam();
+    TestFolder folder;
+    LogCapture log;
+    folder.write("Makefile", "a.o: a.c\n\techo $@ >> runs\n");
+    folder.write("a.o", "");
+    folder.write("a.c", "");
+    set_time(folder, "a.o", c.target_time);
+    set_time(folder, "a.c", c.prerequisite_time);
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("a.o"), 0);
+    EXPECT_EQ(runs(folder), c.runs ? "a.o\n" : "");
+    EXPECT_EQ(log.count("update a.o because a.c is new"), c.runs ? 1U : 0U);
+    // GNU make decides the same on the same files.
+    GnuRun gnu = run_gnu_make_in(folder.path(), {"-n", "a.o"});
+    EXPECT_EQ(gnu.output.find("echo a.o") != std::string::npos, c.runs) << gnu.output;
+}
+
+const TimeCase kTimes[] = {
+    {"newer by one nanosecond", "2020-01-01 00:00:00.000000001", "2020-01-01 00:00:00.000000002", true},
+    {"same time", "2020-01-01 00:00:00.000000005", "2020-01-01 00:00:00.000000005", false},
+    {"older by one nanosecond", "2020-01-01 00:00:00.000000002", "2020-01-01 00:00:00.000000001", false},
+    {"newer by a year", "2019-01-01 00:00:00", "2020-01-01 00:00:00", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Update, ModificationTimes, ::testing::ValuesIn(kTimes),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+TEST(TargetUpdate, AlwaysMakeRunsAnUpToDateTarget)
+{
+    TestFolder folder;
+    LogCapture log;
+    folder.write("Makefile", "a.o: a.c\n\techo $@ >> runs\n");
+    folder.write("a.c", "");
+    folder.write("a.o", "");
+    set_time(folder, "a.c", "2020-01-01");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("a.o"), 0);
+    EXPECT_EQ(runs(folder), "");
+    GoalUpdate again(folder.path());
+    again.context().make_config.is_always_make = true;
+    EXPECT_EQ(again.update("a.o"), 0);
+    EXPECT_EQ(runs(folder), "a.o\n");
+    EXPECT_EQ(log.count("update a.o because always make"), 1U);
+}
+
+TEST(TargetUpdate, APrerequisiteIsUpdatedFirstAndOnce)
+{
+    TestFolder folder;
+    folder.write("Makefile",
+                 "app: main.o util.o\n\techo $@ >> runs\n"
+                 "main.o: common.h\n\techo $@ >> runs\n"
+                 "util.o: common.h\n\techo $@ >> runs\n"
+                 "common.h:\n\techo $@ >> runs; touch $@\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("app"), 0);
+    EXPECT_EQ(runs(folder), "common.h\nmain.o\nutil.o\napp\n");
+    EXPECT_TRUE(run.context().target_info.get_target("common.h")->target_context.is_changed);
+}
+
+// 'a.x' is made from the intermediate 'a.y', made from 'a.z'.
+class IntermediateChain : public ::testing::Test {
+protected:
+    IntermediateChain()
+    {
+        folder_.write("Makefile", "%.x: %.y\n\techo $@ >> runs; touch $@\n%.y: %.z\n\techo $@ >> runs; touch $@\n");
+        folder_.write("a.z", "");
+        folder_.write("a.x", "");
+    }
+    TestFolder folder_;
+};
+
+TEST_F(IntermediateChain, NothingRunsWhenTheEndIsNewerThanTheStart)
+{
+    set_time(folder_, "a.z", "2020-01-01");
+    set_time(folder_, "a.x", "2021-01-01");
+    GoalUpdate run(folder_.path());
+    EXPECT_EQ(run.update("a.x"), 0);
+    EXPECT_EQ(runs(folder_), "");
+    EXPECT_EQ(run_gnu_make_in(folder_.path(), {"-n", "a.x"}).output.find("echo"), std::string::npos);
+}
+
+TEST_F(IntermediateChain, TheIntermediateIsMadeFirstWhenTheStartIsNewer)
+{
+    set_time(folder_, "a.z", "2021-01-01");
+    set_time(folder_, "a.x", "2020-01-01");
+    LogCapture log;
+    GoalUpdate run(folder_.path());
+    EXPECT_EQ(run.update("a.x"), 0);
+    EXPECT_EQ(runs(folder_), "a.y\na.x\n");
+    EXPECT_EQ(log.count("step 3:update intermediate file"), 2U);
+    EXPECT_EQ(log.count("no need update a.y because it's immediate"), 1U);
+}
+
+TEST(TargetUpdate, AnOrderOnlyPrerequisiteNeverMakesItOutOfDate)
+{
+    TestFolder folder;
+    folder.write("Makefile", "out: | dir\n\techo $@ >> runs\n");
+    folder.write("out", "");
+    folder.make_folder("dir");
+    set_time(folder, "out", "2020-01-01");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("out"), 0);
+    EXPECT_EQ(runs(folder), "");
+}
+
+TEST(TargetUpdate, PhonyAndDoubleColonTargetsRunEveryTime)
+{
+    TestFolder folder;
+    LogCapture log;
+    folder.write("Makefile",
+                 ".PHONY: clean\nclean:\n\techo $@ >> runs\n"
+                 "stamp::\n\techo $@ >> runs\n");
+    folder.write("clean", "");
+    folder.write("stamp", "");
+    for (int i = 0; i < 2; ++i) {
+        GoalUpdate run(folder.path());
+        EXPECT_EQ(run.update("clean"), 0);
+        EXPECT_EQ(run.update("stamp"), 0);
+    }
+    EXPECT_EQ(runs(folder), "clean\nstamp\nclean\nstamp\n");
+    EXPECT_EQ(log.count("update clean because it's phony"), 2U);
+    EXPECT_EQ(log.count("update stamp because it's double colon"), 2U);
+}
+
+TEST(TargetUpdate, ACircularDependencyFails)
+{
+    TestFolder folder;
+    LogCapture log;
+    folder.write("Makefile", "a: b\n\techo $@ >> runs\nb: a\n\techo $@ >> runs\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("a"), 1);
+    EXPECT_EQ(runs(folder), "");
+    EXPECT_EQ(log.count("Depend circle exist for a"), 1U);
+}
+
+TEST(TargetUpdate, APrerequisiteWithoutRuleOrFileIsANoticeOnly)
+{
+    TestFolder folder;
+    LogCapture log;
+    folder.write("Makefile", "app: main.o\n\techo $@ >> runs\n");
+    folder.write("app", "");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("app"), 0);
+    EXPECT_EQ(runs(folder), "app\n");
+    EXPECT_EQ(log.count("No rule to make target main.o"), 1U);
+    EXPECT_EQ(log.count("update app because prerequisite main.o not exit"), 1U);
+
+    // With -k the notice goes to standard output.
+    GoalUpdate keep_going(folder.path());
+    keep_going.context().make_config.is_keep_going = true;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(keep_going.update("app"), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "no rule to make target main.o\n");
+}
+
+TEST(TargetUpdate, DefaultGivesItsRecipeToMissingFiles)
+{
+    TestFolder folder;
+    folder.write("Makefile", "app: gen.h\n\techo $@ >> runs\n.DEFAULT:\n\techo default $@ >> runs\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("app"), 0);
+    EXPECT_EQ(runs(folder), "default gen.h\napp\n");
+}
+
+TEST(TargetUpdate, AFailingPrerequisiteStopsTheTarget)
+{
+    TestFolder folder;
+    LogCapture log;
+    folder.write("Makefile", "app: bad good\n\techo $@ >> runs\nbad:\n\texit 4\ngood:\n\techo $@ >> runs\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("app"), 4);
+    EXPECT_EQ(runs(folder), "");
+    EXPECT_EQ(log.count("Fail when remake:bad"), 1U);
+    EXPECT_EQ(log.count("Error code:4 from "), 1U);
+    EXPECT_TRUE(run.context().target_info.get_target("bad")->target_context.is_updated);
+}
+
+TEST(TargetUpdate, SharedRecipeLinesKeepEachTargetsExpansion)
+{
+    TestFolder folder;
+    folder.write("Makefile", "one two:\n\techo $@ >> runs\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("one"), 0);
+    EXPECT_EQ(run.update("two"), 0);
+    auto expansion = [&](const char* name) {
+        return run.context().target_info.get_target(name)->rules.front()->commands.front()->command_expand;
+    };
+    EXPECT_EQ(expansion("one"), std::vector<std::string>{"echo one >> runs"});
+    EXPECT_EQ(expansion("two"), std::vector<std::string>{"echo two >> runs"});
+}
+
+TEST(TargetUpdate, LogsTheTimesBeforeAndAfter)
+{
+    TestFolder folder;
+    LogCapture log;
+    folder.write("Makefile", "out:\n\ttouch $@\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("out"), 0);
+    EXPECT_EQ(log.count(">>update target:out  modify time:None"), 1U);
+    EXPECT_EQ(log.count("out modify time:None vs 20"), 1U);
+    EXPECT_TRUE(run.context().target_info.get_target("out")->target_context.is_changed);
+}
+
+}  // namespace
+}  // namespace recipe_loom::testing
