@@ -10,11 +10,12 @@ folders configured the same way:
   - repeated builds give the same row counts, and every database passes
     PRAGMA integrity_check.
 
-  gtest_vs_bear.py --library LIB --schema SQL --work DIR [--full]
+  gtest_vs_bear.py --library LIB --schema SQL --work DIR [--full] [--jobs N]
 
 The default form (the one CI runs) builds gtest's library alone, without
 optimisation, with -j2, and traces it once; --full builds the whole tree with
-its own tests, optimised, with -j8, traced three times.
+its own tests, optimised, with -j8, traced three times. --jobs changes the
+make -j count of either form.
 """
 
 import json
@@ -69,8 +70,12 @@ def compiler_starts(log):
 
 
 def main():
-    args = arguments(lambda parser: parser.add_argument("--full", action="store_true"))
+    def options(parser):
+        parser.add_argument("--full", action="store_true")
+        parser.add_argument("--jobs")
+    args = arguments(options)
     jobs, repeats = ("8", 3) if args.full else ("2", 1)
+    jobs = args.jobs or jobs
     targets = [] if args.full else ["gtest"]
     checks = Checks()
 

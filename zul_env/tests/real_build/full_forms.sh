@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The full forms of the real-build comparisons, which CI runs only in short
+# form: the whole googletest tree with its own tests, optimised, built under
+# bear and traced three times, and the zlib folder of binutils-source
+# configured and built, both with make -j8.
+#
+#   BUILD=<build tree> zul_env/tests/real_build/full_forms.sh [WORK]
+#
+# WORK (default /tmp/zul_real_builds) is emptied and holds the builds and
+# their trace databases afterwards. ZUL_REAL_BUILD_JOBS (8) changes the make
+# -j count.
+set -euo pipefail
+build=${BUILD:?set BUILD to the build tree}
+here=$(cd "$(dirname "$0")" && pwd)
+work=${1:-/tmp/zul_real_builds}
+jobs=${ZUL_REAL_BUILD_JOBS:-8}
+common=(--library "$build/zul_env/libzul_env.so" --schema "$here/../../sql/zul_trace.sql")
+
+status=0
+python3 "$here/gtest_vs_bear.py" --full --jobs "$jobs" "${common[@]}" --work "$work/googletest" || status=1
+python3 "$here/autotools_build.py" --jobs "$jobs" "${common[@]}" --work "$work/zlib" || status=1
+exit $status
