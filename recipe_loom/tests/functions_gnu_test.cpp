@@ -10,9 +10,14 @@
  */
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "CaseName.h"
+#include "LogCapture.h"
 #include "MakefileRun.h"
 #include "TestFolder.h"
 #include "functions/function_map.h"
@@ -212,6 +217,29 @@ TEST(FileFunction, BadOperationsPrintTheirFailure)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "file: invalid file operation\nfile: missing filename\nfile: too many arguments\n");
     EXPECT_EQ(run.expand("$(A)"), "<><><>");
+}
+
+// A command past the time-out gives the empty value, and its whole process
+// group is killed, background children included.
+TEST(ShellFunction, ATimeOutKillsTheGroupAndGivesTheEmptyValue)
+{
+    TestFolder folder;
+    LogCapture log;
+    folder.write("Makefile", "");
+    MakefileRun run(folder.path(), ReadSettings{.no_builtin_rules = true});
+    init(run.context());
+    run.context().run_settings.program_folder = folder.file("no/such/bin");
+    run.context().run_settings.shell_timeout = std::chrono::milliseconds(300);
+    run.read();
+    EXPECT_EQ(run.expand("<$(shell sleep 30 & echo $$! > pid.txt; sleep 30)>"), "<>");
+    EXPECT_EQ(log.count("execution timeout"), 1U);
+    pid_t background = std::stoi(read_file(folder.file("pid.txt")));
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = ::kill(background, 0) != 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace
