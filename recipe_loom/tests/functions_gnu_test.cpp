@@ -10,13 +10,11 @@
  */
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include "CaseName.h"
+#include "Eventually.h"
 #include "LogCapture.h"
 #include "MakefileRun.h"
 #include "TestFolder.h"
@@ -125,6 +123,7 @@ const FunctionCase kCases[] = {
     {"basename", "", "$(basename src/a.c b.x/c d e.tar.gz)"},
     {"addsuffix", "", "$(addsuffix .o,a b)"},
     {"addprefix", "", "$(addprefix -I,a b)"},
+    {"commas beyond the last argument belong to it", "", "$(addprefix -I,a,b c)"},
     {"join", "", "$(join a b c,1 2)"},
     {"join with a longer second list", "", "$(join a,1 2 3)"},
     {"wildcard sorted", "", "$(wildcard *.c)"},
@@ -233,13 +232,7 @@ TEST(ShellFunction, ATimeOutKillsTheGroupAndGivesTheEmptyValue)
     run.read();
     EXPECT_EQ(run.expand("<$(shell sleep 30 & echo $$! > pid.txt; sleep 30)>"), "<>");
     EXPECT_EQ(log.count("execution timeout"), 1U);
-    pid_t background = std::stoi(read_file(folder.file("pid.txt")));
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
-        gone = ::kill(background, 0) != 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(process_goes(std::stoi(read_file(folder.file("pid.txt")))));
 }
 
 }  // namespace

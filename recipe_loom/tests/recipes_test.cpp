@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
+#include "Eventually.h"
 #include "GoalUpdate.h"
 #include "LogCapture.h"
 #include "TestFolder.h"
@@ -172,13 +172,8 @@ TEST(Recipes, ATimeOutKillsTheWholeGroupAndEndsTheRun)
     auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(run.update("all"), MakeError);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    pid_t background = std::stoi(read_file(folder.file("pid.txt")));
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
-        gone = ::kill(background, 0) != 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(gone) << "the background sleep of the recipe survived";
+    EXPECT_TRUE(process_goes(std::stoi(read_file(folder.file("pid.txt")))))
+        << "the background sleep of the recipe survived";
 }
 
 TEST(ProcessGuard, CountsFromProcAndStopsPastTheLimit)
@@ -195,12 +190,7 @@ TEST(ProcessGuard, CountsFromProcAndStopsPastTheLimit)
         }
         children.push_back(pid);
     }
-    std::size_t count = 0;
-    for (int i = 0; i < 500 && count < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        count = count_processes_holding(marker);
-    }
-    EXPECT_EQ(count, 3U);
+    EXPECT_TRUE(eventually([&] { return count_processes_holding(marker) == 3; }));
     EXPECT_NO_THROW(check_process_guard(3, marker));
     EXPECT_THROW(check_process_guard(2, marker), TooManyProcesses);
     for (pid_t pid : children) {
