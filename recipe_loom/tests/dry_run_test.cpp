@@ -16,9 +16,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "CaseName.h"
 #include "GoalUpdate.h"
 #include "LogCapture.h"
 #include "TestFolder.h"
+#include "parse_tool/shell_command.h"
+#include "update/sub_command.h"
 
 namespace recipe_loom::testing {
 namespace {
@@ -127,6 +130,61 @@ TEST_F(DryRun, WithoutDashNEverythingRuns)
     EXPECT_EQ(run.update("chain-after-mkdir"), 0);
     EXPECT_EQ(markers(), (std::vector<std::string>{"marker-chain", "marker-cp"}));
 }
+
+struct SplitCase {
+    std::string name;
+    std::string line;
+    // The simple commands' texts joined by " | ".
+    std::string commands;
+    bool writes = false;
+    bool substitution = false;
+    bool broken = false;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
+class ShellLines : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(ShellLines, SplitIntoSimpleCommands)
+{
+    const SplitCase& c = GetParam();
+    ShellLine line = split_simple_commands(c.line);
+    std::string joined;
+    bool writes = false;
+    bool substitution = false;
+    for (const SimpleCommand& command : line.commands) {
+        joined += (joined.empty() ? "" : " | ") + command.text;
+        writes = writes || command.writes_file();
+        substitution = substitution || command.has_substitution;
+    }
+    EXPECT_EQ(line.is_broken, c.broken);
+    if (!c.broken) {
+        EXPECT_EQ(joined, c.commands);
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(substitution, c.substitution);
+    }
+}
+
+const SplitCase kSplits[] = {
+    {"and chain", "mkdir -p d && install a b", "mkdir -p d | install a b"},
+    {"every control operator", "a; b || c | d |& e & f", "a | b | c | d | e | f"},
+    {"operators inside quotes", "touch 'a && rm b' \"c; d\"", "touch 'a && rm b' \"c; d\""},
+    {"escaped semicolon", "touch a\\;b", "touch a\\;b"},
+    {"subshell", "(cd x; make)", "cd x | make"},
+    {"output redirection", "echo x > out", "echo x > out", true},
+    {"append redirection", "mkdir d 2>>log", "mkdir d 2>>log", true},
+    {"both outputs to a file", "touch x &>log", "touch x &>log", true},
+    {"descriptor copies write nothing", "mkdir d 2>&1 >/dev/null", "mkdir d 2>&1 >/dev/null"},
+    {"input redirection", "test -s x < in", "test -s x < in"},
+    {"command substitution", "mkdir $(rm -rf x)", "mkdir $(rm -rf x)", false, true},
+    {"back quotes", "touch `rm x`", "touch `rm x`", false, true},
+    {"quoted substitution text is none", "touch '$(rm x)'", "touch '$(rm x)'"},
+    {"a comment holds no command", "mkdir d # && rm x", "mkdir d # && rm x"},
+    {"unclosed quote", "touch 'a", "", false, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(DryRun, ShellLines, ::testing::ValuesIn(kSplits),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 }  // namespace
 }  // namespace recipe_loom::testing

@@ -183,9 +183,8 @@ TEST(ProcessGuard, CountsFromProcAndStopsPastTheLimit)
     for (int i = 0; i < 3; ++i) {
         pid_t pid = ::fork();
         if (pid == 0) {
-            // A group of its own, so that its sleep goes with it.
-            ::setpgid(0, 0);
-            ::execl("/bin/bash", "bash", "-c", "sleep 30; :", marker.c_str(), static_cast<char*>(nullptr));
+            // The marker as its program name; it starts nothing of its own.
+            ::execl("/bin/sleep", marker.c_str(), "30", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         children.push_back(pid);
@@ -194,7 +193,7 @@ TEST(ProcessGuard, CountsFromProcAndStopsPastTheLimit)
     EXPECT_NO_THROW(check_process_guard(3, marker));
     EXPECT_THROW(check_process_guard(2, marker), TooManyProcesses);
     for (pid_t pid : children) {
-        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }
 
