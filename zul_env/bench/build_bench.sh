@@ -10,7 +10,7 @@
 #
 # ZUL_BENCH_BUILDS (5) and ZUL_BENCH_JOBS (8) change the counts.
 set -euo pipefail
-build=${BUILD:?set BUILD to the build tree}
+build=$(cd "${BUILD:?set BUILD to the build tree}" && pwd)  # LD_PRELOAD needs an absolute path
 here=$(cd "$(dirname "$0")" && pwd)
 lib=$build/zul_env/libzul_env.so
 schema=$here/../sql/zul_trace.sql
@@ -37,6 +37,11 @@ build_once() {  # mode folder: the wall time of one clean build in seconds
     headers) env "${trace[@]}" ZUL_TRACE_HDEPS=m LD_PRELOAD="$lib" make -s -C "$folder" -j"$jobs" ;;
   esac > /dev/null 2>&1
   end=$(date +%s.%N)
+  # A library the build's processes cannot load would make a plain build.
+  if [ "$mode" = trace ] || [ "$mode" = headers ]; then
+    [ "$(sqlite3 "$work/trace.db" 'SELECT count(*) FROM target_file_table')" -gt 0 ] ||
+      { echo "the $mode build left no trace" >&2; exit 1; }
+  fi
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
 

@@ -10,7 +10,7 @@
 # their trace databases afterwards. ZUL_REAL_BUILD_JOBS (8) changes the make
 # -j count.
 set -euo pipefail
-build=${BUILD:?set BUILD to the build tree}
+build=$(cd "${BUILD:?set BUILD to the build tree}" && pwd)  # LD_PRELOAD needs an absolute path
 here=$(cd "$(dirname "$0")" && pwd)
 work=${1:-/tmp/zul_real_builds}
 jobs=${ZUL_REAL_BUILD_JOBS:-8}

@@ -23,6 +23,9 @@ def arguments(extra=None):
     if extra:
         extra(parser)
     args = parser.parse_args()
+    # Every process of a build loads the library from its own working
+    # directory: a relative name would reach none of them.
+    args.library = os.path.abspath(args.library)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     return args
