@@ -240,6 +240,10 @@ public:
     // output. 0, or -1.
     static int MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& name,
                                const std::vector<std::string>& args, std::string& output);
+    // As above, with the definition the macro had where its name was read
+    // (a directive among the arguments may have changed or removed it since).
+    static int MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const Divuvazov::IdentifyInfo& info,
+                               const std::vector<std::string>& args, std::string& output);
     // After the name of a macro in a text under expansion: 1 an invocation
     // was found and its arguments read, 0 none, -1 failure. With openTail,
     // an invocation whose arguments run past the end of the text is not a

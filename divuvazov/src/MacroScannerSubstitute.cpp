@@ -23,21 +23,26 @@ unsigned char At(const std::string& text, std::size_t pos)
 int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& name,
                                   const std::vector<std::string>& args, std::string& output)
 {
+    // On the heap: substitutions nest as deep as argument pre-expansions.
+    auto info = std::make_unique<Divuvazov::IdentifyInfo>();
+    if (!table->GetIdentify(name, *info)) {
+        DIVUVAZOV_ERROR("%s not found from IdentifyLogger", name.c_str());
+        return -1;
+    }
+    return MacroExpandText(handle, table, *info, args, output);
+}
+
+int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const Divuvazov::IdentifyInfo& info,
+                                  const std::vector<std::string>& args, std::string& output)
+{
     if (expandTextFuncMap.empty()) {
         InitScanArgFuncMap();
     }
-    // On the heap: substitutions nest as deep as argument pre-expansions.
     struct Work {
-        Divuvazov::IdentifyInfo info;
         Divuvazov::ExpandTextConstContent content;
         std::string arg;
     };
     auto work = std::make_unique<Work>();
-    Divuvazov::IdentifyInfo& info = work->info;
-    if (!table->GetIdentify(name, info)) {
-        DIVUVAZOV_ERROR("%s not found from IdentifyLogger", name.c_str());
-        return -1;
-    }
     Divuvazov::ExpandTextConstContent& content = work->content;
     content.text = info.substitutionText;
     content.length = static_cast<std::int32_t>(content.text.size());

@@ -108,7 +108,10 @@ int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::Identif
     static const std::vector<std::string> noArgs;
     const bool functionLike = (info.typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0;
     expansionText.clear();
-    if (MacroScanner::MacroExpandText(handle, table, name, functionLike ? args : noArgs, expansionText) != 0) {
+    // The definition where the name was read: a directive among the
+    // arguments may have redefined or removed the macro since, as gcc
+    // expands the call with the definition it started with.
+    if (MacroScanner::MacroExpandText(handle, table, info, functionLike ? args : noArgs, expansionText) != 0) {
         return STEP_ERROR;
     }
 
