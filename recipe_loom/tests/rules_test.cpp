@@ -75,6 +75,12 @@ TEST_P(RulesMatchGnuMake, DryRunAndDatabase)
 }
 
 const RuleCase kRuleCases[] = {
+    {"leading ./ of targets and prerequisites is dropped",
+     {{"Makefile", "all: ./x.o .//y.o\n./x.o: ./x.c\n\techo cc $< -o $@\n./y.o: x.o\n\techo link $^ -o $@\n"},
+      {"x.c", ""}},
+     {"all"},
+     {"x.o", "y.o"},
+     true},
     {"explicit rules in prerequisite order",
      {{"Makefile", "all: a b\n\techo all $^\na:\n\techo a\nb: a\n\techo b $< $@\n"}},
      {"all"},

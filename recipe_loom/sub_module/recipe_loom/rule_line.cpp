@@ -67,6 +67,22 @@ void split_prerequisites(std::string_view text, RuleLine& out)
 
 }  // namespace
 
+std::vector<std::string> rule_file_names(MakeContext& context, std::string_view expanded)
+{
+    std::vector<std::string> names = expand_glob_for_names(context.work_dir(), parse_ar_rule(expanded));
+    for (std::string& name : names) {
+        std::size_t start = 0;
+        while (name.size() > start + 2 && name.compare(start, 2, "./") == 0) {
+            start += 2;
+            while (name.size() > start + 1 && name[start] == '/') {
+                ++start;
+            }
+        }
+        name.erase(0, start);
+    }
+    return names;
+}
+
 RuleLine parse_rule_line(const Line& line, MakeContext& context)
 {
     RuleLine out;
@@ -82,7 +98,7 @@ RuleLine parse_rule_line(const Line& line, MakeContext& context)
     rule.is_double_colon = head.breaker->kind == TokenKind::colon_colon;
     rule.raw_info.target_str = head.word;
     std::string targets = expand(head.word, context.global_variables(), context);
-    rule.target_names = expand_glob_for_names(context.work_dir(), parse_ar_rule(targets));
+    rule.target_names = rule_file_names(context, targets);
 
     std::string_view rest = text.substr(head.breaker->end());
     if (holds_assignment(rest)) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "parse_tool/line.h"
 #include "recipe_loom/parse_context.h"
@@ -37,6 +38,11 @@ struct RuleLine {
 };
 
 RuleLine parse_rule_line(const Line& line, MakeContext& context);
+
+// The file names of a rule's targets or prerequisites as make enters them:
+// each name without its leading "./" parts ("./x.o" and "x.o" are one
+// target), unless nothing else is left.
+std::vector<std::string> rule_file_names(MakeContext& context, std::string_view expanded);
 
 }  // namespace recipe_loom
 

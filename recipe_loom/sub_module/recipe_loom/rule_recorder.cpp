@@ -2,6 +2,7 @@
  * Completing rules into targets and pattern rules.
  */
 #include "recipe_loom/rule_recorder.h"
+#include "recipe_loom/rule_line.h"
 
 #include "constant/constant.h"
 #include "log/make_logger.h"
@@ -22,8 +23,7 @@ std::vector<std::string> names_of(MakeContext& context, const std::optional<std:
     if (!text) {
         return {};
     }
-    std::string expanded = expand(*text, context.global_variables(), context);
-    return expand_glob_for_names(context.work_dir(), parse_ar_rule(expanded));
+    return rule_file_names(context, expand(*text, context.global_variables(), context));
 }
 
 // The stem of a static pattern: the name without as many characters in
