@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs macro_sieve over the bundled example project with an installed tree
-# and shows, per file, the architecture-dependent blocks and the architecture
-# macros used.
+# The main job on the bundled example project with an installed tree:
+# recipe_loom walks the project's Makefile as a dry run and writes the JSON
+# of its targets and compile commands; the macro_sieve parameter file is
+# built from those commands (include folders and -D definitions as
+# recorded); macro_sieve preprocesses every source they name; and each
+# file's architecture-dependent blocks and architecture macros are shown.
 #
 #   example/run_example.sh PREFIX
 set -euo pipefail
@@ -12,11 +15,26 @@ if [ $# -ne 1 ]; then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=$(cd "$1" && pwd)
-param=$(bash "$here/make_params.sh" "$prefix")
-results=$prefix/example_workspace/results
+workspace=$prefix/example_workspace
+json=$workspace/json
+logs=$workspace/logs
+results=$workspace/results
+bin=$prefix/Workbay/workbayplugins/tessel/cmd/bin
 
+rm -rf "$json" "$results"
+mkdir -p "$json" "$logs/module_log"
+echo "recipe_loom -n --dump-json over $here/project/Makefile"
+outcome=$("$bin/recipe_loom" -n --dump-json --dump-json-dir "$json" --source-dir "$here/project" \
+            --log-dir "$logs" -C "$here/project") || {
+  echo "recipe_loom failed: $outcome (log: $logs/module_log/makefile.log)" >&2
+  exit 1
+}
+echo "$outcome"
+find "$json" -name '*.output.json' | sort | sed 's/^/  JSON: /'
+
+param=$(bash "$here/make_params.sh" "$prefix" "$json")
 echo "Parameter file: $param"
-if ! codes=$("$prefix/Workbay/workbayplugins/tessel/cmd/bin/macro_sieve" "$param"); then
+if ! codes=$("$bin/macro_sieve" "$param"); then
   echo "macro_sieve failed: $codes" >&2
   exit 1
 fi

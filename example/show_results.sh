@@ -15,13 +15,14 @@ fi
 project=${2:-/}
 case "$project" in */) ;; *) project=$project/ ;; esac
 arch='map({"1": "x86", "2": "arm", "4": "other"}[tostring]) | join(",")'
+shape='{"0": "#if", "1": "#if/#else", "2": "#if/#elif", "3": "#if/#elif/#else"}[tostring] // "shape \(.)"'
 find "$1" -type f -name '*.json' -print0 | sort -z | while IFS= read -r -d '' result; do
   echo "== ${result#"$1"/}"
   jq -r --arg project "$project" "
     ([.blockListInFile[] | select(.fileName | startswith(\$project) | not) | .blockList[]] | length |
       select(. > 0) | \"  (\(.) blocks in headers outside the project)\"),
     (.blockListInFile[] | select(.fileName | startswith(\$project)) | .fileName as \$f | .blockList[] |
-      \"  block \(\$f):\(.startLine)-\(.endLine) type \(.blockType) arch \(.archType | $arch)\"),
-    (.usedMacroList[] | \"  macro \(.macroName) at \(.fileName):\(.macroLine) arch \(.archType | $arch)\")
+      \"  block \(\$f):\(.startLine)-\(.endLine) \(.blockType | $shape) for \(.archType | $arch)\"),
+    (.usedMacroList[] | \"  macro \(.macroName) at \(.fileName):\(.macroLine) for \(.archType | $arch)\")
   " "$result"
 done

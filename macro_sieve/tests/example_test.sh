@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# The example's scripts around the driver: make_params.sh writes a parameter
-# file that the installed driver runs through (divuvazov played by the spy),
-# show_results.sh prints the blocks and macros of a result file, and
-# run_example.sh does both around a run of the driver.
-#   example_test.sh DRIVER LIBLOG SPY COMMON_CFG EXAMPLE_DIR FIXTURES
+# The example's scripts around the driver: recipe_loom writes the JSON of
+# the project's Makefile, make_params.sh turns its compile commands into a
+# parameter file that the installed driver runs through (divuvazov played
+# by the spy), show_results.sh prints the blocks and macros of a result
+# file in words, and run_example.sh does all of it in one command.
+#   example_test.sh DRIVER LIBLOG SPY COMMON_CFG EXAMPLE_DIR FIXTURES RECIPE_LOOM
 set -euo pipefail
-driver=$1 liblog=$2 spy=$3 common_cfg=$4 example=$5 fixtures=$6
+driver=$1 liblog=$2 spy=$3 common_cfg=$4 example=$5 fixtures=$6 recipe_loom=$7
 
 prefix=$(mktemp -d /tmp/ms_example.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 tool=$prefix/Workbay/workbayplugins/tessel
 install -D -m 755 "$driver" "$tool/cmd/bin/macro_sieve"
+install -D -m 755 "$recipe_loom" "$tool/cmd/bin/recipe_loom"
 install -D -m 644 "$liblog" "$prefix/Workbay/tools/log/lib/liblog.so"
 install -D -m 644 "$common_cfg" "$prefix/Workbay/config/log/runtime_log/common_cfg.json"
 install -D -m 644 "$spy" "$tool/divuvazov/lib/zadozadavaza.so"
@@ -20,7 +22,14 @@ cat > "$tool/divuvazov/conf/DivuvazovLogCfg.json" <<CFG
  "backupCount": 2, "autoReload": false, "logHeaderFormat": "%time%level"}
 CFG
 
-param=$(bash "$example/make_params.sh" "$prefix")
+json=$prefix/json
+mkdir -p "$json" "$prefix/logs/module_log"
+outcome=$("$tool/cmd/bin/recipe_loom" -n --dump-json --dump-json-dir "$json" --source-dir "$example/project" \
+            --log-dir "$prefix/logs" -C "$example/project")
+[ "$outcome" = "The makefile is parsed successfully." ] || { echo "recipe_loom printed '$outcome'"; exit 1; }
+# A dry run: nothing of the project was built.
+[ -z "$(find "$example/project" -name '*.o' -o -name example -type f)" ] || { echo "the dry run built files"; exit 1; }
+param=$(bash "$example/make_params.sh" "$prefix" "$json")
 export DIVUVAZOV_SPY_LOG=$prefix/calls
 out=$("$tool/cmd/bin/macro_sieve" "$param")
 [ "$out" = "0;0;0;0;" ] || { echo "driver printed '$out'"; exit 1; }
@@ -39,8 +48,8 @@ grep -q "\"logPath\": \"$prefix/Workbay/logs/tessel/module_log\"" "$tool/divuvaz
 
 shown=$(bash "$example/show_results.sh" "$fixtures/results")
 expected='== src/vec_add.json
-  block /p/src/vec_add.c:6-16 type 2 arch x86,arm
-  macro __SSE2__ at /p/src/vec_add.c:6 arch x86'
+  block /p/src/vec_add.c:6-16 #if/#elif for x86,arm
+  macro __SSE2__ at /p/src/vec_add.c:6 for x86'
 [ "$shown" = "$expected" ] || { echo "show_results printed:"; echo "$shown"; exit 1; }
 # The whole job in one command.
 shown=$(bash "$example/run_example.sh" "$prefix")

@@ -66,6 +66,14 @@ TEST(CommandLine, RejectedForms)
     }
 }
 
+TEST(CommandLine, SecretAssignmentsAreLoggedByNameOnly)
+{
+    EXPECT_EQ(loggable_word("DB_PASSWORD=hunter2"), "DB_PASSWORD=<withheld>");
+    EXPECT_EQ(loggable_word("api_token=a=b"), "api_token=<withheld>");
+    EXPECT_EQ(loggable_word("CC=gcc"), "CC=gcc");
+    EXPECT_EQ(loggable_word("all"), "all");
+}
+
 struct Context {
     Context()
     {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "log/make_logger.h"
+#include "variable/secret_names.h"
 
 namespace recipe_loom {
 
@@ -261,6 +262,15 @@ private:
 
 }  // namespace
 
+std::string loggable_word(const std::string& word)
+{
+    std::size_t equals = word.find('=');
+    if (equals == std::string::npos || !looks_secret(std::string_view(word).substr(0, equals))) {
+        return word;
+    }
+    return word.substr(0, equals + 1) + "<withheld>";
+}
+
 CommandLine::CommandLine(std::vector<std::string> args) : args_(std::move(args)) {}
 
 std::pair<MakeOptions, std::vector<std::string>> CommandLine::get_options() const
@@ -272,7 +282,7 @@ std::pair<MakeOptions, std::vector<std::string>> CommandLine::get_options() cons
     MAKE_LOG_INFO("Get options %s", parsed.first.describe().c_str());
     std::string arguments;
     for (const std::string& argument : parsed.second) {
-        arguments += (arguments.empty() ? "'" : ", '") + argument + "'";
+        arguments += (arguments.empty() ? "'" : ", '") + loggable_word(argument) + "'";
     }
     arguments = "[" + arguments + "]";
     MAKE_LOG_INFO("Get arguments %s", arguments.c_str());

@@ -29,6 +29,10 @@ public:
     using MakeError::MakeError;
 };
 
+// The word as the log shows it: an assignment to a secret-looking name
+// ("DB_PASSWORD=...") keeps its name and loses its value.
+std::string loggable_word(const std::string& word);
+
 class CommandLine {
 public:
     explicit CommandLine(std::vector<std::string> args);

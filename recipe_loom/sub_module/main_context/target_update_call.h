@@ -24,6 +24,10 @@ using TargetUpdateFn = std::function<std::shared_ptr<void>(
 // While the slot holds a continuation: take it, empty the slot, run it.
 void call_asyn_func(MakeContext& context);
 
+// The target updating's TargetUpdater for a target without a parent rule.
+std::shared_ptr<void> start_target_update(MakeContext& context, const std::shared_ptr<Target>& target,
+                                          std::function<void(int)> done);
+
 }  // namespace recipe_loom
 
 #endif
