@@ -110,8 +110,15 @@ def main():
                      [c for _, c, t in trace.commands() if t < 0], [])
         counts.append(trace.counts())
         print("  rows " + " ".join(f"{t}={c}" for t, c in sorted(counts[-1].items()) if c))
+    # Run 1 runs under strace, which the trace then holds as one more tool;
+    # it is compared without the tool table, the later runs whole.
+    def without_tools(table_counts):
+        return {t: c for t, c in table_counts.items() if t != "tool_file_table"}
     for n in range(2, repeats + 1):
-        checks.equal(f"run {n}: row counts equal run 1's", counts[n - 1], counts[0])
+        checks.equal(f"run {n}: row counts equal run 1's, its tools aside",
+                     without_tools(counts[n - 1]), without_tools(counts[0]))
+        if n > 2:
+            checks.equal(f"run {n}: row counts equal run 2's", counts[n - 1], counts[1])
     return checks.finish()
 
 
