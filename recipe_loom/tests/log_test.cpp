@@ -27,17 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 class MakeLog : public ::testing::Test {
 protected:
     ~MakeLog() override { reset_make_log(); }
@@ -56,7 +45,7 @@ TEST_F(MakeLog, LineFormat)
 {
     setup("DEBUG");
     MAKE_LOG_INFO("Variable assign:%s with:%s", "CC", "gcc");
-    std::vector<std::string> lines = lines_of(log_text());
+    std::vector<std::string> lines = split_lines(log_text());
     ASSERT_EQ(lines.size(), 1u);
     std::regex form(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[INFO\] \[processID:(\d+)\] \[MainThread\] )"
                     R"(\[log_test:TestBody:\d+\] Variable assign:CC with:gcc)");
@@ -115,8 +104,8 @@ TEST_F(MakeLog, RotationKeepsTwoZipBackups)
         EXPECT_NE(listing.find("1 file"), std::string::npos) << listing;
     }
     // The newest backup ends where the current file starts.
-    std::vector<std::string> backup = lines_of(run_command({"unzip", "-p", folder.file("makefile.log.1.zip")}).output);
-    std::vector<std::string> current = lines_of(log_text());
+    std::vector<std::string> backup = split_lines(run_command({"unzip", "-p", folder.file("makefile.log.1.zip")}).output);
+    std::vector<std::string> current = split_lines(log_text());
     ASSERT_FALSE(backup.empty());
     ASSERT_FALSE(current.empty());
     std::smatch last;
@@ -257,7 +246,7 @@ std::vector<std::string> write_from_processes(const std::string& folder, int pro
             all += run_command({"unzip", "-p", backup}).output;
         }
     }
-    return lines_of(all);
+    return split_lines(all);
 }
 
 void expect_every_line_once(const std::vector<std::string>& lines, int processes, int count)

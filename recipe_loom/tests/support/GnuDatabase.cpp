@@ -6,21 +6,11 @@
 #include <sstream>
 
 #include "MakefileRun.h"
+#include "TestFolder.h"
 
 namespace recipe_loom::testing {
 
 namespace {
-
-std::vector<std::string> split_lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // "# makefile (from 'Makefile', line 3)" -> "makefile".
 std::string origin_of(const std::string& comment)

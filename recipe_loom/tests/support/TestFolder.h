@@ -40,6 +40,9 @@ CommandResult run_command(const std::vector<std::string>& argv, const std::strin
 
 std::string read_file(const std::string& path);
 
+// The lines of a text, without their line ends.
+std::vector<std::string> split_lines(const std::string& text);
+
 }  // namespace recipe_loom::testing
 
 #endif
