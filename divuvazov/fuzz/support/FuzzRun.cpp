@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ChTypeLogger.h"
-#include "Divuvazov.h"
-#include "DivuvazovInterfaceSubject.h"
+#include "base/ChTypeLogger.h"
+#include "base/Divuvazov.h"
+#include "api/DivuvazovInterfaceSubject.h"
 
 namespace DivuvazovFuzz {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DivuvazovConfigShell.h"
+#include "base/DivuvazovConfigShell.h"
 
 namespace Divuvazov {
 bool RunShellCommandOnHost(const std::string& command, std::size_t cap, int timeoutSeconds,

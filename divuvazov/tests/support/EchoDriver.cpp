@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ChTypeLogger.h"
-#include "Divuvazov.h"
-#include "FileInputBuffer.h"
+#include "base/ChTypeLogger.h"
+#include "base/Divuvazov.h"
+#include "input/FileInputBuffer.h"
 
 EchoDriver::EchoDriver(bool gccFormat) : gcc(gccFormat) {}
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "FileInputBufferLogger.h"
-#include "ScannerHandle.h"
-#include "ScannerOutputBuffer.h"
+#include "input/FileInputBufferLogger.h"
+#include "input/ScannerHandle.h"
+#include "input/ScannerOutputBuffer.h"
 
 class EchoDriver {
 public:

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "ChTypeLogger.h"
-#include "DivuvazovMarkers.h"
-#include "MacroScanner.h"
+#include "base/ChTypeLogger.h"
+#include "base/DivuvazovMarkers.h"
+#include "macro/MacroScanner.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "IdentifyLogger.h"
-#include "ScannerHandle.h"
+#include "macro/IdentifyLogger.h"
+#include "input/ScannerHandle.h"
 
 class ExpandDriver {
 public:

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <vector>
 
-#include "ExprEvaluator.h"
-#include "MacroScanner.h"
+#include "expr/ExprEvaluator.h"
+#include "macro/MacroScanner.h"
 
 namespace {
 

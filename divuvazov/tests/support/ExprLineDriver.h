@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "FileInputBuffer.h"
-#include "FileInputBufferLogger.h"
-#include "IdentifyLogger.h"
-#include "MacroPos.h"
-#include "ScannerHandle.h"
-#include "TokenScanner.h"
+#include "input/FileInputBuffer.h"
+#include "input/FileInputBufferLogger.h"
+#include "macro/IdentifyLogger.h"
+#include "record/MacroPos.h"
+#include "input/ScannerHandle.h"
+#include "lex/TokenScanner.h"
 
 class ExprLineDriver {
 public:

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ExprEvaluator.h"
+#include "expr/ExprEvaluator.h"
 #include "ExprTokenList.h"
-#include "IdentifyLogger.h"
+#include "macro/IdentifyLogger.h"
 
 struct ExprOutcome {
     int rc = 0;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "IdentifyLogger.h"
+#include "macro/IdentifyLogger.h"
 
 namespace {
 

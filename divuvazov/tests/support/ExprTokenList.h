@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "ExprTokenSource.h"
+#include "expr/ExprTokenSource.h"
 
 class IdentifyLogger;
 

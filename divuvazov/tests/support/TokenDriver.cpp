@@ -1,9 +1,9 @@
 #include "TokenDriver.h"
 
-#include "ChTypeLogger.h"
-#include "Divuvazov.h"
-#include "FileInputBuffer.h"
-#include "MacroScanner.h"
+#include "base/ChTypeLogger.h"
+#include "base/Divuvazov.h"
+#include "input/FileInputBuffer.h"
+#include "macro/MacroScanner.h"
 
 TokenDriver::TokenDriver()
 {

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "FileInputBufferLogger.h"
-#include "IdentifyLogger.h"
-#include "MacroPos.h"
-#include "ScannerHandle.h"
-#include "ScannerOutputBuffer.h"
-#include "TokenScanner.h"
+#include "input/FileInputBufferLogger.h"
+#include "macro/IdentifyLogger.h"
+#include "record/MacroPos.h"
+#include "input/ScannerHandle.h"
+#include "input/ScannerOutputBuffer.h"
+#include "lex/TokenScanner.h"
 
 struct DrivenToken {
     std::uint32_t type;

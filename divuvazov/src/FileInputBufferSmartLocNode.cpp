@@ -1,8 +1,0 @@
-#include "FileInputBufferSmartLocNode.h"
-
-FileInputBufferSmartLocNode::FileInputBufferSmartLocNode(const FileInputBufferLocation& loc,
-                                                         std::shared_ptr<FileInputBufferSmartLocNode> parent)
-    : location(loc), parentNode(std::move(parent))
-{
-    location.SetFirstPrint(false);
-}

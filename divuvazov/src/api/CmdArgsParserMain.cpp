@@ -1,0 +1,80 @@
+/*
+ * The command-line entry: the library's exported main. It parses the
+ * options, creates the log handler and runs one scheduler over the source.
+ * Exit status 0 on success, 255 (-1) on any failure.
+ */
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "base/ChTypeLogger.h"
+#include "api/CmdArgsParser.h"
+#include "api/DivuvazovInterfaceSubject.h"
+#include "base/DivuvazovLog.h"
+#include "macro/MacroScanner.h"
+#include "directives/ScanningScheduler.h"
+#include "log/LogHandlerRecorder.h"
+
+#include <unistd.h>
+
+// The entry belongs to the option parser: its lines carry that source name
+// and the name of the exported function.
+#define ENTRY_ERROR(...) LogOutput(g_logId, "ERROR", "CmdArgsParser.cpp", "main", __LINE__, __VA_ARGS__)
+
+namespace {
+
+int RunCommandLine(int argc, char** argv)
+{
+    CmdArgsParser parser;
+    if (!CmdArgsParser::ParseCmdLine(argc, argv, parser)) {
+        ENTRY_ERROR("Parse command failed.");
+        return -1;
+    }
+
+    ChTypeLogger::Init();
+    g_logId = LogHandlerRecorder::GetRecorder().CreateLogHandler(parser.GetLogCfgFileName());
+    MacroScanner::InitexpMap();
+    MacroScanner::InitScanArgFuncMap();
+
+    // The user's definitions go into the macro table before the run adds the
+    // host compiler's, so that theirs are the values used.
+    DivuvazovConfig config = parser.GetPreConfig();
+    const std::set<std::string>& given = parser.GetPreConfig().GetPreDefineMacros();
+    const std::vector<std::string> definitions(given.begin(), given.end());
+    config.SetPreDefineMacros({});
+    ScanningScheduler scheduler(config);
+    DivuvazovSubject::EnterPreDefineMacros(scheduler, definitions);
+
+    std::string srcFileName = parser.GetSourceFilePath();
+    if (!srcFileName.empty()) {
+        // A result left by an earlier run must not pass for this run's.
+        unlink(scheduler.GetOutputFileName(".json").c_str());
+    }
+    if (scheduler.InitScheduler(srcFileName) != 0) {
+        return -1;
+    }
+    if (scheduler.Process() != 0) {
+        return -1;
+    }
+    return scheduler.Finish() == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+__attribute__((visibility("default"))) int main(int argc, char** argv)
+{
+    try {
+        return RunCommandLine(argc, argv);
+    } catch (const std::exception& e) {
+        try {
+            ENTRY_ERROR("Unexpected failure: %s", e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            ENTRY_ERROR("Unexpected failure.");
+        } catch (...) {
+        }
+    }
+    return -1;
+}

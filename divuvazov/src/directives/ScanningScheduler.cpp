@@ -1,0 +1,259 @@
+/*
+ * The run of one source file: construction, InitScheduler, Process with the
+ * main loop, Finish, and the small helpers that the directive handlers share.
+ */
+#include "directives/ScanningScheduler.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "record/CondMacroBlock.h"
+#include "base/Divuvazov.h"
+#include "base/DivuvazovConfigShell.h"
+#include "host/HostQueryCache.h"
+#include "directives/ScanningSchedulerLog.h"
+#include "input/FileInputBuffer.h"
+#include "macro/MacroScanner.h"
+#include "lex/TokenScanner.h"
+
+namespace {
+// The output buffer's stream has no close-on-exec flag of its own: its
+// descriptor is found by the file it names and marked, so that no process
+// started later (a shell command of the run, or of the caller) inherits it.
+void MarkCloseOnExec(const std::string& path)
+{
+    std::string target;
+    Divuvazov::BuildAbsolutePath(target, path);
+    DIR* fds = opendir("/proc/self/fd");
+    if (target.empty() || fds == nullptr) {
+        if (fds != nullptr) {
+            closedir(fds);
+        }
+        return;
+    }
+    int own = dirfd(fds);
+    while (dirent* entry = readdir(fds)) {
+        char* end = nullptr;
+        long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own) {
+            continue;
+        }
+        std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        char buffer[4096];
+        ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
+        if (n <= 0 || target != std::string(buffer, static_cast<std::size_t>(n))) {
+            continue;
+        }
+        int flags = fcntl(static_cast<int>(fd), F_GETFD);
+        if (flags >= 0) {
+            fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
+    closedir(fds);
+}
+}  // namespace
+
+ScanningScheduler::ScanningScheduler(int /*unused*/) : macroPos("") {}
+
+ScanningScheduler::ScanningScheduler(const DivuvazovConfig& config) : preConfig(config), macroPos("") {}
+
+ScanningScheduler::~ScanningScheduler() = default;
+
+int ScanningScheduler::InitScheduler(std::string& srcFileName)
+{
+    if (srcFileName.empty()) {
+        SCHED_INFO("Preprocess file is empty!");
+        return -1;
+    }
+    // The host compiler's three listings are independent: they run at the
+    // same time, their outputs are used in the order of a run. They are the
+    // same for every run of the process while the compiler stays the same,
+    // so a batch of runs pays for them once.
+    const bool isCpp = Divuvazov::CheckCppSrcFileName(srcFileName);
+    std::vector<Divuvazov::ShellCommandResult> host;
+    std::vector<bool> hostStarted = Divuvazov::HostQueryCache::Run(
+        {DivuvazovConfig::C_INCLUDE_QUERY, DivuvazovConfig::CPP_INCLUDE_QUERY, HostPredefinedQuery(isCpp)},
+        Divuvazov::SHELL_OUTPUT_CAP, Divuvazov::SHELL_TIMEOUT_SECONDS, host);
+    DisposeIncFilePaths(host[0], hostStarted[0], host[1], hostStarted[1]);
+    SCHED_INFO("Preprocess file: %s.", srcFileName.c_str());
+
+    FileInputBuffer* source = fileTable.SearchSourceFile(srcFileName);
+    if (source == nullptr || !source->ReadFileData()) {
+        return -1;
+    }
+
+    macroTable.init();
+    Divuvazov::IdentifyInfo baseFile;
+    baseFile.typeMask = Divuvazov::IDENTIFY_DEFINED | Divuvazov::IDENTIFY_PREDEFINED;
+    macroTable.AddIdentify("__BASE_FILE__", baseFile);
+
+    std::set<std::string> definitions = preConfig.GetPreDefineMacros();
+    GetSysPreDefined(definitions, isCpp, host[2], hostStarted[2]);
+    for (const std::string& text : definitions) {
+        if (ParseCmdMacro(text) == -1) {
+            return -1;
+        }
+    }
+    macroTable.AddHasOperators();
+
+    std::string outputName = GetOutputFileName(".i");
+    outputBuffer.Init(&scannerHandle, preConfig.GetGccFormat());
+    if (!outputBuffer.Start(outputName)) {
+        return -1;
+    }
+    MarkCloseOnExec(outputName);
+
+    scannerHandle.SetScannerHandleType(Divuvazov::SCANNER_FILE_HANDLE);
+    scannerHandle.Init();
+    scannerHandle.SetScannerOutputBuffer(&outputBuffer);
+    if (scannerHandle.FileInputBufferPush(source, Divuvazov::FILE_BUFFER_USER, -1, nullptr) == -1) {
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+// The directives among the arguments of calls in the run's source text.
+class RunArgumentDirectives final : public Divuvazov::ArgumentDirectives {
+public:
+    RunArgumentDirectives(ScanningScheduler& scheduler, TokenScanner& scanner)
+        : scheduler(scheduler), scanner(scanner)
+    {
+    }
+    int RunDirective() override { return scheduler.RunDirectiveInArguments(&scanner); }
+
+private:
+    ScanningScheduler& scheduler;
+    TokenScanner& scanner;
+};
+}  // namespace
+
+int ScanningScheduler::Process()
+{
+    Divuvazov::ScannerIO io;
+    io.scannerHandle = &scannerHandle;
+    io.macroTable = &macroTable;
+    io.macroPos = &macroPos;
+    io.fileTable = &fileTable;
+    TokenScanner scanner(&io);
+    RunArgumentDirectives argumentDirectives(*this, scanner);
+    io.argumentDirectives = &argumentDirectives;
+    if (scanner.ParseNextToken() == -1) {
+        return -1;
+    }
+    return FileProcessLoop(scanner);
+}
+
+int ScanningScheduler::FileProcessLoop(TokenScanner& scanner)
+{
+    for (;;) {
+        Divuvazov::TokenType token = scanner.GetCurToken();
+        if (token == Divuvazov::TOKEN_EOF) {
+            // A block left open by its file fails the run.
+            return CheckCondBlocksClosed();
+        }
+        // A "#" that a macro expansion produced, or that follows one on its
+        // line, is text.
+        if (token == Divuvazov::TOKEN_HASH && !scanner.ExpandedOnLine()) {
+            int result = ParseMacro(&scanner);
+            if (result == -1) {
+                return -1;
+            }
+            if (result == 1) {
+                SetScannerBufferTokenStatus();
+            }
+            continue;  // the directive has moved the tokenizer on
+        }
+        if (token != Divuvazov::TOKEN_NEWLINE) {
+            SetScannerBufferTokenStatus();
+            if (ParseRestOfLine(scanner) == -1) {
+                return -1;
+            }
+        }
+        if (scanner.ParseNextToken() == -1) {
+            return -1;
+        }
+    }
+}
+
+int ScanningScheduler::Finish()
+{
+    if (outputBuffer.Finish() != 0) {
+        return -1;
+    }
+    SortBlockList();
+    std::string jsonName = GetOutputFileName(".json");
+    return WriteJsonResult(jsonName);
+}
+
+void ScanningScheduler::SetScannerBufferTokenStatus()
+{
+    const ScannerHandle::BufferPtr& layer = scannerHandle.GetCurScannerFileInputBuffer();
+    if (layer != nullptr) {
+        layer->SetBufferMask(Divuvazov::BUFFER_TOKENS_SCANNED);
+    }
+}
+
+int ScanningScheduler::ParseRestOfLine(TokenScanner& scanner)
+{
+    while (scanner.GetCurToken() != Divuvazov::TOKEN_NEWLINE && scanner.GetCurToken() != Divuvazov::TOKEN_EOF) {
+        if (scanner.ParseNextToken() == -1) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int ScanningScheduler::CyclicParseNextToken(TokenScanner* scanner)
+{
+    while (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE && scanner->GetCurToken() != Divuvazov::TOKEN_EOF) {
+        if (scanner->ParseNextTokenWithoutExpand() == -1) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int ScanningScheduler::IsNextRightParen(TokenScanner* scanner)
+{
+    if (scanner->ParseNextTokenWithoutExpand() == -1) {
+        return -1;
+    }
+    if (scanner->GetCurToken() != Divuvazov::TOKEN_RPAREN) {
+        SCHED_ERROR("')' expected after ...");
+        return -1;
+    }
+    return 0;
+}
+
+void ScanningScheduler::ParseCmdMacroHandleInit(Divuvazov::ScannerIO& io)
+{
+    io.scannerHandle = &cmdScannerHandle;
+    io.macroTable = &macroTable;
+    io.macroPos = &macroPos;
+    io.fileTable = &fileTable;
+}
+
+void ScanningScheduler::BlankLineStart()
+{
+    outputBuffer.TurnOff();
+    outputBuffer.ClearCache();
+}
+
+void ScanningScheduler::BlankLineEnd()
+{
+    outputBuffer.TurnOn();
+    outputBuffer.Put('\n');
+    PutCurrentChar();
+}
+
+void ScanningScheduler::PutCurrentChar()
+{
+    // At the end of the input there is no character to hand on.
+    if (!scannerHandle.InputBufferQworkEmpty()) {
+        outputBuffer.Put(scannerHandle.InputBufferQworkFront());
+    }
+}

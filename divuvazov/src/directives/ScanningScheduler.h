@@ -1,0 +1,296 @@
+/*
+ * The scheduler runs the preprocessor over one source file. It owns
+ * everything one run needs: its copy of the settings, the file table, the
+ * scanner handles, the macro table, the macro-use records, the output
+ * buffer, the include search list and the conditional-block lists.
+ *
+ * The main loop reads the source token by token; a "#" at the start of a
+ * line (or right after a processed directive) starts a directive, which is
+ * dispatched by name through the process-wide table macroHandle.
+ *
+ * Directive handler results:
+ *   0              done; the line counts as a token line of its file
+ *   2              fatal; the run fails
+ *   anything else  done; the line does not count as a token line
+ *
+ * Sources by concern:
+ *   ScanningScheduler.cpp          construction, InitScheduler, Process, Finish
+ *   ScanningSchedulerDispatch.cpp  the directive table, ParseMacro, MacroProcess
+ *   ScanningSchedulerLine.cpp      line, line markers, pragma, error, warning, ident
+ *   ScanningSchedulerInclude*.cpp  include, include_next, import, header search
+ *   ScanningSchedulerOutput.cpp    output names
+ *   ScanningSchedulerJson.cpp      the ".json" result handed to its writer
+ *   ScanningSchedulerCond*.cpp     conditional directives and skipping
+ *   MacroScannerDefine*.cpp        define, undef, definition texts, host macros
+ */
+#ifndef DIVUVAZOV_SCANNINGSCHEDULER_H
+#define DIVUVAZOV_SCANNINGSCHEDULER_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/DivuvazovConfig.h"
+#include "input/FileInputBufferLogger.h"
+#include "input/FileInputBufferLocation.h"
+#include "input/FileInputBufferSmartLocNode.h"
+#include "search/HeaderFileInfo.h"
+#include "macro/IdentifyLogger.h"
+#include "record/MacroPos.h"
+#include "input/ScannerHandle.h"
+#include "input/ScannerOutputBuffer.h"
+
+class CondMacroBlock;
+class FileInputBuffer;
+class TokenScanner;
+
+namespace Divuvazov {
+struct ScannerIO;
+struct CondMacroLine;
+}  // namespace Divuvazov
+
+class ScanningScheduler {
+public:
+    using MacroHandler = std::uint32_t (ScanningScheduler::*)(TokenScanner*);
+    using MacroHandleMap = std::map<std::string, MacroHandler>;
+    using CondMacroBlockList = std::vector<CondMacroBlock>;
+
+    // Handler results.
+    static constexpr std::uint32_t MACRO_TOKEN_LINE = 0;
+    static constexpr std::uint32_t MACRO_DONE = 1;
+    static constexpr std::uint32_t MACRO_FATAL = 2;
+
+    explicit ScanningScheduler(int unused);
+    explicit ScanningScheduler(const DivuvazovConfig& config);
+    ~ScanningScheduler();
+    ScanningScheduler(const ScanningScheduler&) = delete;
+    ScanningScheduler& operator=(const ScanningScheduler&) = delete;
+
+    void SetPreConfig(const DivuvazovConfig& config) { preConfig = config; }
+    const DivuvazovConfig& GetPreConfig() const { return preConfig; }
+
+    // The run: InitScheduler, then Process when it returned 0, then Finish
+    // when Process returned 0. Each 0 or -1.
+    int InitScheduler(std::string& srcFileName);
+    int Process();
+    int Finish();
+
+    IdentifyLogger& GetMacroTable() { return macroTable; }
+    FileInputBufferLogger& GetFileTable() { return fileTable; }
+    const CondMacroBlockList& GetCondMacroBlockList() const { return condBlocks; }
+    const std::vector<std::string>& GetSearchPaths() const { return searchPaths; }
+    std::int32_t GetSysPathStart() const { return sysPathStart; }
+    MacroPos& GetMacroPos() { return macroPos; }
+
+    // The path of the ".i" (extension ".i") or ".json" output.
+    std::string GetOutputFileName(const std::string& extension) const;
+    // The same for any settings: next to the source without an output
+    // folder, in the output folder otherwise.
+    static std::string OutputFileNameFor(const DivuvazovConfig& config, const std::string& extension);
+
+    // ---- Main loop and dispatch ----
+    int FileProcessLoop(TokenScanner& scanner);
+    int ParseMacro(TokenScanner* scanner);
+    int MacroProcess(TokenScanner* scanner);
+    std::uint32_t MacroDefault(TokenScanner* scanner);
+    void SetScannerBufferTokenStatus();
+    // A directive line among the arguments of a call in running text, its
+    // "#" current: processed as the main loop would, except that it ends
+    // at the start of the next line (0), or fails (-1).
+    int RunDirectiveInArguments(TokenScanner* scanner);
+
+    // Helpers for the handlers.
+    int ParseRestOfLine(TokenScanner& scanner);       // with expansion, to the newline
+    int CyclicParseNextToken(TokenScanner* scanner);  // without expansion, to the newline
+    int IsNextRightParen(TokenScanner* scanner);
+    void ParseCmdMacroHandleInit(Divuvazov::ScannerIO& io);
+
+    // ---- ident, line, line markers, pragma, error, warning ----
+    std::uint32_t MacroIdent(TokenScanner* scanner);
+    std::uint32_t MacroLine(TokenScanner* scanner);
+    std::uint32_t MacroPragma(TokenScanner* scanner);
+    std::uint32_t MacroError(TokenScanner* scanner);
+    std::uint32_t MacroWarning(TokenScanner* scanner);
+    std::uint32_t ResetLineFileMark(TokenScanner* scanner, bool lineMarker);
+    std::uint32_t ResetFileNameMark(TokenScanner* scanner, bool lineMarker);
+    int MacroPragmaOnce(TokenScanner* scanner);
+    int MacroPragmaGcc(TokenScanner* scanner);
+
+    // ---- include, include_next, import ----
+    // The include search list from the settings and the outputs of the two
+    // folder queries (DivuvazovConfig::AddSysIncludePaths).
+    void DisposeIncFilePaths(const Divuvazov::ShellCommandResult& cRun, bool cStarted,
+                             const Divuvazov::ShellCommandResult& cppRun, bool cppStarted);
+    std::uint32_t MacroInclude(TokenScanner* scanner);
+    std::uint32_t MacroIncludeNext(TokenScanner* scanner);
+    std::uint32_t MacroImport(TokenScanner* scanner);
+    int ParseIncludeFile(Divuvazov::IncludeMacroType kind, TokenScanner* scanner);
+    int DisposeIncFileName(ScannerHandle& handle, TokenScanner* scanner, Divuvazov::HeaderFileInfo& info);
+    int OpenIncludeFile(Divuvazov::IncludeMacroType kind, Divuvazov::FileBufferStatusType& status,
+                        Divuvazov::HeaderFileInfo& info, std::shared_ptr<FileInputBufferSmartLocNode>& node);
+    FileInputBuffer* GetIncludeFile(Divuvazov::IncludeMacroType kind, Divuvazov::FileBufferStatusType& status,
+                                    Divuvazov::HeaderFileInfo& info);
+    void HeaderPathIndexUpdate(Divuvazov::HeaderFileInfo& info, bool includeNext,
+                               Divuvazov::FileBufferStatusType& status);
+    void OutputIncludeTrace(const std::string& requestedName, std::shared_ptr<FileInputBufferSmartLocNode>& node);
+    // Whether an include line (include_next: an include_next line) of the
+    // current file would find the header; nothing is read or entered in the
+    // file table. The answer of __has_include and __has_include_next.
+    bool HasIncludeFile(const std::string& name, bool angleForm, bool includeNext);
+
+    // ---- define, undef, definition texts, host predefined macros ----
+    std::uint32_t MacroDefine(TokenScanner* scanner);
+    std::uint32_t MacroUndef(TokenScanner* scanner);
+    int ParseMacroParam(TokenScanner& scanner, bool& variadic, std::vector<std::string>& params);
+    int MacroOneParam(TokenScanner& scanner, bool& variadic, std::vector<std::string>& params);
+    static bool IsParamDefined(const std::vector<std::string>& params, const std::string& name);
+    int MacroDefAdd(const std::string& name, const std::vector<std::string>& params, const std::string& text,
+                    std::uint32_t typeMask);
+    int ParseCmdMacro(const std::string& text);
+    int ParseCmdMacroText(TokenScanner& scanner, bool& objectLike, bool& variadic,
+                          std::vector<std::string>& params, std::string& text);
+    static int ProcessMacroCmdString(const std::string& text, std::size_t quotePos, std::set<std::string>& texts);
+    static int GetMacroCmdResult(const std::string& text, const std::string& command, std::string& output);
+    static int GetSysPreDefined(std::set<std::string>& texts, bool isCpp);
+    // The same from the output of HostPredefinedQuery(isCpp), run by the
+    // caller.
+    static int GetSysPreDefined(std::set<std::string>& texts, bool isCpp, const Divuvazov::ShellCommandResult& run,
+                                bool started);
+    // The host's listing of its predefined macros: in C mode, or in C++ mode
+    // for a C++ source.
+    static const char* HostPredefinedQuery(bool isCpp);
+    static const char* const HOST_PREDEFINED_QUERY;
+    static const char* const HOST_CXX_PREDEFINED_QUERY;
+
+    // ---- Conditional directives (ScanningSchedulerCond*.cpp) ----
+    // The rows of the directive table; the block's other members come with
+    // their code.
+    std::uint32_t MacroIf(TokenScanner* scanner);
+    std::uint32_t MacroIfdef(TokenScanner* scanner);
+    std::uint32_t MacroIfndef(TokenScanner* scanner);
+    std::uint32_t MacroElse(TokenScanner* scanner);
+    std::uint32_t MacroElif(TokenScanner* scanner);
+    std::uint32_t MacroEndif(TokenScanner* scanner);
+    // ---- end of conditional directives ----
+
+    // ==== Conditional blocks and false groups (ScanningSchedulerCond*.cpp, ScanningSchedulerSkip*.cpp) ====
+    // Block records: openBlocks holds the blocks whose "#endif" is still to
+    // come (innermost last), condBlocks the closed ones in the order of their
+    // "#endif". ifType arguments are Divuvazov::IfType values, kind
+    // arguments Divuvazov::MacroType values (CondMacroBlock.h).
+    std::uint32_t IfndefFindMacro(TokenScanner* scanner, const ScannerHandle::BufferPtr& layer,
+                                  std::uint64_t bufferMask, const std::vector<unsigned char>& includeSentry);
+    // What "#if" and "#ifdef" take in before their condition: the enclosing
+    // block's state and where the directive stands. layer holds the
+    // directive's layer until the directive is done, also when the line end
+    // ends its file.
+    struct CondGroupStart {
+        ScannerHandle::BufferPtr layer;
+        bool enclosingEnabled = true;
+        std::uint32_t enclosingPlatform = 0;
+        std::string fileName;
+        std::uint32_t lineNum = 0;
+    };
+    // The first steps of "#if" and "#ifdef": fills start, makes the layer the
+    // directive stands in the directive's layer, marks it as holding tokens
+    // and turns output off. false when there is no layer.
+    bool BeginCondGroup(TokenScanner* scanner, CondGroupStart& start);
+    // Ends an "#ifdef" or "#ifndef" line and takes or skips its group: 0 or -1.
+    int CondMacroSkip(TokenScanner* scanner, bool taken);
+    // Ends an "#else" or "#endif" line: text after the directive name
+    // ("#endif FOO" of legacy code) is passed over with a WARNING of the
+    // message. Then reads the line feed, with or without expansion: 0, or
+    // -1 when the tokenizer fails.
+    int EndElseEndifLine(TokenScanner* scanner, bool expand, const char* message);
+    // textEnabled and platformType of the innermost open block / of the one
+    // under it; true and 0 when there is none.
+    void GetCurBlockInfo(bool& textEnabled, std::uint32_t& platformType) const;
+    void GetPreviousBlockInfo(bool& textEnabled, std::uint32_t& platformType) const;
+    // valueUsed false: the condition of an "#elif" after a taken group,
+    // whose value nothing uses (see ExprEvaluatorInfo::valueUnused).
+    int MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogger* table, std::uint32_t* platformType,
+                             bool& result, bool valueUsed = true);
+    void SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::uint32_t namePlatformType, std::uint32_t lineNum,
+                           bool result, std::uint32_t kind) const;
+    // afterTaken: a group of the block was taken, so the condition's value
+    // is not used: as with gcc it cannot fail the run, and a condition that
+    // does not evaluate records the line without platform bits of its own.
+    int SetElifCondMacroLine(const ScannerHandle::BufferPtr& layer, TokenScanner* scanner, bool& result,
+                             bool afterTaken = false);
+    void PushNewCondBlock(const std::string& fileName, const Divuvazov::CondMacroLine& line, std::uint32_t ifType,
+                          bool enabled);
+    // Orders condBlocks by file name, and by start line within a file.
+    void SortBlockList();
+    // At the end of the input: 0, or -1 after an ERROR line for a block that
+    // was opened and never closed. The run must fail then (before Finish).
+    int CheckCondBlocksClosed();
+
+    // Skipping a group that is not taken: 0 or -1.
+    int SkipFalseCondMacro(TokenScanner* scanner);
+    // One directive met while skipping: 1 stop skipping, 0 go on, -1 failure.
+    int CheckCondMacroValid(TokenScanner* scanner, std::uint64_t level);
+    static std::uint32_t GetCondMacroType(const std::string& name);
+    int MacroElifCondValid(TokenScanner* scanner, std::uint64_t level);
+    int MacroElseCondValid(TokenScanner* scanner, std::uint64_t level);
+    int MacroBlockPop(TokenScanner* scanner);
+    // The output on again after the skip of a group; the first token after
+    // the directive line is read (not among a call's arguments): 1, or -1.
+    int ResumeAfterSkip(TokenScanner* scanner);
+    int SetMacroPlatformType(TokenScanner* scanner);
+
+private:
+    void CondOutputOff();
+    void CondOutputResume();
+    // Closes the innermost open block with its "#endif" line.
+    void CloseInnermostBlock(std::uint32_t lineNum);
+    // False, after an ERROR line, when the innermost open block was opened
+    // in a file that has ended: a block is closed in its own file.
+    bool InnermostBlockInCurrentFile(const ScannerHandle& handle);
+    void ReportUnclosedBlock(const CondMacroBlock& block);
+
+    // The file layer of each block of openBlocks, in parallel with it, and
+    // the layer of the opening directive being handled.
+    std::vector<std::weak_ptr<ScannerInputBuffer>> openBlockLayers;
+    std::weak_ptr<ScannerInputBuffer> directiveLayer;
+
+public:
+    // ==== end of conditional blocks and false groups ====
+
+    // The directive table, built when the library is loaded.
+    static const MacroHandleMap macroHandle;
+
+private:
+    // The directive-line blanking of several handlers: output off and its
+    // cached line dropped / output on, a line feed and the current character.
+    void BlankLineStart();
+    void BlankLineEnd();
+    // Writes the handle's current character (the look-ahead taken while the
+    // output was off), unless the input is exhausted.
+    void PutCurrentChar();
+    // Writes the ".json" result: 0, or -1 when it could not be written whole.
+    int WriteJsonResult(const std::string& fileName);
+
+    DivuvazovConfig preConfig;
+    FileInputBufferLogger fileTable;
+    ScannerHandle scannerHandle;
+    ScannerHandle cmdScannerHandle;
+    MacroPos macroPos;
+    IdentifyLogger macroTable;
+    ScannerOutputBuffer outputBuffer;
+    std::vector<std::string> searchPaths;
+    std::int32_t sysPathStart = 0;
+    CondMacroBlockList condBlocks;
+    CondMacroBlockList openBlocks;
+    // Where the "#define" being entered stands, taken before its line is
+    // read: a definition on a file's last line ends the file's layer.
+    FileInputBufferLocation defineLocation;
+    bool hasDefineLocation = false;
+    // RunDirectiveInArguments is running: directives end at the start of
+    // the next line, without reading its first token.
+    bool directiveInArguments = false;
+};
+
+#endif /* DIVUVAZOV_SCANNINGSCHEDULER_H */

@@ -1,0 +1,195 @@
+// The records of the conditional blocks: opening, the "#elif" and "#ifdef"
+// lines with their platform types, closing, the check that every block is
+// closed in its own file, and the final order of the closed blocks.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "record/CondMacroBlock.h"
+#include "macro/IdentifyInfo.h"
+#include "directives/ScanningScheduler.h"
+#include "directives/ScanningSchedulerCondLog.h"
+#include "lex/TokenScanner.h"
+
+namespace {
+
+const char* OpeningDirective(Divuvazov::IfType type)
+{
+    switch (type) {
+        case Divuvazov::IF_TYPE_IFDEF:
+            return "ifdef";
+        case Divuvazov::IF_TYPE_IFNDEF:
+            return "ifndef";
+        default:
+            return "if";
+    }
+}
+
+}  // namespace
+
+void ScanningScheduler::GetCurBlockInfo(bool& textEnabled, std::uint32_t& platformType) const
+{
+    if (openBlocks.empty()) {
+        textEnabled = true;
+        platformType = 0;
+        return;
+    }
+    textEnabled = openBlocks.back().IsTextEnabled();
+    platformType = openBlocks.back().GetPlatformType();
+}
+
+void ScanningScheduler::GetPreviousBlockInfo(bool& textEnabled, std::uint32_t& platformType) const
+{
+    if (openBlocks.size() < 2) {
+        textEnabled = true;
+        platformType = 0;
+        return;
+    }
+    const CondMacroBlock& previous = openBlocks[openBlocks.size() - 2];
+    textEnabled = previous.IsTextEnabled();
+    platformType = previous.GetPlatformType();
+}
+
+void ScanningScheduler::SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::uint32_t namePlatformType,
+                                          std::uint32_t lineNum, bool result, std::uint32_t kind) const
+{
+    bool enclosingEnabled = true;
+    std::uint32_t enclosing = 0;
+    GetCurBlockInfo(enclosingEnabled, enclosing);
+    line.lineNum = lineNum;
+    line.condResult = result;
+    if ((namePlatformType & Divuvazov::PLATFORM_ALL) == 0) {
+        line.platformType = enclosing;
+    } else {
+        // "#ifndef" of a platform's name stands for the other platforms.
+        const std::uint32_t named =
+            kind == Divuvazov::MACRO_TYPE_IFNDEF ? namePlatformType ^ Divuvazov::PLATFORM_ALL : namePlatformType;
+        line.platformType = (enclosing & Divuvazov::PLATFORM_ALL) != 0 ? named & enclosing : named | enclosing;
+    }
+    line.platformRelated = (namePlatformType & Divuvazov::PLATFORM_ALL) != 0;
+}
+
+int ScanningScheduler::SetElifCondMacroLine(const ScannerHandle::BufferPtr& layer, TokenScanner* scanner,
+                                            bool& result, bool afterTaken)
+{
+    if (openBlocks.empty()) {
+        COND_ERROR("#elif by itself.");
+        return -1;
+    }
+    Divuvazov::CondMacroLine line;
+    line.lineNum = layer->GetFileInputBufferLoction().GetOriLineNum();
+    std::uint32_t bits = 0;
+    result = false;
+    if (MacroIfGetCondStatus(scanner, &macroTable, &bits, result, !afterTaken) == -1) {
+        if (!afterTaken) {
+            return -1;
+        }
+        // The skip that follows reads past the rest of the line, unless the
+        // condition's reading has already ended it.
+        result = false;
+        bits = 0;
+    }
+    CondMacroBlock& block = openBlocks.back();
+    bool earlierTaken = block.GetStartLine().condResult;
+    for (const Divuvazov::CondMacroLine& elif : block.GetElifLine()) {
+        earlierTaken = earlierTaken || elif.condResult;
+    }
+    line.condResult = result && block.IsBlockEnabled() && !earlierTaken;
+    line.platformRelated = (bits & Divuvazov::PLATFORM_ALL) != 0;
+
+    bool enclosingEnabled = true;
+    std::uint32_t enclosing = 0;
+    GetPreviousBlockInfo(enclosingEnabled, enclosing);
+    if (bits == 0) {
+        line.platformType = enclosing;
+    } else if (enclosing == 0) {
+        line.platformType = bits;
+    } else {
+        line.platformType = bits & enclosing;
+    }
+    block.SetElifLine(line);
+    return 0;
+}
+
+void ScanningScheduler::PushNewCondBlock(const std::string& fileName, const Divuvazov::CondMacroLine& line,
+                                         std::uint32_t ifType, bool enabled)
+{
+    CondMacroBlock block;
+    if (openBlocks.empty()) {
+        block.SetIsTopMacroBlock(true);
+    }
+    block.SetStartLine(fileName, static_cast<Divuvazov::IfType>(ifType), line, enabled);
+    openBlocks.push_back(block);
+    // The layer of the directive itself: reading its line feed may already
+    // have moved the input on to the includer.
+    std::weak_ptr<ScannerInputBuffer> layer = directiveLayer;
+    if (layer.expired()) {
+        layer = scannerHandle.GetCurScannerFileInputBuffer();
+    }
+    openBlockLayers.push_back(layer);
+    directiveLayer.reset();
+}
+
+void ScanningScheduler::CloseInnermostBlock(std::uint32_t lineNum)
+{
+    if (openBlocks.empty()) {
+        return;
+    }
+    openBlocks.back().SetEndLine(lineNum);
+    condBlocks.push_back(openBlocks.back());
+    openBlocks.pop_back();
+    if (!openBlockLayers.empty()) {
+        openBlockLayers.pop_back();
+    }
+}
+
+void ScanningScheduler::ReportUnclosedBlock(const CondMacroBlock& block)
+{
+    COND_ERROR("#%s at %s:%u has no #endif in its file.", OpeningDirective(block.GetIfType()),
+               block.GetBlockFileName().c_str(), block.GetBlockStartLine());
+}
+
+bool ScanningScheduler::InnermostBlockInCurrentFile(const ScannerHandle& handle)
+{
+    if (openBlocks.empty() || openBlockLayers.empty()) {
+        return true;
+    }
+    const ScannerHandle::BufferPtr opened = openBlockLayers.back().lock();
+    if (opened != nullptr && opened == handle.GetCurScannerFileInputBuffer()) {
+        return true;
+    }
+    ReportUnclosedBlock(openBlocks.back());
+    return false;
+}
+
+int ScanningScheduler::CheckCondBlocksClosed()
+{
+    if (openBlocks.empty()) {
+        return 0;
+    }
+    ReportUnclosedBlock(openBlocks.back());
+    return -1;
+}
+
+void ScanningScheduler::SortBlockList()
+{
+    std::stable_sort(condBlocks.begin(), condBlocks.end(), [](const CondMacroBlock& a, const CondMacroBlock& b) {
+        return a.GetBlockStartLine() < b.GetBlockStartLine();
+    });
+    // By file name in byte order. A block without a file name keeps its
+    // place; the named ones are ordered among the remaining places.
+    std::vector<std::size_t> namedSlots;
+    std::vector<CondMacroBlock> named;
+    for (std::size_t i = 0; i < condBlocks.size(); ++i) {
+        if (!condBlocks[i].GetBlockFileName().empty()) {
+            namedSlots.push_back(i);
+            named.push_back(condBlocks[i]);
+        }
+    }
+    std::stable_sort(named.begin(), named.end(), [](const CondMacroBlock& a, const CondMacroBlock& b) {
+        return a.GetBlockFileName() < b.GetBlockFileName();
+    });
+    for (std::size_t i = 0; i < namedSlots.size(); ++i) {
+        condBlocks[namedSlots[i]] = named[i];
+    }
+}

@@ -1,0 +1,13 @@
+/*
+ * Log lines of the conditional directives and of the skipping of false
+ * groups: they belong to the scheduler, whose name they carry.
+ */
+#ifndef DIVUVAZOV_SCANNINGSCHEDULERCONDLOG_H
+#define DIVUVAZOV_SCANNINGSCHEDULERCONDLOG_H
+
+#include "base/DivuvazovLog.h"
+
+#define COND_ERROR(...) LogOutput(g_logId, "ERROR", "ScanningScheduler.cpp", __func__, __LINE__, __VA_ARGS__)
+#define COND_WARNING(...) LogOutput(g_logId, "WARNING", "ScanningScheduler.cpp", __func__, __LINE__, __VA_ARGS__)
+
+#endif /* DIVUVAZOV_SCANNINGSCHEDULERCONDLOG_H */

@@ -1,0 +1,248 @@
+// Skipping a conditional group that is not taken: reading on without output
+// and expansion to the block's next taken group or its "#endif", keeping the
+// block's record, the nesting of the groups inside and the platform of the
+// names defined there.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "record/CondMacroBlock.h"
+#include "directives/ScanningScheduler.h"
+#include "directives/ScanningSchedulerCondLog.h"
+#include "directives/ScanningSchedulerSkipText.h"
+#include "lex/TokenScanner.h"
+
+namespace {
+
+constexpr std::uint64_t IF_ELSE_AFTER_TAKEN = 1;
+constexpr std::uint64_t IF_OPEN_GROUP = 2;
+constexpr std::uint64_t IF_AFTER_TAKEN = 3;
+
+bool IsUntakenGroup(std::uint64_t entry)
+{
+    return entry == 0 || entry == IF_OPEN_GROUP;
+}
+
+}  // namespace
+
+std::uint32_t ScanningScheduler::GetCondMacroType(const std::string& name)
+{
+    // Built once per process, on first use; read-only afterwards.
+    static const std::map<std::string, std::uint32_t> kinds = {
+        {"if", Divuvazov::MACRO_TYPE_IF},
+        {"ifdef", Divuvazov::MACRO_TYPE_IFDEF},
+        {"ifndef", Divuvazov::MACRO_TYPE_IFNDEF},
+        {"elif", Divuvazov::MACRO_TYPE_ELIF},
+        {"else", Divuvazov::MACRO_TYPE_ELSE},
+        {"endif", Divuvazov::MACRO_TYPE_ENDIF},
+        {"error", Divuvazov::MACRO_TYPE_ERROR},
+        {"warning", Divuvazov::MACRO_TYPE_WARNING},
+        {"define", Divuvazov::MACRO_TYPE_DEFINE},
+    };
+    auto kind = kinds.find(name);
+    return kind == kinds.end() ? Divuvazov::MACRO_TYPE_OTHER : kind->second;
+}
+
+int ScanningScheduler::SkipFalseCondMacro(TokenScanner* scanner)
+{
+    ScannerHandle& handle = *scanner->GetHandle();
+    const std::uint64_t level = handle.IfStackSize();
+
+    // The line that started the skip may still hold text after its last token.
+    if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE && scanner->GetCurToken() != Divuvazov::TOKEN_EOF) {
+        CondSkipText::SkipRestOfLine(handle);
+    }
+    while (!CondSkipText::AtInputEnd(handle)) {
+        // The skipped block's file has ended: its "#endif" is missing.
+        if (!openBlocks.empty() && !InnermostBlockInCurrentFile(handle)) {
+            return -1;
+        }
+        if (!CondSkipText::SkipBlanks(handle)) {
+            CondSkipText::SkipRestOfLine(handle);
+            continue;
+        }
+        if (CondSkipText::AtInputEnd(handle)) {
+            break;
+        }
+        const unsigned char c = handle.InputBufferQworkFront();
+        if (c != '#') {
+            CondSkipText::SkipRestOfLine(handle);
+            continue;
+        }
+        handle.InputBufferQworkPopFront();
+        // Tells afterwards whether the directive's reading ended its line.
+        scanner->SetCurToken(Divuvazov::TOKEN_OTHER);
+        const int rc = CheckCondMacroValid(scanner, level);
+        if (rc == 1) {
+            return 0;
+        }
+        if (rc == -1) {
+            return -1;
+        }
+        if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE && scanner->GetCurToken() != Divuvazov::TOKEN_EOF) {
+            CondSkipText::SkipRestOfLine(handle);
+        }
+    }
+    if (!openBlocks.empty() && openBlocks.back().GetBlockStatus() == Divuvazov::BLOCK_CLOSED) {
+        return 0;
+    }
+    COND_ERROR("not endif finished! BlockStatus is: %d",
+               openBlocks.empty() ? 0 : static_cast<int>(openBlocks.back().GetBlockStatus()));
+    if (!openBlocks.empty()) {
+        ReportUnclosedBlock(openBlocks.back());
+    }
+    return -1;
+}
+
+int ScanningScheduler::CheckCondMacroValid(TokenScanner* scanner, std::uint64_t level)
+{
+    ScannerHandle& handle = *scanner->GetHandle();
+    const std::string name = CondSkipText::ReadDirectiveName(handle);
+    if (name.empty()) {
+        return 0;  // a null directive, a line marker or a stray "#"
+    }
+    switch (GetCondMacroType(name)) {
+        case Divuvazov::MACRO_TYPE_IF:
+        case Divuvazov::MACRO_TYPE_IFDEF:
+        case Divuvazov::MACRO_TYPE_IFNDEF:
+            handle.IfStackPush(IF_OPEN_GROUP);
+            return 0;
+        case Divuvazov::MACRO_TYPE_ELIF:
+            return MacroElifCondValid(scanner, level);
+        case Divuvazov::MACRO_TYPE_ELSE:
+            return MacroElseCondValid(scanner, level);
+        case Divuvazov::MACRO_TYPE_ENDIF:
+            if (handle.IfStackSize() != level) {
+                handle.IfStackPop();
+                return 0;
+            }
+            return MacroBlockPop(scanner);
+        case Divuvazov::MACRO_TYPE_ERROR:
+        case Divuvazov::MACRO_TYPE_WARNING: {
+            // The message is not read as tokens.
+            std::vector<unsigned char> message;
+            handle.ReadRestOfQwork(message);
+            return 0;
+        }
+        case Divuvazov::MACRO_TYPE_DEFINE:
+            return SetMacroPlatformType(scanner) == -1 ? -1 : 0;
+        default:
+            return 0;
+    }
+}
+
+int ScanningScheduler::MacroElifCondValid(TokenScanner* scanner, std::uint64_t level)
+{
+    ScannerHandle& handle = *scanner->GetHandle();
+    const std::uint64_t top = handle.IfStackTop();
+    if (top == IF_ELSE_AFTER_TAKEN) {
+        COND_ERROR("#elif not following #if.");
+        return -1;
+    }
+    if (IsUntakenGroup(top)) {
+        if (handle.IfStackSize() != level) {
+            return 0;  // of a group nested in the skipped text
+        }
+        const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
+        if (layer == nullptr) {
+            return 0;
+        }
+        bool result = false;
+        if (SetElifCondMacroLine(layer, scanner, result) == -1) {
+            return -1;
+        }
+        handle.IfStackPop();
+        handle.IfStackPush(IF_OPEN_GROUP);
+        if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE) {
+            COND_ERROR("End of line expected following #elif expr.");
+            return -1;
+        }
+        if (!result) {
+            return 0;
+        }
+        CondOutputResume();
+        return 1;
+    }
+    if (top == IF_AFTER_TAKEN) {
+        // Recorded for its platform bits; tokens after the expression are
+        // read past.
+        const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
+        if (layer == nullptr) {
+            return 0;
+        }
+        bool result = false;
+        return SetElifCondMacroLine(layer, scanner, result, true) == -1 ? -1 : 0;
+    }
+    return 0;
+}
+
+int ScanningScheduler::MacroElseCondValid(TokenScanner* scanner, std::uint64_t level)
+{
+    ScannerHandle& handle = *scanner->GetHandle();
+    const std::uint64_t top = handle.IfStackTop();
+    if (top == IF_ELSE_AFTER_TAKEN) {
+        COND_ERROR("#else not following #if.");
+        return -1;
+    }
+    if (handle.IfStackSize() != level || openBlocks.empty()) {
+        return 0;
+    }
+    const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
+    if (layer == nullptr) {
+        return 0;
+    }
+    const std::uint32_t lineNum = layer->GetFileInputBufferLoction().GetOriLineNum();
+    if (IsUntakenGroup(top)) {
+        // No group before was taken: the else group is.
+        openBlocks.back().SetElseLine(lineNum);
+        if (EndElseEndifLine(scanner, false, "End of line expected after #else.") == -1) {
+            return -1;
+        }
+        return ResumeAfterSkip(scanner);
+    }
+    if (top == IF_AFTER_TAKEN) {
+        openBlocks.back().SetElseLine(lineNum);
+    }
+    return 0;
+}
+
+int ScanningScheduler::MacroBlockPop(TokenScanner* scanner)
+{
+    ScannerHandle& handle = *scanner->GetHandle();
+    handle.IfStackPop();
+    const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
+    if (layer == nullptr) {
+        return 1;
+    }
+    CloseInnermostBlock(layer->GetFileInputBufferLoction().GetOriLineNum());
+    if (EndElseEndifLine(scanner, false, "End of line expected after #endif.") == -1) {
+        return -1;
+    }
+    return ResumeAfterSkip(scanner);
+}
+
+int ScanningScheduler::ResumeAfterSkip(TokenScanner* scanner)
+{
+    CondOutputResume();
+    if (directiveInArguments) {
+        // The next line belongs to the arguments of a call.
+        scanner->SetCurToken(Divuvazov::TOKEN_NEWLINE);
+        return 1;
+    }
+    return scanner->ParseNextToken() == -1 ? -1 : 1;
+}
+
+int ScanningScheduler::SetMacroPlatformType(TokenScanner* scanner)
+{
+    const std::string name = CondSkipText::ReadDirectiveName(*scanner->GetHandle());
+    if (name.empty()) {
+        // Text of a group that is not taken is not checked: headers guard
+        // themselves with lines such as #define "not to be compiled".
+        return 0;
+    }
+    // The definition itself is not read; the name gets the platform of the
+    // group it stands in.
+    const std::uint32_t platform = openBlocks.empty() ? 0 : openBlocks.back().GetPlatformType();
+    macroTable.AddMacroPlatformType(name, platform);
+    return 0;
+}

@@ -1,0 +1,248 @@
+#include "directives/ScanningSchedulerSkipText.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "input/ScannerHandle.h"
+
+namespace CondSkipText {
+namespace {
+
+// Longest delimiter of a raw string literal.
+constexpr std::size_t RAW_DELIMITER_MAX = 16;
+
+bool IsIdentifierChar(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+}
+
+bool IsIdentifierStart(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool IsBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+unsigned char Front(const ScannerHandle& handle)
+{
+    return handle.InputBufferQworkFront();
+}
+
+void Consume(ScannerHandle& handle)
+{
+    handle.InputBufferQworkPopFront();
+}
+
+// After "/*": up to and including "*/", over as many lines as it takes.
+void SkipBlockComment(ScannerHandle& handle)
+{
+    bool star = false;
+    while (!AtInputEnd(handle)) {
+        const unsigned char c = Front(handle);
+        Consume(handle);
+        if (star && c == '/') {
+            return;
+        }
+        star = (c == '*');
+    }
+}
+
+// Up to the line feed, which stays current.
+void SkipToLineEnd(ScannerHandle& handle)
+{
+    while (!AtInputEnd(handle) && Front(handle) != '\n') {
+        Consume(handle);
+    }
+}
+
+// After the opening quote: up to and including the closing one, or up to
+// the line feed when the literal is not closed on its line.
+void SkipQuoted(ScannerHandle& handle, unsigned char quote)
+{
+    bool escaped = false;
+    while (!AtInputEnd(handle)) {
+        const unsigned char c = Front(handle);
+        if (c == '\n') {
+            return;
+        }
+        Consume(handle);
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == quote) {
+            return;
+        }
+    }
+}
+
+// The identifier right before a double quote makes it a raw string when it
+// is one of the raw prefixes; only its first four bytes are kept.
+struct WordStart {
+    char bytes[4] = {};
+    std::size_t length = 0;
+
+    void Add(unsigned char c)
+    {
+        if (length < sizeof bytes) {
+            bytes[length] = static_cast<char>(c);
+        }
+        ++length;
+    }
+    bool Is(const char* word) const
+    {
+        const std::string_view w(word);
+        return length == w.size() && std::string_view(bytes, length) == w;
+    }
+    bool IsRawPrefix() const { return Is("R") || Is("LR") || Is("uR") || Is("UR") || Is("u8R"); }
+};
+
+// After R": the delimiter, "(", the body and ")" delimiter "\"". A
+// delimiter that no raw string may have makes the text an ordinary string
+// literal from there on.
+void SkipRawString(ScannerHandle& handle)
+{
+    std::string delimiter;
+    for (;;) {
+        if (AtInputEnd(handle)) {
+            return;
+        }
+        const unsigned char c = Front(handle);
+        if (c == '(') {
+            Consume(handle);
+            break;
+        }
+        if (c == '"') {
+            Consume(handle);
+            return;
+        }
+        if (IsBlank(c) || c == '\n' || c == ')' || c == '\\' || delimiter.size() == RAW_DELIMITER_MAX) {
+            SkipQuoted(handle, '"');
+            return;
+        }
+        delimiter.push_back(static_cast<char>(c));
+        Consume(handle);
+    }
+    const std::string closing = ")" + delimiter;
+    std::string tail;  // the last closing.size() characters of the body
+    while (!AtInputEnd(handle)) {
+        const unsigned char c = Front(handle);
+        Consume(handle);
+        if (c == '"' && tail == closing) {
+            return;
+        }
+        tail.push_back(static_cast<char>(c));
+        if (tail.size() > closing.size()) {
+            tail.erase(0, tail.size() - closing.size());
+        }
+    }
+}
+
+// One piece of a text line starting at the current character, which is not
+// the line feed: a comment, a literal, an identifier or number, or one byte.
+void SkipPiece(ScannerHandle& handle)
+{
+    const unsigned char c = Front(handle);
+    if (IsIdentifierChar(c)) {
+        WordStart word;
+        while (!AtInputEnd(handle) && IsIdentifierChar(Front(handle))) {
+            word.Add(Front(handle));
+            Consume(handle);
+        }
+        if (!AtInputEnd(handle) && Front(handle) == '"') {
+            Consume(handle);
+            if (word.IsRawPrefix()) {
+                SkipRawString(handle);
+            } else {
+                SkipQuoted(handle, '"');
+            }
+        }
+        return;
+    }
+    Consume(handle);
+    if (c == '"' || c == '\'') {
+        SkipQuoted(handle, c);
+        return;
+    }
+    if (c == '/' && !AtInputEnd(handle)) {
+        if (Front(handle) == '*') {
+            Consume(handle);
+            SkipBlockComment(handle);
+        } else if (Front(handle) == '/') {
+            SkipToLineEnd(handle);
+        }
+    }
+}
+
+}  // namespace
+
+bool AtInputEnd(const ScannerHandle& handle)
+{
+    return handle.InputBufferQworkEmpty();
+}
+
+bool SkipBlanks(ScannerHandle& handle)
+{
+    while (!AtInputEnd(handle)) {
+        const unsigned char c = Front(handle);
+        if (IsBlank(c)) {
+            Consume(handle);
+            continue;
+        }
+        if (c != '/') {
+            return true;
+        }
+        Consume(handle);
+        if (AtInputEnd(handle)) {
+            return false;
+        }
+        if (Front(handle) == '*') {
+            Consume(handle);
+            SkipBlockComment(handle);
+            continue;
+        }
+        if (Front(handle) == '/') {
+            SkipToLineEnd(handle);
+            return true;
+        }
+        return false;
+    }
+    return true;
+}
+
+void SkipRestOfLine(ScannerHandle& handle)
+{
+    while (!AtInputEnd(handle)) {
+        if (Front(handle) == '\n') {
+            Consume(handle);
+            return;
+        }
+        SkipPiece(handle);
+    }
+}
+
+std::string ReadDirectiveName(ScannerHandle& handle)
+{
+    std::string name;
+    if (!SkipBlanks(handle) || AtInputEnd(handle) || !IsIdentifierStart(Front(handle))) {
+        return name;
+    }
+    while (!AtInputEnd(handle) && IsIdentifierChar(Front(handle))) {
+        name.push_back(static_cast<char>(Front(handle)));
+        Consume(handle);
+    }
+    return name;
+}
+
+void DropRestOfDirectiveLine(ScannerHandle& handle)
+{
+    while (!AtInputEnd(handle) && Front(handle) != '\n') {
+        SkipPiece(handle);
+    }
+}
+
+}  // namespace CondSkipText

@@ -1,0 +1,865 @@
+#include "expr/ExprEvaluator.h"
+
+#include <cstdint>
+#include <string>
+
+#include "base/DivuvazovLog.h"
+#include "expr/ExprArithmetic.h"
+#include "expr/ExprTokenScannerSource.h"
+#include "expr/ExprTokenSource.h"
+#include "macro/HasOperator.h"
+#include "macro/IdentifyLogger.h"
+#include "lex/TokenScanner.h"
+
+using Divuvazov::ExprEvaluatorInfo;
+using Divuvazov::NumberInfo;
+
+// A fault of the expression: an ERROR that fails the directive, or a
+// WARNING where nothing uses the expression's value (ExprEvaluatorInfo).
+#define EXPR_FAULT(info, ...) \
+    LogOutput(g_logId, (info).valueUnused ? "WARNING" : "ERROR", __FILE__, __func__, __LINE__, __VA_ARGS__)
+
+std::int32_t ExprEvaluator::countNotToken = 0;
+
+namespace {
+
+// The TokenType numbers the grammar looks at.
+enum ExprToken : std::uint32_t {
+    TOKEN_PLUS = 1,
+    TOKEN_MINUS = 2,
+    TOKEN_STAR = 3,
+    TOKEN_SLASH = 4,
+    TOKEN_PERCENT = 5,
+    TOKEN_NOT = 6,
+    TOKEN_AMP = 7,
+    TOKEN_BAR = 8,
+    TOKEN_CARET = 9,
+    TOKEN_ANDAND = 10,
+    TOKEN_OROR = 11,
+    TOKEN_LT = 12,
+    TOKEN_LE = 13,
+    TOKEN_GT = 14,
+    TOKEN_GE = 15,
+    TOKEN_EQ = 16,
+    TOKEN_NE = 17,
+    TOKEN_SHL = 18,
+    TOKEN_SHR = 19,
+    TOKEN_TILDE = 22,
+    TOKEN_LPAREN = 24,
+    TOKEN_RPAREN = 25,
+    TOKEN_QUESTION = 26,
+    TOKEN_COLON = 28,
+    TOKEN_COMMA = 29,
+    TOKEN_NUMBER = 30,
+    TOKEN_IDENTIFIER = 31,
+};
+
+// Precedence of the two-operand operators from "||" to "*", lowest first.
+enum BinaryLevel : int {
+    LEVEL_OROR,
+    LEVEL_ANDAND,
+    LEVEL_OR,
+    LEVEL_XOR,
+    LEVEL_AND,
+    LEVEL_EQUALITY,
+    LEVEL_RELATIONAL,
+    LEVEL_SHIFT,
+    LEVEL_ADDITIVE,
+    LEVEL_MULTIPLICATIVE,
+};
+
+ExprTokenSource& Source(ExprEvaluatorInfo& info)
+{
+    return *info.tokenSource;
+}
+
+std::uint32_t Current(ExprEvaluatorInfo& info)
+{
+    return info.tokenSource->GetCurToken();
+}
+
+int Next(ExprEvaluatorInfo& info)
+{
+    return info.tokenSource->ParseNextToken();
+}
+
+// Holds one level of nesting while a nested operand is evaluated.
+class NestingGuard {
+public:
+    explicit NestingGuard(ExprEvaluatorInfo& info) : info_(info) { ++info_.depth; }
+    ~NestingGuard() { --info_.depth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    ExprEvaluatorInfo& info_;
+};
+
+bool TooDeep(const ExprEvaluatorInfo& info)
+{
+    return info.depth >= ExprEvaluator::MAX_NESTING_DEPTH;
+}
+
+// Counts an operand whose value is not used while it is evaluated: the
+// right operand of "&&" after 0 and of "||" after a value that is not 0, the
+// arm of "?:" that the condition does not choose.
+class UnusedOperand {
+public:
+    UnusedOperand(ExprEvaluatorInfo& info, bool unused) : info_(info), unused_(unused)
+    {
+        info_.unusedDepth += unused_ ? 1 : 0;
+    }
+    ~UnusedOperand() { info_.unusedDepth -= unused_ ? 1 : 0; }
+    UnusedOperand(const UnusedOperand&) = delete;
+    UnusedOperand& operator=(const UnusedOperand&) = delete;
+
+private:
+    ExprEvaluatorInfo& info_;
+    bool unused_;
+};
+
+// Counts one "!" while its operand is evaluated, on every way out.
+class NotCounter {
+public:
+    NotCounter() { ++ExprEvaluator::countNotToken; }
+    ~NotCounter() { --ExprEvaluator::countNotToken; }
+    NotCounter(const NotCounter&) = delete;
+    NotCounter& operator=(const NotCounter&) = delete;
+};
+
+// The record flag of the macro table is set for the whole evaluation and
+// cleared, with the table's gathered bits, on every way out.
+class RecordingGuard {
+public:
+    explicit RecordingGuard(IdentifyLogger* table) : table_(table)
+    {
+        table_->CleanPlatformType();
+        table_->SetRecordPlatformTypeFlag(true);
+    }
+    ~RecordingGuard()
+    {
+        table_->SetRecordPlatformTypeFlag(false);
+        table_->SetDefinedIdentifierFlag(false);
+        table_->CleanPlatformType();
+    }
+    RecordingGuard(const RecordingGuard&) = delete;
+    RecordingGuard& operator=(const RecordingGuard&) = delete;
+
+private:
+    IdentifyLogger* table_;
+};
+
+// Reads the tokens of a "#if" line from the tokenizer unless the context
+// brings its own source, and keeps the tokenizer in directive-line mode, so
+// that the search for a macro's "(" stops at the end of the line.
+class TokenSourceScope {
+public:
+    explicit TokenSourceScope(ExprEvaluatorInfo& info) : info_(info), adapter_(info.tokenScanner)
+    {
+        if (info_.tokenSource == nullptr && info_.tokenScanner != nullptr) {
+            info_.tokenSource = &adapter_;
+            installed_ = true;
+            wasDirectiveLine_ = info_.tokenScanner->IsDirectiveLine();
+            info_.tokenScanner->SetFlagDirectiveLine(true);
+        }
+    }
+    ~TokenSourceScope()
+    {
+        if (installed_) {
+            info_.tokenScanner->SetFlagDirectiveLine(wasDirectiveLine_);
+            info_.tokenSource = nullptr;
+        }
+    }
+    TokenSourceScope(const TokenSourceScope&) = delete;
+    TokenSourceScope& operator=(const TokenSourceScope&) = delete;
+
+private:
+    ExprEvaluatorInfo& info_;
+    ExprTokenScannerSource adapter_;
+    bool installed_ = false;
+    bool wasDirectiveLine_ = false;
+};
+
+int EvaluateLevel(ExprEvaluatorInfo& info, NumberInfo& number, int minLevel);
+
+// "/" or "%" by zero is an error where the value is used; in an operand
+// whose value is not used ("0 && 1 / 0", as with gcc) it is worth 0: then
+// true, with left set.
+bool UnusedDivisionByZero(const ExprEvaluatorInfo& info, NumberInfo& left, const NumberInfo& right)
+{
+    if (info.unusedDepth == 0) {
+        return false;
+    }
+    left.value = 0;
+    left.isUnsigned = left.isUnsigned || right.isUnsigned;
+    return true;
+}
+
+// Reads the token after an operator and the operand on its right, which
+// binds tighter than the operator's own level.
+int RightOperand(ExprEvaluatorInfo& info, int level, NumberInfo& right)
+{
+    if (Next(info) != 0) {
+        return -1;
+    }
+    right = NumberInfo{};
+    return EvaluateLevel(info, right, level + 1);
+}
+
+int OrOrCombine(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    UnusedOperand unused(info, left.value != 0);
+    if (RightOperand(info, LEVEL_OROR, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::LogicalOr(left, right);
+    return 0;
+}
+
+int AndAndCombine(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    UnusedOperand unused(info, left.value == 0);
+    if (RightOperand(info, LEVEL_ANDAND, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::LogicalAnd(left, right);
+    return 0;
+}
+
+int OrCombine(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_OR, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::BitOr(left, right);
+    return 0;
+}
+
+int XorCombine(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_XOR, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::BitXor(left, right);
+    return 0;
+}
+
+int AndCombine(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_AND, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::BitAnd(left, right);
+    return 0;
+}
+
+struct BinaryOperator {
+    std::uint32_t token;
+    int level;
+    int (*combine)(ExprEvaluatorInfo&, NumberInfo&);
+};
+
+const BinaryOperator kBinaryOperators[] = {
+    {TOKEN_OROR, LEVEL_OROR, OrOrCombine},
+    {TOKEN_ANDAND, LEVEL_ANDAND, AndAndCombine},
+    {TOKEN_BAR, LEVEL_OR, OrCombine},
+    {TOKEN_CARET, LEVEL_XOR, XorCombine},
+    {TOKEN_AMP, LEVEL_AND, AndCombine},
+    {TOKEN_EQ, LEVEL_EQUALITY, ExprEvaluator::EqualTokenInRelationOperate},
+    {TOKEN_NE, LEVEL_EQUALITY, ExprEvaluator::NotEqualTokenInRelationOperate},
+    {TOKEN_LT, LEVEL_RELATIONAL, ExprEvaluator::LessThanTokenInCompareOperate},
+    {TOKEN_LE, LEVEL_RELATIONAL, ExprEvaluator::LessThanOrEqualTokenInCompareOperate},
+    {TOKEN_GT, LEVEL_RELATIONAL, ExprEvaluator::GreaterThanTokenInCompareOperate},
+    {TOKEN_GE, LEVEL_RELATIONAL, ExprEvaluator::GreaterThanOrEqualTokenInCompareOperate},
+    {TOKEN_SHL, LEVEL_SHIFT, ExprEvaluator::ShiftLeftTokenInShiftOperate},
+    {TOKEN_SHR, LEVEL_SHIFT, ExprEvaluator::ShiftRightTokenInShiftOperate},
+    {TOKEN_PLUS, LEVEL_ADDITIVE, ExprEvaluator::PlusTokenInAddOrMinusOperate},
+    {TOKEN_MINUS, LEVEL_ADDITIVE, ExprEvaluator::MinusTokenInAddOrMinusOperate},
+    {TOKEN_STAR, LEVEL_MULTIPLICATIVE, ExprEvaluator::MultipleTokenInArithmeticOperate},
+    {TOKEN_SLASH, LEVEL_MULTIPLICATIVE, ExprEvaluator::DivideTokenInArithmeticOperate},
+    {TOKEN_PERCENT, LEVEL_MULTIPLICATIVE, ExprEvaluator::ModeTokenInArithmeticOperate},
+};
+
+const BinaryOperator* FindBinaryOperator(std::uint32_t token)
+{
+    for (const BinaryOperator& op : kBinaryOperators) {
+        if (op.token == token) {
+            return &op;
+        }
+    }
+    return nullptr;
+}
+
+// Precedence climbing over the two-operand levels from minLevel up: the
+// operators of one level associate to the left, and the recursion is only
+// as deep as the levels that follow one another.
+int EvaluateLevel(ExprEvaluatorInfo& info, NumberInfo& number, int minLevel)
+{
+    if (ExprEvaluator::UnaryOperate(info, number) != 0) {
+        return -1;
+    }
+    for (;;) {
+        const BinaryOperator* op = FindBinaryOperator(Current(info));
+        if (op == nullptr || op->level < minLevel) {
+            return 0;
+        }
+        if (op->combine(info, number) != 0) {
+            return -1;
+        }
+    }
+}
+
+}  // namespace
+
+int ExprEvaluator::EvaluateConstantExpression(ExprEvaluatorInfo& info, bool& result)
+{
+    TokenSourceScope tokens(info);
+    if (info.identifyLogger == nullptr || info.platformType == nullptr || info.tokenSource == nullptr) {
+        DIVUVAZOV_ERROR("expression evaluation without tokens, macro table or platform type");
+        return -1;
+    }
+    RecordingGuard recording(info.identifyLogger);
+    info.depth = 0;
+    info.unusedDepth = info.valueUnused ? 1 : 0;
+    if (Next(info) != 0) {
+        return -1;
+    }
+    NumberInfo number;
+    if (CommaToken(info, number) != 0) {
+        return -1;
+    }
+    *info.platformType |= info.identifyLogger->GetExprNotDefinedIdentifierMacroPlatformType();
+    if (number.value != 0) {
+        result = true;
+    }
+    return 0;
+}
+
+int ExprEvaluator::CommaToken(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    if (ConditionToken(info, number) != 0) {
+        return -1;
+    }
+    while (Current(info) == TOKEN_COMMA) {
+        if (Next(info) != 0) {
+            return -1;
+        }
+        NumberInfo right;
+        if (ConditionToken(info, right) != 0) {
+            return -1;
+        }
+        number = right;
+    }
+    return 0;
+}
+
+int ExprEvaluator::ConditionToken(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    if (OrOrToken(info, number) != 0) {
+        return -1;
+    }
+    if (Current(info) != TOKEN_QUESTION) {
+        return 0;
+    }
+    if (TooDeep(info)) {
+        EXPR_FAULT(info, "expression nested too deeply (more than %u levels)", MAX_NESTING_DEPTH);
+        return -1;
+    }
+    NestingGuard nested(info);
+    if (Next(info) != 0) {
+        return -1;
+    }
+    const bool chosen = number.value != 0;
+    NumberInfo middle;
+    {
+        UnusedOperand unused(info, !chosen);
+        if (CommaToken(info, middle) != 0) {
+            return -1;
+        }
+    }
+    if (Current(info) != TOKEN_COLON) {
+        EXPR_FAULT(info, ": expected");
+        return -1;
+    }
+    if (Next(info) != 0) {
+        return -1;
+    }
+    NumberInfo last;
+    {
+        UnusedOperand unused(info, chosen);
+        if (ConditionToken(info, last) != 0) {
+            return -1;
+        }
+    }
+    const bool isUnsigned = middle.isUnsigned || last.isUnsigned;
+    number = number.value != 0 ? middle : last;
+    number.isUnsigned = isUnsigned;
+    return 0;
+}
+
+int ExprEvaluator::OrOrToken(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    return EvaluateLevel(info, number, LEVEL_OROR);
+}
+
+int ExprEvaluator::AndAndToken(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    return EvaluateLevel(info, number, LEVEL_ANDAND);
+}
+
+int ExprEvaluator::OrToken(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    return EvaluateLevel(info, number, LEVEL_OR);
+}
+
+int ExprEvaluator::XorToken(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    return EvaluateLevel(info, number, LEVEL_XOR);
+}
+
+int ExprEvaluator::AndToken(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    return EvaluateLevel(info, number, LEVEL_AND);
+}
+
+int ExprEvaluator::RelationOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    return EvaluateLevel(info, number, LEVEL_EQUALITY);
+}
+
+int ExprEvaluator::CompareOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    return EvaluateLevel(info, number, LEVEL_RELATIONAL);
+}
+
+int ExprEvaluator::ShiftOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    return EvaluateLevel(info, number, LEVEL_SHIFT);
+}
+
+int ExprEvaluator::AddOrMinusOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    return EvaluateLevel(info, number, LEVEL_ADDITIVE);
+}
+
+int ExprEvaluator::ArithmeticOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    return EvaluateLevel(info, number, LEVEL_MULTIPLICATIVE);
+}
+
+int ExprEvaluator::EqualTokenInRelationOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_EQUALITY, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Equal(left, right, true);
+    return 0;
+}
+
+int ExprEvaluator::NotEqualTokenInRelationOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_EQUALITY, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Equal(left, right, false);
+    return 0;
+}
+
+int ExprEvaluator::LessThanTokenInCompareOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_RELATIONAL, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Less(left, right, false);
+    return 0;
+}
+
+int ExprEvaluator::LessThanOrEqualTokenInCompareOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_RELATIONAL, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Less(left, right, true);
+    return 0;
+}
+
+int ExprEvaluator::GreaterThanTokenInCompareOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_RELATIONAL, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Greater(left, right, false);
+    return 0;
+}
+
+int ExprEvaluator::GreaterThanOrEqualTokenInCompareOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_RELATIONAL, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Greater(left, right, true);
+    return 0;
+}
+
+int ExprEvaluator::ShiftLeftTokenInShiftOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_SHIFT, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::ShiftLeft(left, right);
+    return 0;
+}
+
+int ExprEvaluator::ShiftRightTokenInShiftOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_SHIFT, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::ShiftRight(left, right);
+    return 0;
+}
+
+int ExprEvaluator::PlusTokenInAddOrMinusOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_ADDITIVE, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Add(left, right);
+    return 0;
+}
+
+int ExprEvaluator::MinusTokenInAddOrMinusOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_ADDITIVE, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Subtract(left, right);
+    return 0;
+}
+
+int ExprEvaluator::MultipleTokenInArithmeticOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_MULTIPLICATIVE, right) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Multiply(left, right);
+    return 0;
+}
+
+int ExprEvaluator::DivideTokenInArithmeticOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_MULTIPLICATIVE, right) != 0) {
+        return -1;
+    }
+    if (!ExprArithmetic::Divide(left, right) && !UnusedDivisionByZero(info, left, right)) {
+        EXPR_FAULT(info, "divide by zero");
+        return -1;
+    }
+    return 0;
+}
+
+int ExprEvaluator::ModeTokenInArithmeticOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+{
+    NumberInfo right;
+    if (RightOperand(info, LEVEL_MULTIPLICATIVE, right) != 0) {
+        return -1;
+    }
+    if (!ExprArithmetic::Remainder(left, right) && !UnusedDivisionByZero(info, left, right)) {
+        EXPR_FAULT(info, "divide by zero");
+        return -1;
+    }
+    return 0;
+}
+
+int ExprEvaluator::UnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    const std::uint32_t token = Current(info);
+    int (*prefix)(ExprEvaluatorInfo&, NumberInfo&) = nullptr;
+    switch (token) {
+        case TOKEN_PLUS:
+            prefix = PlusTokenInUnaryOperate;
+            break;
+        case TOKEN_MINUS:
+            prefix = MinusTokenInUnaryOperate;
+            break;
+        case TOKEN_NOT:
+            prefix = NotTokenInUnaryOperate;
+            break;
+        case TOKEN_TILDE:
+            prefix = TildeTokenInUnaryOperate;
+            break;
+        case TOKEN_LPAREN:
+            prefix = LparenTokenInUnaryOperate;
+            break;
+        default:
+            return ExprEvaluatePrimaryStep(info, number);
+    }
+    if (TooDeep(info)) {
+        EXPR_FAULT(info, "expression nested too deeply (more than %u levels)", MAX_NESTING_DEPTH);
+        return -1;
+    }
+    NestingGuard nested(info);
+    return prefix(info, number);
+}
+
+int ExprEvaluator::PlusTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    if (Next(info) != 0) {
+        return -1;
+    }
+    return UnaryOperate(info, number);
+}
+
+int ExprEvaluator::MinusTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    if (Next(info) != 0 || UnaryOperate(info, number) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Negate(number);
+    return 0;
+}
+
+int ExprEvaluator::NotTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    {
+        NotCounter counted;
+        if (Next(info) != 0 || UnaryOperate(info, number) != 0) {
+            return -1;
+        }
+    }
+    ExprArithmetic::LogicalNot(number);
+    return 0;
+}
+
+int ExprEvaluator::TildeTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    if (Next(info) != 0 || UnaryOperate(info, number) != 0) {
+        return -1;
+    }
+    ExprArithmetic::Complement(number);
+    return 0;
+}
+
+int ExprEvaluator::LparenTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    if (Next(info) != 0) {
+        return -1;
+    }
+    NumberInfo inner;
+    if (CommaToken(info, inner) != 0) {
+        return -1;
+    }
+    if (Current(info) != TOKEN_RPAREN) {
+        EXPR_FAULT(info, ") expected");
+        return -1;
+    }
+    if (Next(info) != 0) {
+        return -1;
+    }
+    number = inner;
+    return 0;
+}
+
+int ExprEvaluator::ExprEvaluatePrimaryStep(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    const std::uint32_t token = Current(info);
+    if (token == TOKEN_NUMBER) {
+        return IntergerToken(info, number);
+    }
+    if (token == TOKEN_IDENTIFIER) {
+        return IdentifierToken(info, number);
+    }
+    EXPR_FAULT(info, "primary expression expected, not %d", static_cast<int>(token));
+    return -1;
+}
+
+int ExprEvaluator::IntergerToken(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    number = Source(info).GetNumberInfo();
+    return Next(info);
+}
+
+int ExprEvaluator::IdentifierToken(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    const std::string name = Source(info).GetIdentifier();
+    if (name == "defined") {
+        return Source(info).IsFileHandle() ? ContextHandle(info, number) : NotContextHandle(info, number);
+    }
+    std::uint32_t mask = 0;
+    if (Divuvazov::HasOperatorOf(name) != Divuvazov::HasOperatorKind::NONE &&
+        info.identifyLogger->GetIdentifyTypeMask(name, mask) && (mask & Divuvazov::IDENTIFY_DEFINED) != 0 &&
+        (mask & Divuvazov::IDENTIFY_HAS_OPERATOR) != 0) {
+        return HasOperatorToken(info, number, name);
+    }
+    // A name the tokenizer left alone: not a macro, or a function-like
+    // macro without its "(".
+    number = NumberInfo{};
+    return Next(info);
+}
+
+namespace {
+
+// The operand of __has_builtin and its kin: an identifier, or two joined by
+// "::" (gnu::unused), read with macro expansion up to the ")".
+int ReadHasOperand(const ExprEvaluatorInfo& info, ExprTokenSource& source, const std::string& op,
+                   std::string& operand)
+{
+    bool expectName = true;
+    for (;;) {
+        if (source.ParseNextToken() != 0) {
+            return -1;
+        }
+        const std::uint32_t token = source.GetCurToken();
+        if (token == TOKEN_RPAREN && !expectName) {
+            return 0;
+        }
+        if (expectName && token == TOKEN_IDENTIFIER) {
+            operand += source.GetIdentifier();
+            expectName = false;
+            continue;
+        }
+        if (!expectName && token == TOKEN_COLON && operand.find(':') == std::string::npos) {
+            if (source.ParseNextToken() != 0) {
+                return -1;
+            }
+            if (source.GetCurToken() == TOKEN_COLON) {
+                operand += "::";
+                expectName = true;
+                continue;
+            }
+        }
+        EXPR_FAULT(info, "macro \"%s\" requires an identifier", op.c_str());
+        return -1;
+    }
+}
+
+}  // namespace
+
+int ExprEvaluator::HasOperatorToken(ExprEvaluatorInfo& info, NumberInfo& number, const std::string& name)
+{
+    ExprTokenSource& source = Source(info);
+    if (source.ParseNextToken() != 0) {
+        return -1;
+    }
+    if (source.GetCurToken() != TOKEN_LPAREN) {
+        EXPR_FAULT(info, "missing '(' after \"%s\"", name.c_str());
+        return -1;
+    }
+    number = NumberInfo{};
+    const Divuvazov::HasOperatorKind kind = Divuvazov::HasOperatorOf(name);
+    if (kind == Divuvazov::HasOperatorKind::INCLUDE || kind == Divuvazov::HasOperatorKind::INCLUDE_NEXT) {
+        std::string header;
+        bool angleForm = false;
+        if (source.ReadHeaderName(header, angleForm) != 0 || source.ParseNextToken() != 0) {
+            return -1;
+        }
+        if (source.GetCurToken() != TOKEN_RPAREN) {
+            EXPR_FAULT(info, "missing ')' after \"%s\" operand", name.c_str());
+            return -1;
+        }
+        const bool found = info.hasOperators != nullptr && !header.empty() &&
+                           info.hasOperators->HasInclude(header, angleForm,
+                                                         kind == Divuvazov::HasOperatorKind::INCLUDE_NEXT);
+        number.value = found ? 1 : 0;
+    } else {
+        std::string operand;
+        if (ReadHasOperand(info, source, name, operand) != 0) {
+            return -1;
+        }
+        number.value = info.hasOperators != nullptr ? info.hasOperators->HostAnswer(kind, operand) : 0;
+    }
+    return Next(info);
+}
+
+int ExprEvaluator::ContextHandle(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    ExprTokenSource& source = Source(info);
+    if (source.ParseNextTokenWithoutExpand() != 0) {
+        return -1;
+    }
+    const bool hasParen = source.GetCurToken() == TOKEN_LPAREN;
+    if (hasParen && source.ParseNextTokenWithoutExpand() != 0) {
+        return -1;
+    }
+    if (source.GetCurToken() != TOKEN_IDENTIFIER) {
+        EXPR_FAULT(info, "identifier expected after 'defined'");
+        return -1;
+    }
+    info.identifyLogger->SetDefinedIdentifierFlag(true);
+    const int rc = CheckMacroIdentifier(info, number, hasParen);
+    info.identifyLogger->SetDefinedIdentifierFlag(false);
+    return rc;
+}
+
+int ExprEvaluator::NotContextHandle(ExprEvaluatorInfo& info, NumberInfo& number)
+{
+    ExprTokenSource& source = Source(info);
+    if (source.ParseNextToken() != 0) {
+        return -1;
+    }
+    const bool hasParen = source.GetCurToken() == TOKEN_LPAREN;
+    if (hasParen && source.ParseNextToken() != 0) {
+        return -1;
+    }
+    if (source.GetCurToken() != TOKEN_IDENTIFIER) {
+        EXPR_FAULT(info, "identifier expected after 'defined'");
+        return -1;
+    }
+    number = NumberInfo{};
+    if (source.ParseNextToken() != 0) {
+        return -1;
+    }
+    return hasParen ? CheckTokenRparent(source, true) : 0;
+}
+
+int ExprEvaluator::CheckMacroIdentifier(ExprEvaluatorInfo& info, NumberInfo& number, bool hasParen)
+{
+    ExprTokenSource& source = Source(info);
+    const std::string name = source.GetIdentifier();
+    Divuvazov::IdentifyInfo entry;
+    std::uint32_t bits = 0;
+    if (source.GetCondMacroExpandPlatformType(entry, name, bits) != 0) {
+        return -1;
+    }
+    number = NumberInfo{};
+    std::uint32_t typeMask = 0;
+    if (info.identifyLogger->GetIdentifyTypeMask(name, typeMask)) {
+        // Under an odd number of "!" the condition holds where the name is
+        // not defined: the other platforms.
+        if ((countNotToken & 1) != 0 && bits != 0) {
+            bits ^= Divuvazov::PLATFORM_ALL;
+        }
+        *info.platformType |= bits;
+        number.value = (typeMask & Divuvazov::IDENTIFY_DEFINED) != 0 ? 1 : 0;
+    }
+    if (source.ParseNextTokenWithoutExpand() != 0) {
+        return -1;
+    }
+    return hasParen ? CheckTokenRparent(source, false) : 0;
+}
+
+int ExprEvaluator::CheckTokenRparent(ExprTokenSource& source, bool expand)
+{
+    if (source.GetCurToken() != TOKEN_RPAREN) {
+        DIVUVAZOV_ERROR("')' expected");
+        return -1;
+    }
+    return expand ? source.ParseNextToken() : source.ParseNextTokenWithoutExpand();
+}

@@ -1,0 +1,162 @@
+/*
+ * The evaluator of "#if" and "#elif" conditions: a recursive-descent parser
+ * over 64-bit integers with C's unsigned rules, which also works out the
+ * platform bits (1 x86, 2 ARM, 4 other) of the macros that a condition names.
+ *
+ * Every operand of "&&", "||" and "?:" is evaluated, whatever the value of
+ * the first one; as with gcc, a division by zero fails only where its value
+ * is used ("1/0" fails, "0 && 1/0" is 0). Arithmetic wraps modulo
+ * 2^64 and never traps: INT64_MIN / -1 is INT64_MIN, INT64_MIN % -1 is 0,
+ * shift counts are taken modulo 64 and ">>" always fills with zero bits.
+ *
+ * Nesting is bounded: more than MAX_NESTING_DEPTH parentheses, prefix
+ * operators and conditional operators inside one another fail the
+ * evaluation with an ERROR line instead of exhausting the stack.
+ *
+ * All operations are class functions returning 0, or -1 after an ERROR line
+ * (read failures of the tokenizer return -1 with the tokenizer's own line).
+ */
+#ifndef DIVUVAZOV_EXPREVALUATOR_H
+#define DIVUVAZOV_EXPREVALUATOR_H
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "macro/IdentifyInfo.h"
+#include "record/MacroInfo.h"
+#include "lex/NumberInfo.h"
+
+class ExprTokenSource;
+class IdentifyLogger;
+class ScannerInputBuffer;
+class TokenScanner;
+
+namespace Divuvazov {
+
+struct ScannerIO;
+class HasOperatorOracle;
+
+// The context of one evaluation.
+struct ExprEvaluatorInfo {
+    TokenScanner* tokenScanner = nullptr;
+    IdentifyLogger* identifyLogger = nullptr;
+    // Set to 0 by the caller; the evaluation ORs the condition's platform
+    // bits into it.
+    std::uint32_t* platformType = nullptr;
+    // Where the tokens come from; when null, EvaluateConstantExpression reads
+    // them from tokenScanner.
+    ExprTokenSource* tokenSource = nullptr;
+    // Nesting depth reached at the current token (see MAX_NESTING_DEPTH).
+    std::uint32_t depth = 0;
+    // The answers of the __has_ operators; without one they are all 0.
+    HasOperatorOracle* hasOperators = nullptr;
+    // How many enclosing operands are evaluated without their value being
+    // used (the right operand of "0 &&", the arm of "?:" not chosen): a
+    // division by zero there is no error.
+    std::uint32_t unusedDepth = 0;
+    // Nothing uses the value of the whole expression (an "#elif" after a
+    // taken group): no division by zero is an error, and the faults of the
+    // expression are logged as WARNING lines, for the caller to pass over.
+    bool valueUnused = false;
+};
+
+}  // namespace Divuvazov
+
+class ExprEvaluator {
+public:
+    // Parentheses, prefix operators and "?" operands nested deeper than this
+    // fail with "expression nested too deeply".
+    static constexpr std::uint32_t MAX_NESTING_DEPTH = 4096;
+
+    // The number of "!" operators whose operand is being evaluated. Each
+    // evaluation leaves it as it found it, also when it fails.
+    static std::int32_t countNotToken;
+
+    ExprEvaluator() = default;
+    ~ExprEvaluator() = default;
+
+    // Evaluates the expression that starts at the tokenizer's next token;
+    // result becomes true when its value is not 0 (the caller sets it to
+    // false). Afterwards the current token is the first one after the
+    // expression. The tokenizer reads in directive-line mode meanwhile: a
+    // function-like macro name without a "(" on the same line is a plain
+    // identifier, worth 0.
+    static int EvaluateConstantExpression(Divuvazov::ExprEvaluatorInfo& info, bool& result);
+
+    // The platform bits of a macro name, with those of the macros that its
+    // replacement uses, for "#ifdef", "#ifndef" and "defined"; records the
+    // use of an architecture macro.
+    static int GetCondMacroExpandPlatformType(TokenScanner* scanner, Divuvazov::IdentifyInfo& info,
+                                              const std::string& name, std::uint32_t& platformType);
+    // Fills the record of a use of name in a condition: the file name and
+    // line of the layer as read, and the platform bits of name and of the
+    // related names.
+    static void SetCurMacroInfo(Divuvazov::ScannerIO& io, Divuvazov::MacroInfo& info, const std::string& name,
+                                const std::shared_ptr<ScannerInputBuffer>& layer,
+                                const std::set<std::string>& related);
+
+    // Grammar levels, lowest precedence first. Each evaluates one operand of
+    // its level into number, starting at the current token.
+    static int CommaToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int ConditionToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int OrOrToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int AndAndToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int OrToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int XorToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int AndToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int RelationOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int CompareOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int ShiftOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int AddOrMinusOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int ArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int UnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int ExprEvaluatePrimaryStep(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+
+    // Two-operand operators: the current token is the operator; each reads
+    // the right operand and combines it into left.
+    static int EqualTokenInRelationOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int NotEqualTokenInRelationOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int LessThanTokenInCompareOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int LessThanOrEqualTokenInCompareOperate(Divuvazov::ExprEvaluatorInfo& info,
+                                                    Divuvazov::NumberInfo& left);
+    static int GreaterThanTokenInCompareOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int GreaterThanOrEqualTokenInCompareOperate(Divuvazov::ExprEvaluatorInfo& info,
+                                                       Divuvazov::NumberInfo& left);
+    static int ShiftLeftTokenInShiftOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int ShiftRightTokenInShiftOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int PlusTokenInAddOrMinusOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int MinusTokenInAddOrMinusOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int MultipleTokenInArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int DivideTokenInArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int ModeTokenInArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+
+    // Prefix operators and "(": the current token is the operator.
+    static int PlusTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int MinusTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int NotTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int TildeTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int LparenTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+
+    // Primary expressions: a constant, an identifier (0), "defined" or a
+    // __has_ operator.
+    static int IntergerToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int IdentifierToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    // "__has_include ( header-name )" and its kin, the current token being
+    // the operator's name: the value that the context's oracle gives.
+    static int HasOperatorToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number,
+                                const std::string& name);
+    // "defined" on a file handle (the operand is looked up) and on any other
+    // handle (value 0, no bits).
+    static int ContextHandle(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int NotContextHandle(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    // The operand of "defined", current; hasParen tells whether "(" came
+    // before it.
+    static int CheckMacroIdentifier(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number,
+                                    bool hasParen);
+    // Demands the ")" of "defined(NAME)" and reads the token after it.
+    static int CheckTokenRparent(ExprTokenSource& source, bool expand);
+};
+
+#endif /* DIVUVAZOV_EXPREVALUATOR_H */

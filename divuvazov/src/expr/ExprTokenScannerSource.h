@@ -1,0 +1,30 @@
+/*
+ * The expression evaluator's tokens as the tokenizer reads them from a "#if"
+ * or "#elif" line.
+ */
+#ifndef DIVUVAZOV_EXPRTOKENSCANNERSOURCE_H
+#define DIVUVAZOV_EXPRTOKENSCANNERSOURCE_H
+
+#include "expr/ExprTokenSource.h"
+
+class TokenScanner;
+
+class ExprTokenScannerSource : public ExprTokenSource {
+public:
+    explicit ExprTokenScannerSource(TokenScanner* scanner) : scanner(scanner) {}
+
+    int ParseNextToken() override;
+    int ParseNextTokenWithoutExpand() override;
+    std::uint32_t GetCurToken() const override;
+    std::string GetIdentifier() const override;
+    Divuvazov::NumberInfo GetNumberInfo() const override;
+    bool IsFileHandle() const override;
+    int GetCondMacroExpandPlatformType(Divuvazov::IdentifyInfo& info, const std::string& name,
+                                       std::uint32_t& platformType) override;
+    int ReadHeaderName(std::string& name, bool& angleForm) override;
+
+private:
+    TokenScanner* scanner;
+};
+
+#endif /* DIVUVAZOV_EXPRTOKENSCANNERSOURCE_H */

@@ -1,0 +1,174 @@
+/*
+ * The scanner handle: where every scanner of the preprocessor reads its
+ * characters, one at a time with a one-character look-ahead.
+ *
+ * A file handle (type 1) reads through a stack of levels; each level holds
+ * the layer being read and the layers under it (files, and texts pushed in
+ * front of them). Consuming a character makes the next one current and
+ * echoes it to the output buffer. The expansion engine opens a new level to
+ * rescan a text apart from the input around it.
+ *
+ * A text handle (type 2) reads one byte queue, without levels and echo.
+ *
+ * The handle also keeps the scanning state that several layers share: the
+ * "#if" stack, the __COUNTER__ value, the include trace and the file
+ * position last handed to the output.
+ */
+#ifndef DIVUVAZOV_SCANNERHANDLE_H
+#define DIVUVAZOV_SCANNERHANDLE_H
+
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "input/FileInputBufferLocation.h"
+#include "input/FileInputBufferSmartLocNode.h"
+#include "macro/IdentifyInfo.h"
+#include "input/ScannerInputBuffer.h"
+#include "input/ScannerInputBufferStack.h"
+
+class CmdArgsParser;
+class FileInputBuffer;
+class ScannerOutputBuffer;
+
+namespace Divuvazov {
+enum ScannerHandleType : std::uint32_t {
+    SCANNER_FILE_HANDLE = 1,
+    SCANNER_TEXT_HANDLE = 2,
+};
+}  // namespace Divuvazov
+
+class ScannerHandle {
+public:
+    using LevelPtr = std::shared_ptr<ScannerInputBufferStack>;
+    using BufferPtr = std::shared_ptr<ScannerInputBuffer>;
+
+    ScannerHandle() : ScannerHandle(Divuvazov::SCANNER_FILE_HANDLE, nullptr) {}
+    explicit ScannerHandle(Divuvazov::ScannerHandleType type) : ScannerHandle(type, nullptr) {}
+    ScannerHandle(Divuvazov::ScannerHandleType type, const CmdArgsParser* parser);
+
+    // Reading.
+    unsigned char InputBufferQworkFront() const;
+    bool InputBufferQworkEmpty() const;
+    void InputBufferQworkPopFront();
+    // Drops up to count waiting bytes, without echo; the current character stays.
+    void InputBufferQworkPopFront(unsigned int count);
+    void InputBufferPopFrontWithUpdatingQwork();
+    unsigned char GetQworkFront() const;
+    std::uint64_t GetQworkSize() const;
+    void ReadRestOfQwork(std::vector<unsigned char>& out);
+    void UnGetUchar();
+    void InputBufferPushText(unsigned char c);
+    void InputBufferPushText(const std::vector<unsigned char>& text);
+    void InputBufferPush();
+    bool IsExpanded() const;
+    void EnableExpanded();
+    // The current character is one of a file's lines (not of a pushed text),
+    // and the input is not exhausted.
+    bool IsReadingFileLine() const;
+    int FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,
+                            std::shared_ptr<FileInputBufferSmartLocNode> node);
+    int PushPredefinedMacro(Divuvazov::IdentifyInfo& info);
+
+    // Levels and state.
+    void Init();
+    void ScannerHandleSave();
+    void ScannerHandleRestore();
+    void ResetScannerHandle();
+    void InputBufferStackTracePush(LevelPtr level) { levels.push_front(std::move(level)); }
+    void InputBufferStackTracePop();
+    LevelPtr InputBufferStackTraceTop() const { return levels.empty() ? nullptr : levels.front(); }
+    bool InputBufferStackTraceEmpty() const { return levels.empty(); }
+    void InputBufferStackTraceClear() { levels.clear(); }
+    // File layers among the top level's covered layers; -1 without a level.
+    int GetNestLevel() const;
+
+    const BufferPtr& GetCurScannerFileInputBuffer() const { return curFileBuffer; }
+    void SetCurScannerFileInputBuffer(BufferPtr buffer) { curFileBuffer = std::move(buffer); }
+
+    std::uint64_t GetScannerCounter() const { return counter; }
+    void IncScannerCounter() { ++counter; }
+    void SetScannerCounter(std::uint64_t value) { counter = value; }
+
+    std::uint32_t GetScannerHandleType() const { return handleType; }
+    void SetScannerHandleType(std::uint32_t type) { handleType = type; }
+    const CmdArgsParser* GetArgsParser() const { return argsParser; }
+    ScannerOutputBuffer* GetScannerOutputBuffer() const { return outputBuffer; }
+    void SetScannerOutputBuffer(ScannerOutputBuffer* buffer) { outputBuffer = buffer; }
+    void SetScannerErrCode(int code) { errCode = code; }
+    int GetScannerErrCode() const { return errCode; }
+
+    void IfStackPush(unsigned long entry) { ifStack.push_back(entry); }
+    void IfStackPop();
+    std::uint64_t IfStackTop() const { return ifStack.empty() ? 0 : ifStack.back(); }
+    std::size_t IfStackSize() const { return ifStack.size(); }
+    void IfStackClear() { ifStack.clear(); }
+
+    // The include trace holds pointers into locations owned elsewhere (the
+    // trace nodes); front = top.
+    void IncludeTracePush(FileInputBufferLocation* loc) { includeTrace.push_front(loc); }
+    void IncludeTracePop();
+    FileInputBufferLocation* IncludeTraceTop() const { return includeTrace.empty() ? nullptr : includeTrace.front(); }
+    bool IncludeTraceEmpty() const { return includeTrace.empty(); }
+    void SetCoveredIncludeTrace(const std::shared_ptr<FileInputBufferSmartLocNode>& node);
+
+    void SetCoveredFileBufferLoc(const FileInputBufferLocation& loc);
+    FileInputBufferLocation& GetCoveredFileBufferLoc() { return coveredLoc; }
+    void SetLastFileBufferLoc(const FileInputBufferLocation& loc);
+    FileInputBufferLocation& GetLastFileBufferLoc() { return lastLoc; }
+    void EnableLastFileBufferLoc() { flags |= LAST_LOC_ENABLED; }
+    void DisableLastFileBufferLoc() { flags &= ~LAST_LOC_ENABLED; }
+    bool IsLastFileBufferLocEnabled() const { return (flags & LAST_LOC_ENABLED) != 0; }
+    void ResetLastFileBufferLoc();
+
+    int CheckCyclicInclusionHeaderFile(FileInputBuffer* file, int pathIdx) const;
+    int CheckSpecialCyclicInclusionHeaderFile(FileInputBuffer* file) const;
+    // Forgets the repeated-request record of CheckSpecialCyclicInclusionHeaderFile,
+    // which otherwise lives as long as the process: a subject of the C
+    // interface starts its run with a fresh record.
+    static void ResetSpecialCyclicInclusionRecord();
+    // The same, for tests.
+    static void ResetSpecialCyclicInclusionRecordForTest();
+
+    void InputBufferPop();
+
+    // Text handle input.
+    void ReadRestOfTextBuffer(std::vector<unsigned char>& out) const;
+    void ReadRestOfTextBuffer(std::queue<unsigned char>& out) const;
+    void TextBufferPushBack(const std::vector<unsigned char>& text);
+    void TextBufferPushBack(unsigned char c) { textBuffer.push_back(c); }
+    void TextBufferPushFront(unsigned char c) { textBuffer.push_front(c); }
+    void TextBufferPushFront(const std::vector<unsigned char>& text);
+    bool TextBufferEmpty() const { return textBuffer.empty(); }
+    unsigned char TextBufferFront() const { return textBuffer.empty() ? 0 : textBuffer.front(); }
+    void TextBufferPopFront();
+
+private:
+    static constexpr std::uint64_t LAST_LOC_ENABLED = 0x1;
+
+    bool IsFileHandle() const { return handleType == Divuvazov::SCANNER_FILE_HANDLE; }
+    ScannerInputBufferStack* TopLevel() const { return levels.empty() ? nullptr : levels.front().get(); }
+    ScannerInputBuffer* CurrentLayer() const;
+    // Makes the front byte of the current layer current and echoes it.
+    void TakeQworkFront(ScannerInputBufferStack& level, ScannerInputBuffer& layer);
+
+    std::list<LevelPtr> levels;
+    const CmdArgsParser* argsParser = nullptr;
+    ScannerOutputBuffer* outputBuffer = nullptr;  // not owned
+    BufferPtr curFileBuffer;
+    std::uint32_t handleType = Divuvazov::SCANNER_FILE_HANDLE;
+    int errCode = 0;
+    std::uint64_t counter = 0;
+    std::uint64_t flags = 0;
+    std::vector<std::uint64_t> ifStack;
+    std::deque<unsigned char> textBuffer;
+    std::list<FileInputBufferLocation*> includeTrace;
+    FileInputBufferLocation coveredLoc;
+    FileInputBufferLocation lastLoc;
+};
+
+#endif /* DIVUVAZOV_SCANNERHANDLE_H */

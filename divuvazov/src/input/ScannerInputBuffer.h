@@ -1,0 +1,104 @@
+/*
+ * One input layer: a file being read line by line, or a text pushed in front
+ * of the rest of the input (an expansion, a built-in's value, a character
+ * handed back).
+ *
+ * A file layer keeps the part of the file not yet cut into lines in its
+ * remainder queue and the rest of the current logical line in its work
+ * queue; a text layer keeps its unread text in the work queue.
+ */
+#ifndef DIVUVAZOV_SCANNERINPUTBUFFER_H
+#define DIVUVAZOV_SCANNERINPUTBUFFER_H
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/FileInputBufferLocation.h"
+
+class FileInputBuffer;
+class FileInputBufferSmartLocNode;
+
+namespace Divuvazov {
+enum ScannerInputBufferType : std::uint32_t {
+    SCANNER_TEXT_BUFFER = 0,
+    SCANNER_FILE_BUFFER = 1,
+    SCANNER_VARRY_BUFFER = 2,  // asked for by IsScannerVarryBuffer; no layer has it
+};
+
+// Bits of a layer's buffer mask.
+constexpr std::uint64_t BUFFER_MACRO_EXPANDED = 0x1;  // holds the result of an expansion
+constexpr std::uint64_t BUFFER_TOKENS_SCANNED = 0x2;  // the file has text no include guard covers
+}  // namespace Divuvazov
+
+class ScannerInputBuffer {
+public:
+    // Work queue.
+    bool QworkEmpty() const { return qwork.empty(); }
+    unsigned char QworkFront() const { return qwork.empty() ? 0 : qwork.front(); }
+    void QworkPopFront();
+    void QworkPopFront(unsigned int count);  // drops up to count bytes
+    void QworkPush(const std::string& text);
+    void QworkPush(const std::vector<unsigned char>& text);
+    void QworkPush(unsigned char c);
+    std::uint64_t GetQworkSize() const { return qwork.size(); }
+    // Moves the whole work queue to the end of out.
+    void QworkMoveTo(std::vector<unsigned char>& out);
+
+    // Remainder queue and line cutting.
+    bool RemanentEmpty() const { return remanent.empty(); }
+    // Cuts the next logical line off the remainder into the work queue,
+    // advancing the location's counters.
+    void ReadLine();
+    // Moves count bytes of the remainder to the work queue as they are.
+    void ReadRestOfLine(unsigned int count);
+    // Builds one logical line byte by byte: joins backslash-newline
+    // continuations and escapes the source's own marker bytes.
+    void ReadLineWithMacroPlaceHolder();
+
+    // Makes this layer the file layer of file and reads its first line.
+    void FileInputBufferAdd(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx);
+
+    std::uint64_t GetBufferMask() const { return bufferMask; }
+    void SetBufferMask(std::uint64_t mask) { bufferMask = mask; }
+    bool IsMacroExpanded() const { return (bufferMask & Divuvazov::BUFFER_MACRO_EXPANDED) != 0; }
+    bool IsTokensScanned() const { return (bufferMask & Divuvazov::BUFFER_TOKENS_SCANNED) != 0; }
+
+    bool IsScannerFileBuffer() const { return bufferType == Divuvazov::SCANNER_FILE_BUFFER; }
+    bool IsScannerVarryBuffer() const { return bufferType == Divuvazov::SCANNER_VARRY_BUFFER; }
+    std::uint32_t GetBufferType() const { return bufferType; }
+    void SetBufferType(std::uint32_t type) { bufferType = type; }
+
+    std::uint32_t GetIfStackIdx() const { return ifStackIdx; }
+    void SetIfStackIdx(std::uint32_t idx) { ifStackIdx = idx; }
+    int GetFilePathIdx() const { return filePathIdx; }
+    void SetFilePathIdx(int idx) { filePathIdx = idx; }
+
+    FileInputBufferLocation& GetFileInputBufferLoction() { return location; }
+    void SetFileInputBufferLocatioin(const FileInputBufferLocation& loc) { location = loc; }
+
+    const std::shared_ptr<FileInputBufferSmartLocNode>& GetIncludeTraceList() const { return includeTraceNode; }
+    void SetIncludeTraceList(std::shared_ptr<FileInputBufferSmartLocNode> node) { includeTraceNode = std::move(node); }
+
+    // Appends the sentry to out / appends bytes to the sentry.
+    void GetIncludeSentry(std::vector<unsigned char>& out) const;
+    void SetIncludeSentry(const std::vector<unsigned char>& bytes);
+    void SetIncludeSentry(const std::string& bytes);
+    const std::string& IncludeSentry() const { return includeSentry; }
+    bool IncludeSentryEmpty() const { return includeSentry.empty(); }
+
+private:
+    std::uint64_t bufferMask = 0;
+    std::shared_ptr<FileInputBufferSmartLocNode> includeTraceNode;
+    std::uint32_t bufferType = Divuvazov::SCANNER_TEXT_BUFFER;
+    FileInputBufferLocation location;
+    std::deque<unsigned char> qwork;
+    std::deque<unsigned char> remanent;
+    std::string includeSentry;
+    int filePathIdx = 0;
+    std::uint32_t ifStackIdx = 0;
+};
+
+#endif /* DIVUVAZOV_SCANNERINPUTBUFFER_H */

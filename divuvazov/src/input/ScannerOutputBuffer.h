@@ -1,0 +1,102 @@
+/*
+ * The preprocessed output (".i"): the bytes echoed by the file handle,
+ * collected line by line in a cache and written with line markers
+ * ("# <line> <file>[ 1| 2][ 3]") and with short runs of missing lines
+ * filled by empty lines.
+ *
+ * Output is on while the off counter is 0; directive handlers and the
+ * expansion engine switch it off and on in pairs. Carriage returns and the
+ * placeholder 0xFD are never written; a run of expansion separators 0xFC
+ * becomes one blank only where two words or two operator characters would
+ * otherwise run together.
+ */
+#ifndef DIVUVAZOV_SCANNEROUTPUTBUFFER_H
+#define DIVUVAZOV_SCANNEROUTPUTBUFFER_H
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "input/FileInputBufferLocation.h"
+
+class ScannerHandle;
+
+namespace Divuvazov {
+// Which flag the next line marker carries.
+enum OutFileStatus : std::uint32_t {
+    OUT_FILE_ENTER = 0,   // " 1": a file has just been entered
+    OUT_FILE_RETURN = 1,  // " 2": a file has just been returned to
+    OUT_FILE_NONE = 2,
+};
+}  // namespace Divuvazov
+
+class ScannerOutputBuffer {
+public:
+    ScannerOutputBuffer() = default;
+    ~ScannerOutputBuffer();
+    ScannerOutputBuffer(const ScannerOutputBuffer&) = delete;
+    ScannerOutputBuffer& operator=(const ScannerOutputBuffer&) = delete;
+
+    void Init(ScannerHandle* handle, bool gcc);
+    // Opens (creates or truncates) the output file.
+    bool Start(const std::string& fileName);
+
+    void TurnOff() { ++offCount; }
+    void TurnOn();
+    bool IsOutput() const { return offCount == 0; }
+    void OutputReset() { offCount = 0; }
+
+    void ClearCache() { cache.clear(); }
+    // Puts back a line taken with GetCache.
+    void SetCache(std::vector<unsigned char> bytes) { cache = std::move(bytes); }
+    // Drops the last cached byte (while output is on).
+    void PopBack();
+    void Put(unsigned char c);
+    // The first byte as Put(c), the others appended unexamined.
+    void Put(const std::vector<unsigned char>& bytes);
+    // Writes the cached line(s) with the markers and gap filling before them.
+    void PutDump();
+    // Handles the run of 0xFC at it; true when it wrote a line feed.
+    bool ProcessBRKChar(std::vector<unsigned char>::iterator& it);
+    void UpdateLineNum();
+    void PutBlankLine(FileInputBufferLocation* loc);
+    // Writes "# <line - 1> <name>" with the flags of the output status.
+    void PutLineMark(std::uint32_t line, const std::string& fileName, bool isSystem);
+    void SetOutputStatus(Divuvazov::OutFileStatus status) { outputStatus = status; }
+    void SetLastFileLoc(const FileInputBufferLocation& loc);
+
+    std::string GetLocFileName(const FileInputBufferLocation& loc) const;
+    std::uint32_t GetLocFileLine(const FileInputBufferLocation& loc) const;
+
+    // Writes the last line and flushes the ".i" file: 0 when every byte
+    // reached the file, -1 (with an ERROR line) when a write failed.
+    int Finish();
+
+    // Read access for the layers and the tests.
+    std::uint32_t GetLineNum() const { return lineNum; }
+    const std::vector<unsigned char>& GetCache() const { return cache; }
+    Divuvazov::OutFileStatus GetOutputStatus() const { return outputStatus; }
+    const FileInputBufferLocation& GetLastFileLoc() const { return lastFileLoc; }
+
+private:
+    // Straight into the file buffer (no stream sentry per byte); a byte the
+    // buffer refuses marks the stream bad, as put would.
+    void Write(unsigned char c)
+    {
+        if (out.rdbuf()->sputc(static_cast<char>(c)) == std::char_traits<char>::eof()) {
+            out.setstate(std::ios::badbit);
+        }
+    }
+
+    std::uint32_t offCount = 0;
+    std::uint32_t lineNum = 1;
+    bool gccFormat = false;
+    ScannerHandle* scannerHandle = nullptr;
+    std::ofstream out;
+    std::vector<unsigned char> cache;
+    FileInputBufferLocation lastFileLoc;
+    Divuvazov::OutFileStatus outputStatus = Divuvazov::OUT_FILE_NONE;
+};
+
+#endif /* DIVUVAZOV_SCANNEROUTPUTBUFFER_H */

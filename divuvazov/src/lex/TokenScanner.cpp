@@ -1,0 +1,556 @@
+/*
+ * The tokenizer's dispatch on the current character, the punctuators, the
+ * literals that are no prefixed names, comments and the no-expand marker.
+ */
+#include "lex/TokenScanner.h"
+
+#include "lex/DigitsScanner.h"
+#include "base/DivuvazovLog.h"
+#include "base/DivuvazovMarkers.h"
+#include "lex/Omit.h"
+#include "lex/StrLiteral.h"
+
+using Divuvazov::TokenType;
+
+TokenScanner::TokenScanner(Divuvazov::ScannerIO* scannerIO) : io(scannerIO) {}
+
+Divuvazov::ScannerHandleType TokenScanner::GetHandleType() const
+{
+    return static_cast<Divuvazov::ScannerHandleType>(io->scannerHandle->GetScannerHandleType());
+}
+
+void TokenScanner::GetStringBuf(std::string& out)
+{
+    out.assign(stringBody.begin(), stringBody.end());
+    flags &= ~FLAG_STRING_LITERAL;
+}
+
+void TokenScanner::GetStringBuf(std::vector<unsigned char>& out)
+{
+    out = stringBody;
+    flags &= ~FLAG_STRING_LITERAL;
+}
+
+void TokenScanner::SetFlagDirectiveLine(bool on)
+{
+    if (on) {
+        flags |= FLAG_DIRECTIVE_LINE;
+    } else {
+        flags &= ~FLAG_DIRECTIVE_LINE;
+    }
+}
+
+bool TokenScanner::IsFileHandle() const
+{
+    return io->scannerHandle->GetScannerHandleType() == Divuvazov::SCANNER_FILE_HANDLE;
+}
+
+ScannerOutputBuffer* TokenScanner::Output() const
+{
+    return IsFileHandle() ? io->scannerHandle->GetScannerOutputBuffer() : nullptr;
+}
+
+void TokenScanner::OutputPopBack() const
+{
+    if (ScannerOutputBuffer* out = Output()) {
+        out->PopBack();
+    }
+}
+
+void TokenScanner::OutputPut(unsigned char c) const
+{
+    if (ScannerOutputBuffer* out = Output()) {
+        out->Put(c);
+    }
+}
+
+void TokenScanner::OutputPut(const std::string& text) const
+{
+    if (ScannerOutputBuffer* out = Output()) {
+        for (char c : text) {
+            out->Put(static_cast<unsigned char>(c));
+        }
+    }
+}
+
+void TokenScanner::OutputPutCurrent() const
+{
+    if (!InputEmpty()) {
+        OutputPut(Current());
+    }
+}
+
+bool TokenScanner::InputEmpty() const
+{
+    return io->scannerHandle->InputBufferQworkEmpty();
+}
+
+unsigned char TokenScanner::Current() const
+{
+    return io->scannerHandle->InputBufferQworkFront();
+}
+
+void TokenScanner::Consume() const
+{
+    io->scannerHandle->InputBufferQworkPopFront();
+}
+
+int TokenScanner::PeekNext() const
+{
+    ScannerHandle* handle = io->scannerHandle;
+    if (handle->InputBufferQworkEmpty()) {
+        return -1;
+    }
+    if (IsFileHandle()) {
+        return handle->GetQworkSize() > 0 ? handle->GetQworkFront() : -1;
+    }
+    // A text handle's queue is its whole input: look past its front.
+    unsigned char first = handle->InputBufferQworkFront();
+    handle->InputBufferQworkPopFront();
+    int second = handle->InputBufferQworkEmpty() ? -1 : handle->InputBufferQworkFront();
+    handle->TextBufferPushFront(first);
+    return second;
+}
+
+bool TokenScanner::AtNulByte() const
+{
+    if (!IsFileHandle()) {
+        return false;
+    }
+    ScannerHandle::LevelPtr level = io->scannerHandle->InputBufferStackTraceTop();
+    // An exhausted level has no current layer; a layer that shows the byte 0
+    // holds it in its text.
+    return level != nullptr && level->GetCurInputBuffer() != nullptr && level->GetCurTopChr() == 0;
+}
+
+int TokenScanner::ParseNextToken()
+{
+    bool literalIdentifier = false;
+    for (;;) {
+        int rc = ParseStep();
+        if (rc == STEP_LITERAL_NEXT) {
+            flags |= FLAG_LITERAL_IDENTIFIER;
+            literalIdentifier = true;
+            continue;
+        }
+        if (rc == STEP_GO_ON) {
+            continue;
+        }
+        if (literalIdentifier) {
+            flags &= ~FLAG_LITERAL_IDENTIFIER;
+        }
+        if (curToken == Divuvazov::TOKEN_NEWLINE) {
+            expandedOnLine = false;
+        }
+        return rc;
+    }
+}
+
+int TokenScanner::ParseNextTokenWithoutExpand()
+{
+    const bool wasOff = (flags & FLAG_EXPAND_OFF) != 0;
+    flags |= FLAG_EXPAND_OFF;
+    int rc = ParseNextToken();
+    if (!wasOff) {
+        flags &= ~FLAG_EXPAND_OFF;
+    }
+    return rc;
+}
+
+int TokenScanner::ParseStep()
+{
+    // Only the step right after a number sees whether the number touched it.
+    const bool afterNumber = numberTouchesNext;
+    numberTouchesNext = false;
+
+    if (!IsFileHandle() && InputEmpty()) {
+        curToken = Divuvazov::TOKEN_EOF;
+        return STEP_DONE;
+    }
+    const unsigned char c = Current();
+    switch (c) {
+        case '\t':
+        case ' ':
+        case '\v':
+        case '\f':
+        case '\r':
+        case Divuvazov::EXPANSION_SEPARATOR:
+        case Divuvazov::PLACEHOLDER:
+            Consume();
+            return STEP_GO_ON;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return ParseNumber();
+        case '.':
+        case '!':
+        case '=':
+        case '<':
+        case '>':
+        case '%':
+        case '*':
+        case '^':
+        case '+':
+        case '-':
+        case '&':
+        case '|':
+        case '"':
+        case '\'':
+        case '/':
+            return ParseOperator(c);
+        case 0:
+            return ParseNulByte();
+        case '\n':
+        case '$':
+        case '(':
+        case ')':
+        case ',':
+        case '?':
+        case ':':
+        case '~':
+        case '#':
+        case '{':
+        case '}':
+        case '[':
+        case ']':
+        case ';':
+        case '@':
+            return ParseSingle(c);
+        case 'L':
+        case 'R':
+        case 'U':
+        case 'u':
+            return ParseIdentifier(true, afterNumber);
+        case Divuvazov::NO_EXPAND_MARKER:
+            return ParseNoExpandMarker();
+        default:
+            break;
+    }
+    if (c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+        return ParseIdentifier(false, afterNumber);
+    }
+    return ParseUnrecognized(c);
+}
+
+int TokenScanner::ParseUnrecognized(unsigned char c)
+{
+    DIVUVAZOV_ERROR("unrecognized preprocessor token %c ", c);
+    Consume();
+    return STEP_ERROR;
+}
+
+int TokenScanner::ParseNulByte()
+{
+    if (!AtNulByte()) {
+        // The end of the input: the byte 0 stays current.
+        curToken = Divuvazov::TOKEN_EOF;
+        return STEP_DONE;
+    }
+    // A byte 0 inside a file is white space; the rest of the file still counts.
+    const auto& layer = io->scannerHandle->GetCurScannerFileInputBuffer();
+    if (layer != nullptr) {
+        FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
+        if (loc.GetOriLineNum() != nulWarnedLine || loc.GetOriFileName() != nulWarnedFile) {
+            nulWarnedFile = loc.GetOriFileName();
+            nulWarnedLine = loc.GetOriLineNum();
+            DIVUVAZOV_WARNING("null character(s) ignored at %s:%u", nulWarnedFile.c_str(), nulWarnedLine);
+        }
+    } else {
+        DIVUVAZOV_WARNING("null character(s) ignored");
+    }
+    ScannerOutputBuffer* out = Output();
+    if (out != nullptr && out->IsOutput() && !out->GetCache().empty() && out->GetCache().back() == 0) {
+        out->PopBack();
+    }
+    OutputPut(' ');
+    Consume();
+    return STEP_GO_ON;
+}
+
+int TokenScanner::ParseSingle(unsigned char c)
+{
+    switch (c) {
+        case '\n':
+            curToken = Divuvazov::TOKEN_NEWLINE;
+            break;
+        case '#':
+            curToken = Divuvazov::TOKEN_HASH;
+            break;
+        case '$':
+            curToken = Divuvazov::TOKEN_DOLLAR;
+            break;
+        case '(':
+            curToken = Divuvazov::TOKEN_LPAREN;
+            break;
+        case ')':
+            curToken = Divuvazov::TOKEN_RPAREN;
+            break;
+        case ',':
+            curToken = Divuvazov::TOKEN_COMMA;
+            break;
+        case ':':
+            curToken = Divuvazov::TOKEN_COLON;
+            break;
+        case '?':
+            curToken = Divuvazov::TOKEN_QUESTION;
+            break;
+        case '~':
+            curToken = Divuvazov::TOKEN_TILDE;
+            break;
+        default:  // ; @ [ ] { }
+            curToken = Divuvazov::TOKEN_OTHER;
+            break;
+    }
+    Consume();
+    return STEP_DONE;
+}
+
+int TokenScanner::ParseOperator(unsigned char c)
+{
+    switch (c) {
+        case '"':
+            return ParseDoubleQuote();
+        case '\'':
+            return ParseSingleQuote();
+        case '.':
+            return ParseDot();
+        case '/':
+            return ParseSlash();
+        case '<':
+            if (IsFileHandle() && IsStringLiteralMode()) {
+                return ParseHeaderName();
+            }
+            break;
+        default:
+            break;
+    }
+    Consume();
+    const unsigned char n = Current();
+    auto two = [this](TokenType token) {
+        Consume();
+        curToken = token;
+        return STEP_DONE;
+    };
+    auto one = [this](TokenType token) {
+        curToken = token;
+        return STEP_DONE;
+    };
+    switch (c) {
+        case '!':
+            return n == '=' ? two(Divuvazov::TOKEN_NOT_EQUAL) : one(Divuvazov::TOKEN_NOT);
+        case '=':
+            return n == '=' ? two(Divuvazov::TOKEN_EQUAL) : one(Divuvazov::TOKEN_ASSIGN);
+        case '<':
+            if (n == '=') {
+                return two(Divuvazov::TOKEN_LESS_EQUAL);
+            }
+            return n == '<' ? two(Divuvazov::TOKEN_SHIFT_LEFT) : one(Divuvazov::TOKEN_LESS);
+        case '>':
+            if (n == '=') {
+                return two(Divuvazov::TOKEN_GREATER_EQUAL);
+            }
+            return n == '>' ? two(Divuvazov::TOKEN_SHIFT_RIGHT) : one(Divuvazov::TOKEN_GREATER);
+        case '%':
+            return n == '=' ? two(Divuvazov::TOKEN_OTHER) : one(Divuvazov::TOKEN_PERCENT);
+        case '*':
+            return n == '=' ? two(Divuvazov::TOKEN_OTHER) : one(Divuvazov::TOKEN_STAR);
+        case '^':
+            return n == '=' ? two(Divuvazov::TOKEN_OTHER) : one(Divuvazov::TOKEN_XOR);
+        case '+':
+            return (n == '=' || n == '+') ? two(Divuvazov::TOKEN_OTHER) : one(Divuvazov::TOKEN_PLUS);
+        case '-':
+            if (n == '=' || n == '-') {
+                return two(Divuvazov::TOKEN_OTHER);
+            }
+            if (n == '>') {
+                Consume();
+                if (Current() == '*') {
+                    Consume();
+                }
+                return one(Divuvazov::TOKEN_OTHER);
+            }
+            return one(Divuvazov::TOKEN_MINUS);
+        case '&':
+            if (n == '&') {
+                return two(Divuvazov::TOKEN_ANDAND);
+            }
+            return n == '=' ? two(Divuvazov::TOKEN_OTHER) : one(Divuvazov::TOKEN_AND);
+        case '|':
+            if (n == '|') {
+                return two(Divuvazov::TOKEN_OROR);
+            }
+            return n == '=' ? two(Divuvazov::TOKEN_OTHER) : one(Divuvazov::TOKEN_OR);
+        default:
+            return one(Divuvazov::TOKEN_OTHER);
+    }
+}
+
+int TokenScanner::ParseSlash()
+{
+    Consume();
+    switch (Current()) {
+        case '/':
+            return ParseComment(true);
+        case '*':
+            return ParseComment(false);
+        case '=':
+            Consume();
+            curToken = Divuvazov::TOKEN_OTHER;
+            return STEP_DONE;
+        default:
+            curToken = Divuvazov::TOKEN_SLASH;
+            return STEP_DONE;
+    }
+}
+
+int TokenScanner::SkipComment(bool lineComment, bool keepLineFeed)
+{
+    ScannerHandle* handle = io->scannerHandle;
+    if (!IsFileHandle()) {
+        if (!lineComment) {
+            return Omit::OmitCComment(handle);
+        }
+        return keepLineFeed ? Omit::OmitWhiteSpaceForCppComment(handle) : Omit::OmitCppComment(handle);
+    }
+    bool star = false;
+    while (!InputEmpty() || AtNulByte()) {
+        const unsigned char c = Current();
+        if (lineComment && c == '\n') {
+            if (!keepLineFeed) {
+                Consume();
+            }
+            return 0;
+        }
+        Consume();
+        if (!lineComment && star && c == '/') {
+            return 0;
+        }
+        star = c == '*';
+    }
+    if (lineComment) {
+        DIVUVAZOV_ERROR("// comment is not closed with newline");
+    } else {
+        DIVUVAZOV_ERROR("/* comment is not closed with */");
+    }
+    return -1;
+}
+
+int TokenScanner::ParseComment(bool lineComment)
+{
+    if (!IsFileHandle()) {
+        Consume();
+        return SkipComment(lineComment) != 0 ? STEP_ERROR : STEP_GO_ON;
+    }
+    // Both characters that open the comment were echoed.
+    OutputPopBack();
+    OutputPopBack();
+    EchoHold hold(Output(), true);
+    Consume();
+    if (SkipComment(lineComment) != 0) {
+        return STEP_ERROR;
+    }
+    hold.Release();
+    if (lineComment) {
+        // The comment took the line feed that ends its line.
+        OutputPut('\n');
+        OutputPutCurrent();
+        curToken = Divuvazov::TOKEN_NEWLINE;
+        return STEP_DONE;
+    }
+    OutputPut(' ');
+    OutputPutCurrent();
+    return STEP_GO_ON;
+}
+
+int TokenScanner::ParseDot()
+{
+    Consume();
+    const unsigned char n = Current();
+    curToken = Divuvazov::TOKEN_OTHER;
+    if (n == '.') {
+        Consume();
+        if (Current() == '.') {
+            Consume();
+            curToken = Divuvazov::TOKEN_ELLIPSIS;
+        }
+        return STEP_DONE;
+    }
+    if (n == '*') {
+        Consume();
+        return STEP_DONE;
+    }
+    if (n >= '0' && n <= '9') {
+        literalText.assign(1, '.');
+        if (DigitsScanner::ParseFloat(io->scannerHandle, literalText, false, true, false) != 0) {
+            return STEP_ERROR;
+        }
+        if (AtDigitSeparator()) {
+            ParseNumberTail();
+        }
+        numberTouchesNext = !InputEmpty() && IsNameChar(Current());
+    }
+    return STEP_DONE;
+}
+
+int TokenScanner::ParseDoubleQuote()
+{
+    ScannerHandle* handle = io->scannerHandle;
+    Consume();
+    if (IsFileHandle() && IsStringLiteralMode()) {
+        stringBody.clear();
+        if (StrLiteral::ParseStringLiteral(handle, stringBody, '"', Divuvazov::STR_LIT_UNESCAPED) != 0) {
+            return STEP_ERROR;
+        }
+        curToken = Divuvazov::TOKEN_STRING;
+        return STEP_DONE;
+    }
+    literalText.assign(1, '"');
+    if (Omit::OmitStrLiteral(handle, literalText) != 0) {
+        return STEP_ERROR;
+    }
+    curToken = Divuvazov::TOKEN_OTHER;
+    return STEP_DONE;
+}
+
+int TokenScanner::ParseHeaderName()
+{
+    Consume();
+    stringBody.clear();
+    if (StrLiteral::ParseStringLiteral(io->scannerHandle, stringBody, '>', Divuvazov::STR_LIT_UNESCAPED) != 0) {
+        return STEP_ERROR;
+    }
+    curToken = Divuvazov::TOKEN_HEADER_NAME;
+    return STEP_DONE;
+}
+
+int TokenScanner::ParseSingleQuote()
+{
+    Consume();
+    std::int64_t value = 0;
+    if (StrLiteral::ParseCharacterLiteral(io->scannerHandle, value, Divuvazov::STR_LIT_PLAIN) != 0) {
+        return STEP_ERROR;
+    }
+    numberInfo.value = value;
+    numberInfo.isUnsigned = false;
+    curToken = Divuvazov::TOKEN_NUMBER;
+    return STEP_DONE;
+}
+
+int TokenScanner::ParseNoExpandMarker()
+{
+    if (!IsFileHandle()) {
+        DIVUVAZOV_ERROR("unrecognized preprocessor token!");
+        Consume();
+        return STEP_ERROR;
+    }
+    OutputPopBack();
+    Consume();
+    return STEP_LITERAL_NEXT;
+}

@@ -1,0 +1,285 @@
+/*
+ * Identifiers: literal prefixes (L"", u8'', R"()"), names that are written
+ * as they stand, the dynamic built-ins, and the search for the "(" of a
+ * function-like macro call. The expansion itself is in
+ * TokenScannerExpand.cpp.
+ *
+ * On a file handle with expansion on, the name's echo is taken back and the
+ * output held off while the name is read; whatever path the name then takes
+ * writes its own text and lets the output go again.
+ */
+#include "base/DivuvazovMarkers.h"
+#include "macro/IdentifyLogger.h"
+#include "lex/Omit.h"
+#include "lex/StrLiteral.h"
+#include "lex/TokenScanner.h"
+
+namespace {
+
+bool IsRawStringPrefix(const std::string& name)
+{
+    return name == "R" || name == "LR" || name == "uR" || name == "UR" || name == "u8R";
+}
+
+bool IsStringPrefix(const std::string& name)
+{
+    return name == "L" || name == "u" || name == "U" || name == "u8";
+}
+
+bool CharacterPrefixType(const std::string& name, Divuvazov::StrLitType& type)
+{
+    if (name == "L") {
+        type = Divuvazov::STR_LIT_WIDE;
+    } else if (name == "u") {
+        type = Divuvazov::STR_LIT_UTF16;
+    } else if (name == "u8") {
+        type = Divuvazov::STR_LIT_UTF8;
+    } else if (name == "U") {
+        type = Divuvazov::STR_LIT_UTF32;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What may stand between a function-like macro's name and its "(".
+bool IsCallGap(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' ||
+           c == Divuvazov::EXPANSION_SEPARATOR || c == Divuvazov::PLACEHOLDER;
+}
+
+}  // namespace
+
+int TokenScanner::ParseIdentifier(bool prefixLetter, bool afterNumber)
+{
+    ScannerHandle* handle = io->scannerHandle;
+    const bool expand = ExpansionOn();
+    bool startedInExpansion = false;
+    if (expand) {
+        startedInExpansion = handle->IsExpanded();
+        OutputPopBack();
+    }
+    EchoHold hold(Output(), expand);
+    identifier.clear();
+    Omit::InIdentifier(handle, identifier);
+    if (prefixLetter) {
+        const int rc = ParsePrefixedLiteral(hold, expand, afterNumber);
+        if (rc != NOT_A_LITERAL) {
+            return rc;
+        }
+    }
+    return ParseIdentifierRest(hold, expand, startedInExpansion);
+}
+
+int TokenScanner::ParsePrefixedLiteral(EchoHold& hold, bool expand, bool afterNumber)
+{
+    ScannerHandle* handle = io->scannerHandle;
+    if (InputEmpty()) {
+        return NOT_A_LITERAL;
+    }
+    const unsigned char quote = Current();
+    auto writePrefix = [&]() {
+        if (expand) {
+            hold.Release();
+            OutputPut(identifier);
+            OutputPut(quote);
+        }
+        Consume();
+        literalText.assign(identifier.begin(), identifier.end());
+        literalText.push_back(quote);
+    };
+    if (quote == '"') {
+        // R"( is a raw string only where its prefix is a whole name: after a
+        // number such as 1R the letters belong to the number's spelling.
+        if (IsRawStringPrefix(identifier) && !afterNumber) {
+            writePrefix();
+            if (Omit::OmitRawStrLiteral(handle, literalText) != 0) {
+                return STEP_ERROR;
+            }
+            curToken = Divuvazov::TOKEN_OTHER;
+            return STEP_DONE;
+        }
+        if (!IsStringPrefix(identifier)) {
+            return NOT_A_LITERAL;
+        }
+        writePrefix();
+        if (IsFileHandle() && IsStringLiteralMode()) {
+            stringBody.clear();
+            if (StrLiteral::ParseStringLiteral(handle, stringBody, '"', Divuvazov::STR_LIT_UNESCAPED) != 0) {
+                return STEP_ERROR;
+            }
+            curToken = Divuvazov::TOKEN_STRING;
+            return STEP_DONE;
+        }
+        if (Omit::OmitStrLiteral(handle, literalText) != 0) {
+            return STEP_ERROR;
+        }
+        curToken = Divuvazov::TOKEN_OTHER;
+        return STEP_DONE;
+    }
+    Divuvazov::StrLitType type = Divuvazov::STR_LIT_PLAIN;
+    if (quote != '\'' || !CharacterPrefixType(identifier, type)) {
+        return NOT_A_LITERAL;
+    }
+    writePrefix();
+    std::int64_t value = 0;
+    if (StrLiteral::ParseCharacterLiteral(handle, value, type) != 0) {
+        return STEP_ERROR;
+    }
+    numberInfo.value = value;
+    numberInfo.isUnsigned = false;
+    curToken = Divuvazov::TOKEN_NUMBER;
+    return STEP_DONE;
+}
+
+int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedInExpansion)
+{
+    ScannerHandle* handle = io->scannerHandle;
+    if (!expand) {
+        // The name's characters were echoed as they were read.
+        curToken = Divuvazov::TOKEN_IDENTIFIER;
+        return STEP_DONE;
+    }
+    // Text an expansion produced was fully expanded before it was pushed;
+    // only a name that ends it may still start a call with what follows.
+    if (startedInExpansion && !InputEmpty() && handle->IsExpanded()) {
+        return WritePlainIdentifier(hold);
+    }
+    Divuvazov::IdentifyInfo info;
+    const bool found = io->macroTable != nullptr && io->macroTable->GetIdentify(identifier, info);
+    if (!found || (info.typeMask & Divuvazov::IDENTIFY_DEFINED) == 0 || (flags & FLAG_LITERAL_IDENTIFIER) != 0 ||
+        (info.typeMask & (Divuvazov::IDENTIFY_EXPANDING | Divuvazov::IDENTIFY_HAS_OPERATOR)) != 0) {
+        return WritePlainIdentifier(hold);
+    }
+    if ((info.typeMask & Divuvazov::IDENTIFY_DYNAMIC_BITS) != 0) {
+        return ParseDynamicBuiltin(hold, info);
+    }
+    if ((info.typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0) {
+        const int rc = ParseTokenFunc(hold);
+        if (rc != CALL_FOUND) {
+            return rc;
+        }
+        if (ParseMacroCall(info) != 0) {
+            return STEP_ERROR;
+        }
+    }
+    return ParseTokenMacroExpand(hold, info);
+}
+
+int TokenScanner::WritePlainIdentifier(EchoHold& hold)
+{
+    hold.Release();
+    OutputPut(identifier);
+    OutputPutCurrent();
+    curToken = Divuvazov::TOKEN_IDENTIFIER;
+    return STEP_DONE;
+}
+
+int TokenScanner::ParseDynamicBuiltin(EchoHold& hold, Divuvazov::IdentifyInfo& info)
+{
+    ScannerHandle* handle = io->scannerHandle;
+    handle->UnGetUchar();
+    if (handle->PushPredefinedMacro(info) != 0) {
+        return STEP_ERROR;
+    }
+    // The value's first character becomes current and is echoed.
+    hold.Release();
+    Consume();
+    return STEP_GO_ON;
+}
+
+int TokenScanner::ParseTokenFunc(EchoHold& hold)
+{
+    ScannerHandle* handle = io->scannerHandle;
+    const bool directiveLine = IsDirectiveLine();
+    unsigned char last = 0;
+    bool skipped = false;
+    bool lineFeed = false;
+    for (;;) {
+        if (InputEmpty()) {
+            hold.Release();
+            OutputPut(identifier);
+            // A line feed taken on the way ends the last line in the output,
+            // which is written only once it is complete.
+            if (lineFeed) {
+                OutputPut('\n');
+            } else if (skipped) {
+                OutputPut(' ');
+            }
+            curToken = Divuvazov::TOKEN_IDENTIFIER;
+            return STEP_DONE;
+        }
+        const unsigned char c = Current();
+        if (c == '(') {
+            Consume();
+            return CALL_FOUND;
+        }
+        // A directive's line ends at its line feed: no call on the next line.
+        if (IsCallGap(c) && !(directiveLine && c == '\n')) {
+            last = c;
+            skipped = true;
+            lineFeed = lineFeed || c == '\n';
+            Consume();
+            continue;
+        }
+        if (c == '/') {
+            Consume();
+            const unsigned char n = InputEmpty() ? 0 : Current();
+            if (n == '*') {
+                Consume();
+                if (SkipComment(false) != 0) {
+                    return STEP_ERROR;
+                }
+                last = ' ';
+                skipped = true;
+                continue;
+            }
+            if (n == '/') {
+                Consume();
+                if (directiveLine) {
+                    // Up to the line feed, which stays and ends the search.
+                    if (SkipComment(true, true) != 0) {
+                        return STEP_ERROR;
+                    }
+                    last = ' ';
+                    skipped = true;
+                    continue;
+                }
+                // The comment takes its line feed: the line has ended.
+                if (SkipComment(true) != 0) {
+                    return STEP_ERROR;
+                }
+                last = '\n';
+                skipped = true;
+                lineFeed = true;
+                continue;
+            }
+            // No comment: the slash is read again after the name.
+            handle->UnGetUchar();
+            handle->InputBufferPushText(static_cast<unsigned char>('/'));
+            hold.Release();
+            OutputPut(identifier);
+            if (skipped) {
+                OutputPut(last);
+            }
+            Consume();
+            curToken = Divuvazov::TOKEN_IDENTIFIER;
+            return STEP_DONE;
+        }
+        hold.Release();
+        OutputPut(identifier);
+        if (lineFeed) {
+            OutputPut('\n');
+            OutputPut(c);
+            curToken = Divuvazov::TOKEN_NEWLINE;
+            return STEP_DONE;
+        }
+        if (skipped) {
+            OutputPut(last);
+        }
+        OutputPut(c);
+        curToken = Divuvazov::TOKEN_IDENTIFIER;
+        return STEP_DONE;
+    }
+}

@@ -1,0 +1,87 @@
+/*
+ * The macro table of one preprocessing run: every identifier the
+ * preprocessor knows (source and predefined macros, the built-ins, and the
+ * architecture white-list names, which are known without being defined),
+ * and the platform bits gathered while one #if or #elif expression is
+ * evaluated.
+ *
+ * Entries are never erased: #undef only empties them, so a name once known
+ * stays known for the rest of the run.
+ */
+#ifndef DIVUVAZOV_IDENTIFYLOGGER_H
+#define DIVUVAZOV_IDENTIFYLOGGER_H
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "macro/IdentifyInfo.h"
+
+class IdentifyLogger {
+public:
+    // Ordered byte-wise: a shorter name comes before every longer name that
+    // starts with it.
+    using IdentifyMap = std::map<std::string, Divuvazov::IdentifyInfo>;
+
+    // Enters the built-in macros (__FILE__, __LINE__, __COUNTER__,
+    // __TIMESTAMP__, __DATE__, __TIME__, _Pragma). Names already defined
+    // differently keep their definition.
+    void init();
+    // Enters the __has_ operators (HasOperator.h) as defined names that
+    // never expand. A name already defined keeps its definition.
+    void AddHasOperators();
+    // The names that init, the scheduler (__BASE_FILE__) and
+    // AddHasOperators enter.
+    static bool IsBuiltinName(const std::string& name);
+
+    // Enters a new name, or merges a definition into a known one. False for
+    // an empty name and for a redefinition that conflicts with the entry's
+    // definition (the entry is then left as it was).
+    bool AddIdentify(const std::string& name, const Divuvazov::IdentifyInfo& info);
+    // Empties an entry: no definition, no parameters, no platform bits; the
+    // name stays known with its other mask bits.
+    void UndefIndentify(const std::string& name);
+
+    bool IsIdentifyExist(const std::string& name) const;
+    bool IsMacroDefined(const std::string& name) const;
+    // Copies the entry into info. While platform bits are recorded (and not
+    // inside the operand of defined) the entry's bits join the expression
+    // bits. On a miss only info.platformType is touched: it becomes 0.
+    bool GetIdentify(const std::string& name, Divuvazov::IdentifyInfo& info);
+
+    bool GetIdentifyTypeMask(const std::string& name, std::uint32_t& typeMask) const;
+    bool SetIdentifyTypeMask(const std::string& name, std::uint32_t typeMask);
+    // On a miss stores 0 and returns false.
+    bool GetMacroArchAttr(const std::string& name, std::uint32_t& platformType) const;
+    bool GetMacSubstitutionText(const std::string& name, std::string& text) const;
+    bool SetMacSubstitutionText(const std::string& name, const std::string& text);
+    bool GetMacroArgs(const std::string& name, std::vector<std::string>& args) const;
+    bool SetMacroArgs(const std::string& name, const std::vector<std::string>& args);
+
+    // Adds platform bits to a name; a missing name is entered as known but
+    // not defined.
+    void AddMacroPlatformType(const std::string& name, std::uint32_t platformType);
+    // ORs into platform the platform bits of every name of the set; missing
+    // names are entered as empty, undefined entries.
+    void GetMacroPlatformTypeFromRelatedMacro(const std::set<std::string>& names, std::uint32_t& platform);
+
+    const IdentifyMap& GetIdentifies() const { return identifies; }
+
+    // The platform bits of one expression.
+    void CleanPlatformType() { exprPlatformType = 0; }
+    void SetRecordPlatformTypeFlag(bool flag) { recordPlatformType = flag; }
+    // Set exactly while the condition of an "#if" or "#elif" is read.
+    bool GetRecordPlatformTypeFlag() const { return recordPlatformType; }
+    void SetDefinedIdentifierFlag(bool flag) { definedIdentifier = flag; }
+    std::uint32_t GetExprNotDefinedIdentifierMacroPlatformType() const { return exprPlatformType; }
+
+private:
+    IdentifyMap identifies;
+    std::uint32_t exprPlatformType = 0;
+    bool recordPlatformType = false;
+    bool definedIdentifier = false;
+};
+
+#endif /* DIVUVAZOV_IDENTIFYLOGGER_H */

@@ -1,0 +1,246 @@
+/*
+ * Substitution: the encoded replacement list of a macro with its arguments
+ * put in. A parameter is replaced by its argument expanded on its own, or,
+ * as an operand of "##", by the argument as written; "#" stringizes it.
+ */
+#include <memory>
+
+#include "base/ChTypeLogger.h"
+#include "base/DivuvazovLog.h"
+#include "base/DivuvazovMarkers.h"
+#include "macro/IdentifyLogger.h"
+#include "macro/MacroScanner.h"
+
+namespace {
+
+unsigned char At(const std::string& text, std::size_t pos)
+{
+    return pos < text.size() ? static_cast<unsigned char>(text[pos]) : 0;
+}
+
+}  // namespace
+
+int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& name,
+                                  const std::vector<std::string>& args, std::string& output)
+{
+    // On the heap: substitutions nest as deep as argument pre-expansions.
+    auto info = std::make_unique<Divuvazov::IdentifyInfo>();
+    if (!table->GetIdentify(name, *info)) {
+        DIVUVAZOV_ERROR("%s not found from IdentifyLogger", name.c_str());
+        return -1;
+    }
+    return MacroExpandText(handle, table, *info, args, output);
+}
+
+int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const Divuvazov::IdentifyInfo& info,
+                                  const std::vector<std::string>& args, std::string& output)
+{
+    if (expandTextFuncMap.empty()) {
+        InitScanArgFuncMap();
+    }
+    struct Work {
+        Divuvazov::ExpandTextConstContent content;
+        std::string arg;
+    };
+    auto work = std::make_unique<Work>();
+    Divuvazov::ExpandTextConstContent& content = work->content;
+    content.text = info.substitutionText;
+    content.length = static_cast<std::int32_t>(content.text.size());
+    if ((info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0 && args.size() >= 2 && args.back().empty()) {
+        content.emptyVariadicIndex = static_cast<std::uint32_t>(args.size());
+    }
+
+    const std::size_t length = content.text.size();
+    std::size_t pos = 0;
+    while (pos < length) {
+        const unsigned char b = At(content.text, pos);
+        if (b != Divuvazov::PARAMETER_ESCAPE) {
+            output.push_back(static_cast<char>(b));
+            ++pos;
+            continue;
+        }
+        Divuvazov::ExpandTextFlags flags;
+        ++pos;
+        while (pos < length) {
+            content.curByte = At(content.text, pos);
+            auto row = expandTextFuncMap.find(content.curByte);
+            ExpandTextFunc handler = row == expandTextFuncMap.end() ? DealExpandTextDefault : row->second;
+            int rc = handler(handle, table, content, flags, args, pos, output);
+            if (rc == EXPAND_TEXT_DISPATCH) {
+                continue;
+            }
+            if (rc == EXPAND_TEXT_FAILED) {
+                return -1;
+            }
+            if (rc == EXPAND_TEXT_PARAMETER) {
+                std::string& arg = work->arg;
+                arg = GetNthArg(args, At(content.text, pos));
+                ++pos;
+                if (flags.expand) {
+                    if (DealExpandTextExpand(handle, table, arg, output) != 0) {
+                        return -1;
+                    }
+                } else {
+                    DealExpandTextTrim(flags, arg, output);
+                }
+            }
+            break;
+        }
+    }
+    return 0;
+}
+
+int MacroScanner::DealExpandTextStart(ScannerHandle*, IdentifyLogger*, const Divuvazov::ExpandTextConstContent&,
+                                      Divuvazov::ExpandTextFlags&, const std::vector<std::string>&, std::size_t& pos,
+                                      std::string& output)
+{
+    output.push_back('\0');
+    ++pos;
+    return EXPAND_TEXT_DONE;
+}
+
+int MacroScanner::DealExpandTextStr(ScannerHandle*, IdentifyLogger*, const Divuvazov::ExpandTextConstContent& content,
+                                    Divuvazov::ExpandTextFlags&, const std::vector<std::string>& args,
+                                    std::size_t& pos, std::string& output)
+{
+    const unsigned char index = At(content.text, pos + 1);
+    pos += 2;
+    return ProcessStr(GetNthArg(args, index), output) == 0 ? EXPAND_TEXT_DONE : EXPAND_TEXT_FAILED;
+}
+
+int MacroScanner::DealExpandTextConcat(ScannerHandle*, IdentifyLogger*,
+                                       const Divuvazov::ExpandTextConstContent& content,
+                                       Divuvazov::ExpandTextFlags& flags, const std::vector<std::string>&,
+                                       std::size_t& pos, std::string& output)
+{
+    const std::size_t paste = pos;
+    if (paste + 1 >= content.text.size() || At(content.text, paste + 1) != Divuvazov::PARAMETER_ESCAPE) {
+        // Text follows: the neighbours are adjacent already.
+        ++pos;
+        return EXPAND_TEXT_DONE;
+    }
+    flags.expand = false;
+    flags.trimLeft = true;
+    // GNU comma rule: ", ## __VA_ARGS__" with the variadic part empty drops the comma.
+    const unsigned char index = At(content.text, paste + 2);
+    if (paste >= 2 && content.emptyVariadicIndex != 0 && index == content.emptyVariadicIndex &&
+        At(content.text, paste - 2) == ',' && IsReplaceListTextByte(content.text, paste - 2) && !output.empty() &&
+        output.back() == ',') {
+        output.back() = static_cast<char>(Divuvazov::EXPANSION_SEPARATOR);
+    }
+    pos = paste + 2;
+    return EXPAND_TEXT_DISPATCH;
+}
+
+int MacroScanner::DealExpandTextDefault(ScannerHandle*, IdentifyLogger*,
+                                        const Divuvazov::ExpandTextConstContent& content,
+                                        Divuvazov::ExpandTextFlags& flags, const std::vector<std::string>&,
+                                        std::size_t& pos, std::string&)
+{
+    if (At(content.text, pos + 1) == Divuvazov::PARAMETER_ESCAPE && pos + 2 < content.text.size() &&
+        At(content.text, pos + 2) == Divuvazov::PASTE_MARK) {
+        flags.expand = false;
+        flags.trimRight = true;
+    }
+    return EXPAND_TEXT_PARAMETER;
+}
+
+int MacroScanner::DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
+                                       std::string& output)
+{
+    struct Work {
+        std::string expanded;
+        std::set<std::string> ownNames;  // names used only inside an argument stay out of the caller's set
+    };
+    auto work = std::make_unique<Work>();
+    std::string& expanded = work->expanded;
+    if (MacroExpand(handle, table, arg, expanded, work->ownNames) != 0) {
+        return -1;
+    }
+    TrimWhiteSpace(expanded);
+    const auto sep = static_cast<char>(Divuvazov::EXPANSION_SEPARATOR);
+    if (!expanded.empty() && ChTypeLogger::IsMultiOperator(static_cast<unsigned char>(expanded.front()))) {
+        output.push_back(sep);
+    }
+    output += expanded;
+    if (!expanded.empty() && ChTypeLogger::IsMultiOperator(static_cast<unsigned char>(expanded.back()))) {
+        output.push_back(sep);
+    }
+    return 0;
+}
+
+void MacroScanner::DealExpandTextTrim(const Divuvazov::ExpandTextFlags& flags, const std::string& arg,
+                                      std::string& output)
+{
+    std::string text = arg;
+    if (flags.trimLeft) {
+        TrimLeft(text);
+    }
+    if (flags.trimRight) {
+        TrimRight(text);
+        // The last name of the left operand becomes part of a new token: a
+        // no-expand marker it carried does not carry over to that token.
+        std::size_t marker = 0;
+        if (CalcArgiExpandPos(text, marker)) {
+            text.erase(marker, 1);
+        }
+    }
+    output += text;
+}
+
+void MacroScanner::TrimLeft(std::string& text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        auto c = static_cast<unsigned char>(text[begin]);
+        if (c != ' ' && c != Divuvazov::PLACEHOLDER && c != Divuvazov::NO_EXPAND_MARKER) {
+            break;
+        }
+        ++begin;
+    }
+    text.erase(0, begin);
+}
+
+void MacroScanner::TrimRight(std::string& text)
+{
+    while (!text.empty()) {
+        auto c = static_cast<unsigned char>(text.back());
+        if (c != ' ' && c != Divuvazov::PLACEHOLDER) {
+            break;
+        }
+        text.pop_back();
+    }
+}
+
+std::string MacroScanner::DealDefaultCond2(const std::vector<std::string>& args, std::size_t index)
+{
+    std::string first = GetNthArg(args, index);
+    std::string second = GetNthArg(args, index + 1);
+    TrimRight(first);
+    const bool marked = !second.empty() && static_cast<unsigned char>(second.front()) == Divuvazov::NO_EXPAND_MARKER;
+    TrimLeft(second);
+    std::string joined = first + second;
+    // The second's identifier stays blocked when nothing was joined to it.
+    if (marked && first.empty() && !joined.empty() && ChTypeLogger::IsIdentifyStart(static_cast<unsigned char>(joined[0]))) {
+        joined.insert(0, 1, static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
+    }
+    return joined;
+}
+
+bool MacroScanner::CalcArgiExpandPos(const std::string& text, std::size_t& pos)
+{
+    std::size_t found = text.rfind(static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
+    if (found == std::string::npos) {
+        return false;
+    }
+    pos = found;
+    if (found + 1 >= text.size() || !ChTypeLogger::IsIdentifyStart(static_cast<unsigned char>(text[found + 1]))) {
+        return false;
+    }
+    for (std::size_t i = found + 1; i < text.size(); ++i) {
+        if (!ChTypeLogger::IsIdentify(static_cast<unsigned char>(text[i]))) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,181 @@
+/*
+ * Expansion in place: a macro met in running text is expanded by the
+ * expansion engine, the result pushed back in front of the input as a layer
+ * marked as expanded text, and scanning goes on inside it. Every expansion
+ * of a macro with platform bits, or of one whose expansion used such a
+ * macro, is recorded as a macro use.
+ */
+#include <set>
+
+#include "base/DivuvazovMarkers.h"
+#include "macro/IdentifyLogger.h"
+#include "record/MacroPos.h"
+#include "macro/MacroScanner.h"
+#include "lex/TokenScanner.h"
+
+namespace {
+
+// Marks a macro as being expanded for as long as it is held, so that every
+// way out of an expansion clears the mark again.
+class ExpandingMark {
+public:
+    ExpandingMark(IdentifyLogger* table, const std::string& name) : table(table), name(name)
+    {
+        std::uint32_t mask = 0;
+        if (table->GetIdentifyTypeMask(name, mask)) {
+            table->SetIdentifyTypeMask(name, mask | Divuvazov::IDENTIFY_EXPANDING);
+            held = true;
+        }
+    }
+    ~ExpandingMark() { Clear(); }
+    ExpandingMark(const ExpandingMark&) = delete;
+    ExpandingMark& operator=(const ExpandingMark&) = delete;
+    void Clear()
+    {
+        std::uint32_t mask = 0;
+        if (held && table->GetIdentifyTypeMask(name, mask)) {
+            table->SetIdentifyTypeMask(name, mask & ~Divuvazov::IDENTIFY_EXPANDING);
+        }
+        held = false;
+    }
+
+private:
+    IdentifyLogger* table;
+    std::string name;
+    bool held = false;
+};
+
+}  // namespace
+
+TokenScanner::CallState TokenScanner::SaveCallState() const
+{
+    CallState state;
+    state.curToken = curToken;
+    state.flags = flags;
+    state.identifier = identifier;
+    state.numberTouchesNext = numberTouchesNext;
+    state.expandedOnLine = expandedOnLine;
+    return state;
+}
+
+void TokenScanner::RestoreCallState(CallState&& state)
+{
+    curToken = state.curToken;
+    flags = state.flags;
+    identifier = std::move(state.identifier);
+    numberTouchesNext = state.numberTouchesNext;
+    expandedOnLine = state.expandedOnLine;
+}
+
+int TokenScanner::ParseMacroCall(const Divuvazov::IdentifyInfo& info)
+{
+    Divuvazov::MacroScanArgs request;
+    request.paramCount = static_cast<std::uint32_t>(info.macroArgs.size());
+    request.variadic = (info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0;
+    request.macroName = identifier;
+    // Read into buffers of this call: a directive among the arguments may
+    // read calls of its own (#if F(x)). Such directives run only where the
+    // call stands in running text, not on a directive's line.
+    std::vector<std::string> callArgs;
+    std::string callText;
+    Divuvazov::ArgumentDirectives* directives = IsDirectiveLine() ? nullptr : io->argumentDirectives;
+    const int rc = MacroScanner::MacroScanArgs(io->scannerHandle, request, callArgs, callText, directives);
+    args = std::move(callArgs);
+    argText = std::move(callText);
+    if (rc != 0) {
+        return -1;
+    }
+    if ((info.typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0 &&
+        MacroScanner::ParseExpandedPragmaArg(io->scannerHandle, io->macroTable, args, argText) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::IdentifyInfo& info)
+{
+    ScannerHandle* handle = io->scannerHandle;
+    IdentifyLogger* table = io->macroTable;
+    const std::string name = identifier;
+
+    // The character after the name (or the call) is read again after the
+    // expansion; so is a byte 0 there, which is white space in a file.
+    const unsigned char next = Current();
+    if (!InputEmpty() || AtNulByte()) {
+        handle->UnGetUchar();
+    }
+
+    static const std::vector<std::string> noArgs;
+    const bool functionLike = (info.typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0;
+    expansionText.clear();
+    // The definition where the name was read: a directive among the
+    // arguments may have redefined or removed the macro since, as gcc
+    // expands the call with the definition it started with.
+    if (MacroScanner::MacroExpandText(handle, table, info, functionLike ? args : noArgs, expansionText) != 0) {
+        return STEP_ERROR;
+    }
+
+    std::set<std::string> related;
+    // An invocation that the expansion leaves open at its end takes its
+    // arguments from the source that follows (#define AA BB( then AA 1)).
+    std::string openTail;
+    {
+        ExpandingMark mark(table, name);
+        expansionResult.clear();
+        MacroScanner::ExpandOptions options;
+        options.keepDefinedOperands = table->GetRecordPlatformTypeFlag();
+        options.openTail = &openTail;
+        if (MacroScanner::MacroExpand(handle, table, expansionText, expansionResult, related, options) != 0) {
+            return STEP_ERROR;
+        }
+        if (const auto& layer = handle->GetCurScannerFileInputBuffer()) {
+            layer->SetBufferMask(Divuvazov::BUFFER_TOKENS_SCANNED);
+        }
+        RecordMacroUse(name, related);
+    }
+    MacroScanner::TrimWhiteSpace(expansionResult);
+
+    // Read in this order: the expansion, a separator that keeps it from
+    // joining what follows, the character after the call. An open
+    // invocation comes between the expansion and that character, as text
+    // that is read (and expanded) again.
+    if (!openTail.empty()) {
+        std::vector<unsigned char> tail(1, Divuvazov::EXPANSION_SEPARATOR);
+        tail.insert(tail.end(), openTail.begin(), openTail.end());
+        handle->InputBufferPushText(tail);
+    } else if (!MacroScanner::IsWhite(next)) {
+        handle->InputBufferPushText(Divuvazov::EXPANSION_SEPARATOR);
+    }
+    if (expansionResult.empty()) {
+        handle->InputBufferPushText(Divuvazov::PLACEHOLDER);
+    } else {
+        handle->InputBufferPushText(std::vector<unsigned char>(expansionResult.begin(), expansionResult.end()));
+    }
+    handle->EnableExpanded();
+
+    expandedOnLine = true;
+    hold.Release();
+    OutputPut(Divuvazov::EXPANSION_SEPARATOR);
+    Consume();
+    return STEP_GO_ON;
+}
+
+void TokenScanner::RecordMacroUse(const std::string& name, const std::set<std::string>& related)
+{
+    const auto& layer = io->scannerHandle->GetCurScannerFileInputBuffer();
+    if (io->macroPos == nullptr || layer == nullptr) {
+        return;
+    }
+    FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
+    Divuvazov::MacroInfo use;
+    use.macroName = name;
+    use.macroLine = loc.GetOriLineNum();
+    use.fileName = loc.GetOriFileName();
+    std::uint32_t platform = 0;
+    io->macroTable->GetMacroArchAttr(name, platform);
+    if (!related.empty()) {
+        io->macroTable->GetMacroPlatformTypeFromRelatedMacro(related, platform);
+    }
+    use.archType = platform;
+    io->macroPos->AddCondMacroInfo(platform, loc.IsSysFile(), use);
+}

@@ -1,0 +1,91 @@
+#include "record/CondMacroBlock.h"
+
+#include "macro/IdentifyInfo.h"
+
+bool CondMacroBlock::AnyEarlierGroupTaken() const
+{
+    if (startLine.condResult) {
+        return true;
+    }
+    for (const Divuvazov::CondMacroLine& elif : elifLines) {
+        if (elif.condResult) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int CondMacroBlock::SetStartLine(const std::string& fileName, Divuvazov::IfType type,
+                                 const Divuvazov::CondMacroLine& line, bool enabled)
+{
+    blockFileName = fileName;
+    ifType = type;
+    startLine = line;
+    if ((line.platformType & Divuvazov::PLATFORM_ALL) != 0) {
+        startLine.platformRelated = true;
+    }
+    blockEnabled = enabled;
+    textEnabled = enabled && line.condResult;
+    platformType = line.platformType;
+    blockStatus = Divuvazov::BLOCK_IN_IF;
+    return 0;
+}
+
+int CondMacroBlock::SetElifLine(const Divuvazov::CondMacroLine& line)
+{
+    if (elseLine.lineNum != 0 || endLine.lineNum != 0) {
+        return -1;
+    }
+    textEnabled = blockEnabled && line.condResult && !AnyEarlierGroupTaken();
+    elifLines.push_back(line);
+    blockStatus = Divuvazov::BLOCK_IN_ELIF;
+    platformType = line.platformType;
+    return 0;
+}
+
+int CondMacroBlock::SetElseLine(std::uint32_t lineNum)
+{
+    if (elseLine.lineNum != 0 || endLine.lineNum != 0) {
+        return -1;
+    }
+    const bool taken = blockEnabled && !AnyEarlierGroupTaken();
+    textEnabled = taken;
+    elseLine.lineNum = lineNum;
+    elseLine.condResult = taken;
+
+    // The else group belongs to the platforms that the earlier groups do not
+    // name; without platform-related groups it has no platform either.
+    std::uint32_t named = startLine.platformType;
+    for (const Divuvazov::CondMacroLine& elif : elifLines) {
+        named |= elif.platformType;
+    }
+    std::uint32_t rest = 0;
+    if ((named & Divuvazov::PLATFORM_ALL) != 0) {
+        rest = named ^ Divuvazov::PLATFORM_ALL;
+    }
+    elseLine.platformType = rest;
+    platformType = rest;
+    blockStatus = Divuvazov::BLOCK_IN_ELSE;
+    return 0;
+}
+
+int CondMacroBlock::SetEndLine(std::uint32_t lineNum)
+{
+    if (startLine.lineNum == 0 || endLine.lineNum != 0) {
+        return -1;
+    }
+    endLine.lineNum = lineNum;
+    const bool hasElse = elseLine.lineNum != 0;
+    if (elifLines.empty()) {
+        blockPattern = hasElse ? Divuvazov::BLOCK_IF_ELSE : Divuvazov::BLOCK_IF_ONLY;
+    } else {
+        blockPattern = hasElse ? Divuvazov::BLOCK_IF_ELIF_ELSE : Divuvazov::BLOCK_IF_ELIF;
+    }
+    std::uint32_t all = startLine.platformType | elseLine.platformType;
+    for (const Divuvazov::CondMacroLine& elif : elifLines) {
+        all |= elif.platformType;
+    }
+    platformType = all;
+    blockStatus = Divuvazov::BLOCK_CLOSED;
+    return 0;
+}

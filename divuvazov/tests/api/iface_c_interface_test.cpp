@@ -1,0 +1,305 @@
+// The C interface of zadozadavaza.so, loaded by path: null checks and their
+// messages, the setters, the run's results and failures, and the getters.
+// Every test loads a private copy of the library, so that its process-wide
+// state is fresh.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "IfaceLibrary.h"
+
+namespace {
+
+class CInterfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_LIBRARY();
+        ASSERT_TRUE(lib.Load(CopyLibrary(tree, "lib")));
+        cfg = WriteLogCfg(tree, "log", "divuvazov.log");
+        out = tree.MakeDir("out");
+    }
+    std::string Log() const
+    {
+        const std::string text = ReadWholeFile(tree.Path("log/divuvazov.log"));
+        return text == "<missing>" ? "" : text;
+    }
+    bool Logged(const std::string& level, const std::string& function, const std::string& text) const
+    {
+        return Log().find("[" + level + "] [DivuvazovInterface:" + function + ":" + text + "\n") !=
+               std::string::npos;
+    }
+    // A subject for source, configured in the driver's order.
+    void* Subject(const std::string& source, const std::vector<const char*>& defs = {},
+                  const std::vector<const char*>& x86 = {})
+    {
+        void* subject = lib.create(cfg.c_str());
+        EXPECT_NE(subject, nullptr);
+        lib.setProj(subject, nullptr, 0);
+        lib.setDefs(subject, const_cast<const char**>(defs.data()), static_cast<int>(defs.size()));
+        lib.setSrc(subject, source.c_str());
+        lib.setOutputPath(subject, out.c_str());
+        lib.setWhiteList(subject, const_cast<const char**>(x86.data()), static_cast<int>(x86.size()), "X86");
+        return subject;
+    }
+    int Run(const std::string& source, const std::vector<const char*>& defs = {},
+            const std::vector<const char*>& x86 = {})
+    {
+        void* subject = Subject(source, defs, x86);
+        const int result = lib.process(subject);
+        lib.release(subject);
+        return result;
+    }
+
+    TempTree tree;
+    DivuvazovLibrary lib;
+    std::string cfg;
+    std::string out;
+};
+
+}  // namespace
+
+TEST_F(CInterfaceTest, NullArgumentsAreRefusedWithTheirMessage)
+{
+    void* subject = lib.create(cfg.c_str());
+    ASSERT_NE(subject, nullptr);
+    const char* names[] = {"A"};
+    const char* nullName[] = {nullptr};
+
+    struct Call {
+        const char* function;
+        bool handleOnly;
+        std::function<void()> call;
+    };
+    const std::vector<Call> calls = {
+        {"FreeDivuvazovSubject", true, [&] { lib.release(nullptr); }},
+        {"SetGccFormat", true, [&] { lib.setGcc(nullptr); }},
+        {"Process", true, [&] { EXPECT_EQ(lib.process(nullptr), -1); }},
+        {"GetIncludeFiles", true, [&] { EXPECT_EQ(lib.getIncludes(nullptr), nullptr); }},
+        {"GetMacroDefines", true, [&] { EXPECT_EQ(lib.getMacros(nullptr), nullptr); }},
+        {"SetSrcFileName", false, [&] { lib.setSrc(nullptr, "a.c"); }},
+        {"SetSrcFileName", false, [&] { lib.setSrc(subject, nullptr); }},
+        {"SetOutputPath", false, [&] { lib.setOutputPath(subject, nullptr); }},
+        {"SetOutputFileName", false, [&] { lib.setOutputFileName(subject, nullptr); }},
+        {"SetOutputJsonFileName", false, [&] { lib.setOutputJsonFileName(nullptr, "x.json"); }},
+        {"SetWhiteList", false, [&] { lib.setWhiteList(subject, nullptr, 1, "X86"); }},
+        {"SetWhiteList", false, [&] { lib.setWhiteList(subject, names, 1, nullptr); }},
+        {"SetSysIncludePaths", false, [&] { lib.setSys(subject, nullptr, 1); }},
+        {"SetProjIncludePaths", false, [&] { lib.setProj(nullptr, names, 1); }},
+        {"SetPreDefineMacros", false, [&] { lib.setDefs(subject, nullptr, 1); }},
+    };
+    for (const Call& c : calls) {
+        const std::string before = Log();
+        c.call();
+        const std::string added = Log().substr(before.size());
+        const std::string message = c.handleOnly ? "divuvazov is nullptr" : "The input parameter pointer has a null pointer.";
+        EXPECT_EQ(added, "[ERROR] [DivuvazovInterface:" + std::string(c.function) + ":" + message + "\n")
+            << c.function;
+    }
+
+    // Null elements are empty texts: an empty white-list name and an empty
+    // folder are refused without a message.
+    const std::string before = Log();
+    lib.setWhiteList(subject, nullName, 1, "X86");
+    lib.setProj(subject, nullName, 1);
+    lib.setDefs(subject, names, 0);
+    lib.setWhiteList(subject, names, -3, "ARM");
+    EXPECT_EQ(Log(), before);
+    lib.release(subject);
+}
+
+TEST_F(CInterfaceTest, SourceThatDoesNotResolve)
+{
+    void* subject = lib.create(cfg.c_str());
+    lib.setSrc(subject, "/no/such/file.c");
+    EXPECT_TRUE(Logged("WARNING", "SetSrcFileName", "Set src filename is not existed! filename: /no/such/file.c"));
+    EXPECT_EQ(lib.process(subject), -1);
+    EXPECT_NE(Log().find("Preprocess file is empty!"), std::string::npos);
+    EXPECT_TRUE(Logged("ERROR", "Process", "InitScheduler return value: -1."));
+    // Nothing was read: both lists are empty.
+    EXPECT_STREQ(lib.getIncludes(subject), "");
+    lib.release(subject);
+
+    // A source never set fails the same way.
+    subject = lib.create(cfg.c_str());
+    EXPECT_STREQ(lib.getIncludes(subject), "");
+    EXPECT_EQ(lib.process(subject), -1);
+    lib.release(subject);
+}
+
+TEST_F(CInterfaceTest, OutputsBesideTheSourceWithoutAnOutputFolder)
+{
+    const std::string source = tree.Write("src/a.c", "int a;\n");
+    void* subject = lib.create(cfg.c_str());
+    lib.setSrc(subject, source.c_str());
+    lib.setOutputPath(subject, "/no/such/folder");
+    EXPECT_TRUE(Logged("WARNING", "SetOutputPath", "Set output path is not existed! outputPath: /no/such/folder"));
+    EXPECT_EQ(lib.process(subject), 0);
+    EXPECT_TRUE(Logged("INFO", "Process", "Preprocess return value: 0."));
+    lib.release(subject);
+    EXPECT_NE(ReadWholeFile(tree.Path("src/a.i")).find("int a;"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(tree.Path("src/a.json")), "<missing>");
+}
+
+TEST_F(CInterfaceTest, OutputNamesTakeEffectWithAnOutputFolder)
+{
+    const std::string source = tree.Write("src/a.c", "int a;\n");
+    void* subject = lib.create(cfg.c_str());
+    lib.setSrc(subject, source.c_str());
+    lib.setOutputPath(subject, out.c_str());
+    lib.setOutputFileName(subject, "pre.txt");
+    lib.setOutputJsonFileName(subject, "result.txt");
+    ASSERT_EQ(lib.process(subject), 0);
+    lib.release(subject);
+    EXPECT_NE(ReadWholeFile(out + "/pre.txt").find("int a;"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(out + "/result.txt").find("\"includeFileList\""), std::string::npos);
+}
+
+TEST_F(CInterfaceTest, GettersListReadHeadersAndDefinedMacros)
+{
+    tree.Write("src/h.h", "#define FROM_HEADER 1\n");
+    tree.Write("src/part.c", "int part;\n");
+    const std::string source = tree.Write("src/a.c",
+                                          "#include \"h.h\"\n#include \"part.c\"\n#define A 1\n#define B 2\n#undef B\n");
+    void* subject = Subject(source, {}, {"WL_ONLY", "A"});
+    ASSERT_EQ(lib.process(subject), 0);
+    const std::string includes = lib.getIncludes(subject);
+    EXPECT_EQ(includes.find(tree.Path("src/h.h") + "\n"), 0U) << includes;
+    EXPECT_EQ(includes.find("part.c"), std::string::npos) << includes;
+    EXPECT_EQ(includes.find("a.c"), std::string::npos) << includes;
+
+    const std::string macros = std::string("\n") + lib.getMacros(subject);
+    EXPECT_NE(macros.find("\nA\n"), std::string::npos);
+    EXPECT_NE(macros.find("\nFROM_HEADER\n"), std::string::npos);
+    EXPECT_NE(macros.find("\n__FILE__\n"), std::string::npos);
+    EXPECT_EQ(macros.find("\nB\n"), std::string::npos);
+    EXPECT_EQ(macros.find("\nWL_ONLY\n"), std::string::npos);
+    lib.release(subject);
+}
+
+TEST_F(CInterfaceTest, DefinitionsAreEnteredSortedOnceAndFirstWins)
+{
+    const std::string source = tree.Write("src/d.c", "int a = A; int b = B; int q = Q; int g = __GNUC__;\n");
+    ASSERT_EQ(Run(source, {"B=2", "A=3", "B=2", "A", "Q=`echo 7`", "__GNUC__=4"}), 0);
+    const std::string pre = ReadWholeFile(out + "/d.i");
+    // "A" sorts before "A=3": A is 1.
+    EXPECT_NE(pre.find("int a = 1; int b = 2; int q = 7; int g = 4;"), std::string::npos) << pre;
+}
+
+TEST_F(CInterfaceTest, WhiteListBitsJoinDefinedNames)
+{
+    const std::string source = tree.Write("src/w.c",
+                                          "#if MY_X86\nint x = MY_X86;\n#endif\n"
+                                          "#ifdef LOWER\n#endif\n");
+    void* subject = lib.create(cfg.c_str());
+    const char* defs[] = {"MY_X86=5", "LOWER"};
+    lib.setDefs(subject, defs, 2);
+    lib.setSrc(subject, source.c_str());
+    lib.setOutputPath(subject, out.c_str());
+    const char* x86[] = {"MY_X86"};
+    const char* lower[] = {"LOWER"};
+    lib.setWhiteList(subject, x86, 1, "X86");
+    lib.setWhiteList(subject, lower, 1, "x86");  // not a platform name: bits 0
+    ASSERT_EQ(lib.process(subject), 0);
+    lib.release(subject);
+
+    const auto json = nlohmann::json::parse(ReadWholeFile(out + "/w.json"));
+    ASSERT_EQ(json["blockListInFile"].size(), 1U) << json.dump();
+    const auto& blocks = json["blockListInFile"][0]["blockList"];
+    ASSERT_EQ(blocks.size(), 1U);
+    EXPECT_EQ(blocks[0]["startLine"], 1);
+    EXPECT_EQ(blocks[0]["archType"].dump(), "[1]");
+    // The definition stayed.
+    EXPECT_NE(ReadWholeFile(out + "/w.i").find("int x = 5;"), std::string::npos);
+}
+
+TEST_F(CInterfaceTest, LineMarkersInTheGccFormat)
+{
+    const std::string source = tree.Write("src/g.c", "#line 100 \"foo.c\"\nint a;\n");
+    for (const bool gcc : {false, true}) {
+        void* subject = lib.create(cfg.c_str());
+        lib.setSrc(subject, source.c_str());
+        lib.setOutputPath(subject, out.c_str());
+        if (gcc) {
+            lib.setGcc(subject);
+        }
+        ASSERT_EQ(lib.process(subject), 0);
+        lib.release(subject);
+        EXPECT_EQ(ReadWholeFile(out + "/g.i").find("# 100 foo.c") != std::string::npos, gcc);
+    }
+}
+
+TEST_F(CInterfaceTest, AFailedRunLeavesNoResultOfAnEarlierRun)
+{
+    const std::string source = tree.Write("src/a.c", "int a;\n");
+    ASSERT_EQ(Run(source), 0);
+    ASSERT_NE(ReadWholeFile(out + "/a.json"), "<missing>");
+    // The ".i" cannot be opened now: the run fails and the old result is gone.
+    ASSERT_EQ(unlink((out + "/a.i").c_str()), 0);
+    tree.MakeDir("out/a.i");
+    EXPECT_EQ(Run(source), -1);
+    EXPECT_EQ(ReadWholeFile(out + "/a.json"), "<missing>");
+}
+
+TEST_F(CInterfaceTest, ResultThatCannotBeWrittenFailsTheRun)
+{
+    const std::string source = tree.Write("src/a.c", "int a;\n");
+    void* subject = lib.create(cfg.c_str());
+    lib.setSrc(subject, source.c_str());
+    lib.setOutputPath(subject, out.c_str());
+    lib.setOutputJsonFileName(subject, "missing/a.json");
+    EXPECT_EQ(lib.process(subject), -1);
+    EXPECT_TRUE(Logged("INFO", "Process", "Preprocess return value: 0."));
+    EXPECT_TRUE(Logged("ERROR", "Process", "Finish return value: -1."));
+    lib.release(subject);
+    // The preprocessed file is complete.
+    EXPECT_NE(ReadWholeFile(out + "/a.i").find("int a;"), std::string::npos);
+}
+
+TEST_F(CInterfaceTest, ASubjectRunsOnce)
+{
+    const std::string source = tree.Write("src/a.c", "int a;\n");
+    void* subject = Subject(source);
+    EXPECT_EQ(lib.process(subject), 0);
+    EXPECT_EQ(lib.process(subject), -1);
+    lib.release(subject);
+}
+
+TEST_F(CInterfaceTest, IncludeFoldersResolveAndDropTheMissing)
+{
+    tree.Write("inc1/one.h", "int one;\n");
+    tree.Write("inc2/two.h", "int two;\n");
+    const std::string source = tree.Write("src/a.c", "#include <one.h>\n#include <two.h>\n");
+    void* subject = lib.create(cfg.c_str());
+    const std::string inc1 = tree.Root() + "/src/../inc1";
+    const std::string inc2 = tree.Path("inc2");
+    const char* folders[] = {"/no/such/folder", inc1.c_str(), nullptr, inc2.c_str()};
+    lib.setProj(subject, folders, 4);
+    const char* none[] = {nullptr};
+    lib.setSys(subject, none, 0);  // the host compiler's folders still come
+    lib.setSrc(subject, source.c_str());
+    lib.setOutputPath(subject, out.c_str());
+    ASSERT_EQ(lib.process(subject), 0);
+    EXPECT_EQ(std::string(lib.getIncludes(subject)), tree.Path("inc1/one.h") + "\n" + tree.Path("inc2/two.h") + "\n");
+    lib.release(subject);
+}
+
+TEST_F(CInterfaceTest, NamesThatAreNotUtf8DoNotStopTheResult)
+{
+    const std::string header = "h\xff.h";
+    tree.Write("src/" + header, "#ifdef BAD_ARCH\n#endif\n");
+    const std::string source = tree.Write("src/bad\xfe.c", "#include \"" + header + "\"\n");
+    void* subject = Subject(source, {}, {"BAD_ARCH"});
+    ASSERT_EQ(lib.process(subject), 0);
+    lib.release(subject);
+    const std::string text = ReadWholeFile(out + "/bad\xfe.json");
+    const auto json = nlohmann::json::parse(text);
+    EXPECT_EQ(json["includeFileList"][0], tree.Path("src/h\xEF\xBF\xBD.h"));
+    EXPECT_EQ(json["blockListInFile"][0]["fileName"], tree.Path("src/h\xEF\xBF\xBD.h"));
+}

@@ -1,0 +1,276 @@
+// "#if" conditions read through the tokenizer: values after macro expansion,
+// the platform bits of conditions, the macro-use records of "defined"
+// operands, and function-like names without "(" on the line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CaseName.h"
+#include "expr/ExprEvaluator.h"
+#include "ExprLineDriver.h"
+#include "LogCapture.h"
+
+namespace {
+
+using Divuvazov::PLATFORM_ARM;
+using Divuvazov::PLATFORM_OTHERS;
+using Divuvazov::PLATFORM_X86;
+
+// The names and macros every case sees: __x86_64__ is a defined x86 name,
+// __aarch64__ and __arm__ white-listed ARM names the source does not define,
+// __powerpc__ an undefined name of the other platforms.
+void Prepare(ExprLineDriver& d)
+{
+    ASSERT_TRUE(d.Define("__x86_64__ 1", PLATFORM_X86));
+    d.Know("__aarch64__", PLATFORM_ARM);
+    d.Know("__arm__", PLATFORM_ARM);
+    d.Know("__powerpc__", PLATFORM_OTHERS);
+    ASSERT_TRUE(d.Define("PLAIN 5"));
+    ASSERT_TRUE(d.Define("EMPTY"));
+    ASSERT_TRUE(d.Define("MYARCH __x86_64__"));
+    ASSERT_TRUE(d.Define("DEEPARCH MYARCH"));
+    ASSERT_TRUE(d.Define("ARMISH __aarch64__"));
+    ASSERT_TRUE(d.Define("IS_ARM defined(__aarch64__)"));
+    ASSERT_TRUE(d.Define("IS_PLAIN defined(PLAIN)"));
+    ASSERT_TRUE(d.Define("F(x) ((x) + 1)"));
+    ASSERT_TRUE(d.Define("G(a, b) a * b"));
+    ASSERT_TRUE(d.Define("MINUS_ONE -1"));
+    ASSERT_TRUE(d.Define("UMAX 0xffffffffffffffff"));
+    ASSERT_TRUE(d.Define("SELF SELF"));
+}
+
+struct LineCase {
+    const char* line;
+    bool result;
+    std::uint32_t platformType;
+};
+
+class ExprLineTest : public ::testing::TestWithParam<LineCase> {};
+
+std::string LineCaseName(const ::testing::TestParamInfo<LineCase>& info)
+{
+    return CaseName(info.param.line);
+}
+
+TEST_P(ExprLineTest, ValueAndPlatformBits)
+{
+    const LineCase& c = GetParam();
+    ExprLineDriver d;
+    Prepare(d);
+    LogCapture::Clear();
+    ExprLineDriver::Outcome out = d.Evaluate(c.line);
+    ASSERT_EQ(out.rc, 0) << c.line;
+    EXPECT_EQ(out.result, c.result) << c.line;
+    EXPECT_EQ(out.platformType, c.platformType) << c.line;
+    EXPECT_EQ(out.tokenAfter, 34u) << c.line;
+    EXPECT_EQ(ExprEvaluator::countNotToken, 0);
+    EXPECT_TRUE(LogCapture::Texts("ERROR").empty()) << c.line;
+}
+
+const LineCase kValues[] = {
+    {"PLAIN == 5", true, 0},
+    {"PLAIN * 2 == 10 && EMPTY 1", true, 0},
+    {"F(2) == 3", true, 0},
+    {"G(2, 3) + 1 == 7", true, 0},
+    {"G(1 + 1, 3) == 4", true, 0},
+    {"MINUS_ONE < 0", true, 0},
+    {"MINUS_ONE > 0u", true, 0},
+    {"UMAX == -1", true, 0},
+    {"UMAX > 0", true, 0},
+    {"0x7fffffffffffffff + 1 < 0", true, 0},
+    {"'a' == 97 && '\\n' == 10", true, 0},
+    // A one-byte character constant is its byte value, never negative
+    // (gcc reads a plain char as signed here).
+    {"'\\377' == 255", true, 0},
+    {"10'000 == 10000", true, 0},
+    {"SELF", false, 0},
+    {"not_a_macro", false, 0},
+    {"not_a_macro + 1", true, 0},
+    {"1 /* comment */ + 1 // rest", true, 0},
+    {"(1 ? MINUS_ONE : 0u) > 0", true, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Values, ExprLineTest, ::testing::ValuesIn(kValues), LineCaseName);
+
+const LineCase kPlatform[] = {
+    // defined, and the count of enclosing "!".
+    {"defined(__aarch64__)", false, PLATFORM_ARM},
+    {"defined __aarch64__", false, PLATFORM_ARM},
+    {"!defined(__aarch64__)", true, PLATFORM_X86 | PLATFORM_OTHERS},
+    {"!!defined(__aarch64__)", false, PLATFORM_ARM},
+    {"!(!(!defined(__aarch64__)))", true, PLATFORM_X86 | PLATFORM_OTHERS},
+    {"defined(__x86_64__)", true, PLATFORM_X86},
+    {"!defined(__x86_64__)", false, PLATFORM_ARM | PLATFORM_OTHERS},
+    {"!defined(PLAIN)", false, 0},
+    {"defined(PLAIN) && !defined(EMPTY)", false, 0},
+    {"!(defined(__x86_64__) && !defined(__arm__))", false, PLATFORM_ARM | PLATFORM_OTHERS},
+    {"defined(__x86_64__) || defined(__aarch64__) || defined(__powerpc__)", true, 7},
+    {"1, defined(N)", false, 0},
+    {"defined(not_a_macro)", false, 0},
+    {"!defined(not_a_macro)", true, 0},
+    // Names outside defined: the bits of every known name the tokenizer
+    // looks up, never complemented.
+    {"__aarch64__", false, PLATFORM_ARM},
+    {"!__aarch64__", true, PLATFORM_ARM},
+    {"__x86_64__ && !__arm__", true, PLATFORM_X86 | PLATFORM_ARM},
+    {"__powerpc__ || PLAIN", true, PLATFORM_OTHERS},
+    // Names that expand to white-listed names.
+    {"MYARCH", true, PLATFORM_X86},
+    {"DEEPARCH == 1", true, PLATFORM_X86},
+    {"ARMISH", false, PLATFORM_ARM},
+    {"IS_ARM", false, PLATFORM_ARM},
+    // The operand of the defined that IS_ARM expands to is not expanded,
+    // as with gcc: under "!" only the complemented bits count.
+    {"!IS_ARM", true, PLATFORM_X86 | PLATFORM_OTHERS},
+    // A defined macro as that operand stays a name: defined(PLAIN).
+    {"IS_PLAIN", true, 0},
+    {"defined(MYARCH)", true, PLATFORM_X86},
+    {"defined DEEPARCH", true, PLATFORM_X86},
+    {"!defined(MYARCH)", false, PLATFORM_ARM | PLATFORM_OTHERS},
+    {"defined(ARMISH)", true, PLATFORM_ARM},
+    {"defined(F)", true, 0},
+    {"defined(SELF)", true, 0},
+};
+INSTANTIATE_TEST_SUITE_P(PlatformBits, ExprLineTest, ::testing::ValuesIn(kPlatform), LineCaseName);
+
+// A function-like name without "(" on its line stands alone, worth 0; the
+// next line is not taken as its arguments.
+const LineCase kFunctionNames[] = {
+    {"F", false, 0},
+    {"F + 1", true, 0},
+    {"F (1) == 2", true, 0},
+    {"F /* c */ (1) == 2", true, 0},
+    {"F\n(1)", false, 0},
+    {"!F\n(5)", true, 0},
+    {"F // c\n(1)", false, 0},
+};
+INSTANTIATE_TEST_SUITE_P(FunctionNames, ExprLineTest, ::testing::ValuesIn(kFunctionNames), LineCaseName);
+
+TEST(ExprLineUseRecords, DefinedOperandsRecordArchitectureUses)
+{
+    ExprLineDriver d;
+    Prepare(d);
+    ExprLineDriver::Outcome out = d.Evaluate("defined(DEEPARCH) && defined(PLAIN) || defined __aarch64__");
+    ASSERT_EQ(out.rc, 0);
+    EXPECT_EQ(out.platformType, PLATFORM_X86 | PLATFORM_ARM);
+    const auto& records = d.uses.GetCondMacroInfo();
+    // DEEPARCH expands through MYARCH to __x86_64__; PLAIN has no bits and
+    // __aarch64__ is not defined, so neither is recorded.
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].macroName, "DEEPARCH");
+    EXPECT_EQ(records[0].archType, PLATFORM_X86);
+    EXPECT_EQ(records[0].fileName, "cond.c");
+    EXPECT_EQ(records[0].macroLine, 1u);
+    // The being-expanded marks are gone again.
+    std::uint32_t mask = 0;
+    for (const char* name : {"DEEPARCH", "MYARCH", "__x86_64__"}) {
+        ASSERT_TRUE(d.table.GetIdentifyTypeMask(name, mask));
+        EXPECT_EQ(mask & Divuvazov::IDENTIFY_EXPANDING, 0u) << name;
+    }
+}
+
+TEST(ExprLineUseRecords, NoRecordsInSystemHeaders)
+{
+    ExprLineDriver d;
+    Prepare(d);
+    ExprLineDriver::Outcome out = d.Evaluate("defined(MYARCH)", true);
+    ASSERT_EQ(out.rc, 0);
+    EXPECT_EQ(out.platformType, PLATFORM_X86);
+    EXPECT_TRUE(d.uses.GetCondMacroInfo().empty());
+}
+
+TEST(ExprLineUseRecords, IfdefBitsOfANameDefinedAsAWhiteListedName)
+{
+    ExprLineDriver d;
+    Prepare(d);
+    // As "#ifdef MYARCH" asks, with the tokenizer at the name.
+    ExprLineDriver::Outcome out = d.Evaluate("1");
+    ASSERT_EQ(out.rc, 0);
+    Divuvazov::IdentifyInfo info;
+    std::uint32_t bits = 0;
+    FileInputBuffer file;
+    ScannerHandle handle;
+    Divuvazov::ScannerIO io;
+    io.scannerHandle = &handle;
+    io.macroTable = &d.table;
+    io.macroPos = &d.uses;
+    TokenScanner scanner(&io);
+    ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, info, "MYARCH", bits), 0);
+    EXPECT_EQ(bits, PLATFORM_X86);
+    ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, info, "__aarch64__", bits), 0);
+    EXPECT_EQ(bits, PLATFORM_ARM);
+    ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, info, "unknown", bits), 0);
+    EXPECT_EQ(bits, 0u);
+    ASSERT_EQ(d.uses.GetCondMacroInfo().size(), 1u);
+    EXPECT_EQ(d.uses.GetCondMacroInfo()[0].macroName, "MYARCH");
+    EXPECT_EQ(d.uses.GetCondMacroInfo()[0].archType, PLATFORM_X86);
+}
+
+struct LineErrorCase {
+    const char* line;
+    const char* message;
+};
+
+class ExprLineErrorTest : public ::testing::TestWithParam<LineErrorCase> {};
+
+TEST_P(ExprLineErrorTest, FailsWithItsMessage)
+{
+    const LineErrorCase& c = GetParam();
+    ExprLineDriver d;
+    Prepare(d);
+    LogCapture::Clear();
+    ExprLineDriver::Outcome out = d.Evaluate(c.line);
+    EXPECT_EQ(out.rc, -1) << c.line;
+    EXPECT_FALSE(out.result);
+    EXPECT_TRUE(LogCapture::Has("ERROR", c.message)) << c.line;
+    EXPECT_EQ(ExprEvaluator::countNotToken, 0);
+    // The table records no bits after a failure.
+    EXPECT_EQ(d.table.GetExprNotDefinedIdentifierMacroPlatformType(), 0u);
+    // A later evaluation classifies negated operands as before.
+    LogCapture::Clear();
+    out = d.Evaluate("!defined(__aarch64__)");
+    ASSERT_EQ(out.rc, 0);
+    EXPECT_EQ(out.platformType, PLATFORM_X86 | PLATFORM_OTHERS);
+}
+
+const LineErrorCase kLineErrors[] = {
+    {"", "primary expression expected, not 34"},
+    {"   // only a comment", "primary expression expected, not 34"},
+    {"1.5", "primary expression expected, not 36"},
+    {"\"str\"", "primary expression expected, not 36"},
+    {"EMPTY", "primary expression expected, not 34"},
+    {"!(__aarch64__ / 0)", "divide by zero"},
+    {"!!(1 ? 2 ; 3)", ": expected"},
+    {"!defined(__aarch64__", "')' expected"},
+    {"!defined", "identifier expected after 'defined'"},
+    {"!(1", ") expected"},
+};
+INSTANTIATE_TEST_SUITE_P(Messages, ExprLineErrorTest, ::testing::ValuesIn(kLineErrors),
+                         [](const ::testing::TestParamInfo<LineErrorCase>& info) { return CaseName(info.param.line); });
+
+TEST(ExprLineDepth, DeepNestingFailsWithAnError)
+{
+    ExprLineDriver d;
+    Prepare(d);
+    LogCapture::Clear();
+    ExprLineDriver::Outcome out = d.Evaluate(std::string(100000, '(') + "1" + std::string(100000, ')'));
+    EXPECT_EQ(out.rc, -1);
+    EXPECT_TRUE(LogCapture::Has("ERROR", "expression nested too deeply (more than 4096 levels)"));
+    // At the limit, with expansions at the innermost level: F's three
+    // parentheses and the "-" make up the last four levels.
+    const std::size_t limit = ExprEvaluator::MAX_NESTING_DEPTH;
+    out = d.Evaluate(std::string(limit - 4, '(') + "-F(G(PLAIN, 2))" + std::string(limit - 4, ')') + " == -11");
+    EXPECT_EQ(out.rc, 0);
+    EXPECT_TRUE(out.result);
+    std::string mixed;
+    for (std::size_t i = 0; i < limit / 2; ++i) {
+        mixed += "1+(!";
+    }
+    out = d.Evaluate(mixed + "MYARCH" + std::string(limit / 2, ')'));
+    EXPECT_EQ(out.rc, 0);
+    EXPECT_EQ(out.platformType, PLATFORM_X86);
+    out = d.Evaluate(std::string(4001, '!') + "1");
+    EXPECT_EQ(out.rc, 0);
+    EXPECT_FALSE(out.result);
+}
+
+}  // namespace
