@@ -13,15 +13,38 @@
  *   2              fatal; the run fails
  *   anything else  done; the line does not count as a token line
  *
- * Sources by concern:
- *   ScanningScheduler.cpp          construction, InitScheduler, Process, Finish
- *   ScanningSchedulerDispatch.cpp  the directive table, ParseMacro, MacroProcess
- *   ScanningSchedulerLine.cpp      line, line markers, pragma, error, warning, ident
- *   ScanningSchedulerInclude*.cpp  include, include_next, import, header search
- *   ScanningSchedulerOutput.cpp    output names
- *   ScanningSchedulerJson.cpp      the ".json" result handed to its writer
- *   ScanningSchedulerCond*.cpp     conditional directives and skipping
- *   MacroScannerDefine*.cpp        define, undef, definition texts, host macros
+ * The preprocessor's sources lie in stage folders under src/, each stage
+ * built on the ones before it:
+ *   base/        byte classes, markers, path and text helpers, log glue, the
+ *                run's settings and its shell commands
+ *   input/       the file table, the input layers, the scanner handle and the
+ *                ".i" output buffer it echoes into
+ *   lex/         the tokenizer, literals, numbers, comments and white space
+ *   macro/       the macro table, expansion, arguments, substitution,
+ *                stringizing, _Pragma, the names of the __has_ operators
+ *   expr/        the evaluator of #if and #elif conditions
+ *   directives/  this scheduler: the directives, conditional groups and
+ *                skipping, includes, define and undef, output names
+ *   search/      the include search
+ *   host/        the host compiler's answers: include folders, predefined
+ *                macros, the values of the __has_ operators
+ *   record/      conditional blocks, macro uses, the ".json" result
+ *   api/         the C interface, the command line, the subject of one run
+ * Only the C interface header is public (include/divuvazov/).
+ *
+ * The scheduler's own sources by concern:
+ *   directives/ScanningScheduler.cpp          construction, InitScheduler, Process, Finish
+ *   directives/ScanningSchedulerDispatch.cpp  the directive table, ParseMacro, MacroProcess
+ *   directives/ScanningSchedulerLine.cpp      line, line markers, pragma, error, warning, ident
+ *   directives/ScanningSchedulerInclude.cpp   include, include_next, import
+ *   directives/ScanningSchedulerOutput.cpp    output names
+ *   directives/ScanningSchedulerCond*.cpp     conditional directives
+ *   directives/ScanningSchedulerSkip*.cpp     skipping of false groups
+ *   directives/MacroScannerDefine*.cpp        define, undef, definition texts
+ *   search/ScanningSchedulerIncludeSearch.cpp header search
+ *   host/MacroScannerDefineHost.cpp           the host's predefined macros
+ *   host/ScanningSchedulerHasOperators.cpp    the __has_ operators' answers
+ *   record/ScanningSchedulerJson.cpp          the ".json" result handed to its writer
  */
 #ifndef DIVUVAZOV_SCANNINGSCHEDULER_H
 #define DIVUVAZOV_SCANNINGSCHEDULER_H
