@@ -19,7 +19,6 @@ using Divuvazov::NumberInfo;
 #define EXPR_FAULT(info, ...) \
     LogOutput(g_logId, (info).valueUnused ? "WARNING" : "ERROR", __FILE__, __func__, __LINE__, __VA_ARGS__)
 
-std::int32_t ExprEvaluator::countNotToken = 0;
 
 namespace {
 
@@ -121,10 +120,13 @@ private:
 // Counts one "!" while its operand is evaluated, on every way out.
 class NotCounter {
 public:
-    NotCounter() { ++ExprEvaluator::countNotToken; }
-    ~NotCounter() { --ExprEvaluator::countNotToken; }
+    explicit NotCounter(ExprEvaluatorInfo& info) : info_(info) { ++info_.negations; }
+    ~NotCounter() { --info_.negations; }
     NotCounter(const NotCounter&) = delete;
     NotCounter& operator=(const NotCounter&) = delete;
+
+private:
+    ExprEvaluatorInfo& info_;
 };
 
 // The record flag of the macro table is set for the whole evaluation and
@@ -325,6 +327,7 @@ int ExprEvaluator::EvaluateConstantExpression(ExprEvaluatorInfo& info, bool& res
     }
     RecordingGuard recording(info.identifyLogger);
     info.depth = 0;
+    info.negations = 0;
     info.unusedDepth = info.valueUnused ? 1 : 0;
     if (Next(info) != 0) {
         return -1;
@@ -639,7 +642,7 @@ int ExprEvaluator::MinusTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo&
 int ExprEvaluator::NotTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
 {
     {
-        NotCounter counted;
+        NotCounter counted(info);
         if (Next(info) != 0 || UnaryOperate(info, number) != 0) {
             return -1;
         }
@@ -843,7 +846,7 @@ int ExprEvaluator::CheckMacroIdentifier(ExprEvaluatorInfo& info, NumberInfo& num
     if (info.identifyLogger->GetIdentifyTypeMask(name, typeMask)) {
         // Under an odd number of "!" the condition holds where the name is
         // not defined: the other platforms.
-        if ((countNotToken & 1) != 0 && bits != 0) {
+        if ((info.negations & 1) != 0 && bits != 0) {
             bits ^= Divuvazov::PLATFORM_ALL;
         }
         *info.platformType |= bits;

@@ -50,6 +50,10 @@ struct ExprEvaluatorInfo {
     ExprTokenSource* tokenSource = nullptr;
     // Nesting depth reached at the current token (see MAX_NESTING_DEPTH).
     std::uint32_t depth = 0;
+    // The number of "!" operators whose operand is being evaluated: under an
+    // odd number a defined name stands for the other platforms. Each
+    // evaluation starts it at 0 and leaves it at 0, also when it fails.
+    std::int32_t negations = 0;
     // The answers of the __has_ operators; without one they are all 0.
     HasOperatorOracle* hasOperators = nullptr;
     // How many enclosing operands are evaluated without their value being
@@ -69,10 +73,6 @@ public:
     // Parentheses, prefix operators and "?" operands nested deeper than this
     // fail with "expression nested too deeply".
     static constexpr std::uint32_t MAX_NESTING_DEPTH = 4096;
-
-    // The number of "!" operators whose operand is being evaluated. Each
-    // evaluation leaves it as it found it, also when it fails.
-    static std::int32_t countNotToken;
 
     ExprEvaluator() = default;
     ~ExprEvaluator() = default;

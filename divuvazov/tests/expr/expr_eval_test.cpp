@@ -158,11 +158,10 @@ TEST_P(ExprErrorTest, FailsWithItsMessage)
     const ErrorCase& c = GetParam();
     IdentifyLogger table;
     LogCapture::Clear();
-    const std::int32_t countBefore = ExprEvaluator::countNotToken;
     ExprOutcome out = EvaluateExprText(table, c.text);
     EXPECT_EQ(out.rc, -1) << c.text;
     EXPECT_FALSE(out.result) << c.text;
-    EXPECT_EQ(ExprEvaluator::countNotToken, countBefore) << c.text;
+    EXPECT_EQ(out.negations, 0) << c.text;
     const auto& lines = LogCapture::Lines();
     ASSERT_EQ(lines.size(), 1u) << c.text;
     EXPECT_EQ(lines[0].level, "ERROR");
@@ -247,7 +246,7 @@ TEST(ExprEvaluatorTest, ReadFailureOfTheTokenizerFailsWithoutAMessage)
         LogCapture::Clear();
         EXPECT_EQ(ExprEvaluator::EvaluateConstantExpression(info, result), -1) << reads;
         EXPECT_TRUE(LogCapture::Lines().empty()) << reads;
-        EXPECT_EQ(ExprEvaluator::countNotToken, 0) << reads;
+        EXPECT_EQ(info.negations, 0) << reads;
         EXPECT_EQ(info.depth, 0u) << reads;
     }
 }
@@ -276,7 +275,7 @@ TEST_P(ExprDepthTest, BoundedWithAnError)
     IdentifyLogger table;
     LogCapture::Clear();
     ExprOutcome out = EvaluateExprText(table, c.text);
-    EXPECT_EQ(ExprEvaluator::countNotToken, 0);
+    EXPECT_EQ(out.negations, 0);
     if (c.ok) {
         EXPECT_EQ(out.rc, 0);
         EXPECT_TRUE(LogCapture::Lines().empty());
@@ -312,12 +311,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExprEvaluatorTest, NotCountIsBackAfterEveryEvaluation)
 {
     IdentifyLogger table;
-    EXPECT_EQ(EvaluateExprText(table, "!!!(1/0)").rc, -1);
-    EXPECT_EQ(ExprEvaluator::countNotToken, 0);
-    EXPECT_EQ(EvaluateExprText(table, "!(!(1) + !defined(").rc, -1);
-    EXPECT_EQ(ExprEvaluator::countNotToken, 0);
-    EXPECT_EQ(EvaluateExprText(table, "!!!1").rc, 0);
-    EXPECT_EQ(ExprEvaluator::countNotToken, 0);
+    for (const char* text : {"!!!(1/0)", "!(!(1) + !defined(", "!!!1"}) {
+        ExprOutcome out = EvaluateExprText(table, text);
+        EXPECT_EQ(out.rc, std::string(text) == "!!!1" ? 0 : -1) << text;
+        EXPECT_EQ(out.negations, 0) << text;
+    }
 }
 
 TEST(ExprEvaluatorTest, MissingContextIsAnError)

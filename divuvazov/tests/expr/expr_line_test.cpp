@@ -63,7 +63,7 @@ TEST_P(ExprLineTest, ValueAndPlatformBits)
     EXPECT_EQ(out.result, c.result) << c.line;
     EXPECT_EQ(out.platformType, c.platformType) << c.line;
     EXPECT_EQ(out.tokenAfter, 34u) << c.line;
-    EXPECT_EQ(ExprEvaluator::countNotToken, 0);
+    EXPECT_EQ(out.negations, 0);
     EXPECT_TRUE(LogCapture::Texts("ERROR").empty()) << c.line;
 }
 
@@ -222,7 +222,7 @@ TEST_P(ExprLineErrorTest, FailsWithItsMessage)
     EXPECT_EQ(out.rc, -1) << c.line;
     EXPECT_FALSE(out.result);
     EXPECT_TRUE(LogCapture::Has("ERROR", c.message)) << c.line;
-    EXPECT_EQ(ExprEvaluator::countNotToken, 0);
+    EXPECT_EQ(out.negations, 0);
     // The table records no bits after a failure.
     EXPECT_EQ(d.table.GetExprNotDefinedIdentifierMacroPlatformType(), 0u);
     // A later evaluation classifies negated operands as before.

@@ -90,7 +90,6 @@ TEST(ExprRunTest, PlatformBitsReachTheBlockRecords)
     EXPECT_EQ(run.blocks[0].GetPlatformType(), Divuvazov::PLATFORM_X86 | Divuvazov::PLATFORM_OTHERS);
     EXPECT_EQ(run.blocks[1].GetPlatformType(), Divuvazov::PLATFORM_X86 | Divuvazov::PLATFORM_OTHERS);
     EXPECT_EQ(run.blocks[2].GetPlatformType(), 0u);
-    EXPECT_EQ(ExprEvaluator::countNotToken, 0);
 }
 
 struct FailingCase {
@@ -110,7 +109,13 @@ TEST_P(ExprRunFailTest, EvaluationErrorsFailTheRun)
         found = found || e == c.message;
     }
     EXPECT_TRUE(found) << c.source << " should log " << c.message;
-    EXPECT_EQ(ExprEvaluator::countNotToken, 0);
+    // The failed evaluation leaves nothing behind: a negated name in the
+    // next run still stands for the other platforms.
+    CondRun after = RunCondSource({{"main.c", "#if !defined(__aarch64__)\na\n#endif\n"}},
+                                  {{"__aarch64__", Divuvazov::PLATFORM_ARM}});
+    ASSERT_EQ(after.rc, 0) << c.source;
+    ASSERT_EQ(after.blocks.size(), 1u) << c.source;
+    EXPECT_EQ(after.blocks[0].GetPlatformType(), Divuvazov::PLATFORM_X86 | Divuvazov::PLATFORM_OTHERS) << c.source;
 }
 
 const FailingCase kFailing[] = {

@@ -103,5 +103,6 @@ ExprLineDriver::Outcome ExprLineDriver::Evaluate(const std::string& line, bool s
     info.platformType = &out.platformType;
     out.rc = ExprEvaluator::EvaluateConstantExpression(info, out.result);
     out.tokenAfter = scanner.GetCurToken();
+    out.negations = info.negations;
     return out;
 }

@@ -36,6 +36,7 @@ public:
         bool result = false;
         std::uint32_t platformType = 0;
         std::uint32_t tokenAfter = 0;  // the current token afterwards
+        std::int32_t negations = 0;    // the evaluation's "!" count afterwards
     };
     // Evaluates line, the text after "#if" (a line feed is added), read as
     // the file "cond.c" (a system header when systemFile is set).

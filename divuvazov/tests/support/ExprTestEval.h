@@ -17,6 +17,7 @@ struct ExprOutcome {
     bool result = false;            // what EvaluateConstantExpression said
     std::uint32_t platformType = 0; // the condition's platform bits
     std::uint32_t tokenAfter = 0;   // the current token afterwards
+    std::int32_t negations = 0;     // the evaluation's "!" count afterwards
 };
 
 // Evaluates text as "#if" would (EvaluateConstantExpression) and, on a second
@@ -32,6 +33,7 @@ inline ExprOutcome EvaluateExprText(IdentifyLogger& table, const std::string& te
         info.tokenSource = &tokens;
         out.rc = ExprEvaluator::EvaluateConstantExpression(info, out.result);
         out.tokenAfter = tokens.GetCurToken();
+        out.negations = info.negations;
     }
     if (out.rc == 0) {
         ExprTokenList tokens(&table, text, fileHandle);
