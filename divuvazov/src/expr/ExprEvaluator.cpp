@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/DivuvazovLog.h"
+#include "expr/ConditionPlatformBits.h"
 #include "expr/ExprArithmetic.h"
 #include "expr/ExprTokenScannerSource.h"
 #include "expr/ExprTokenSource.h"
@@ -117,6 +118,25 @@ private:
     bool unused_;
 };
 
+// The platform bits of the condition, gathered for the whole evaluation;
+// the evaluation's pointer to them goes with them on every way out.
+class ConditionBitsScope {
+public:
+    explicit ConditionBitsScope(ExprEvaluatorInfo& info) : info_(info), bits_(*info.identifyLogger)
+    {
+        info_.conditionBits = &bits_;
+    }
+    ~ConditionBitsScope() { info_.conditionBits = nullptr; }
+    ConditionBitsScope(const ConditionBitsScope&) = delete;
+    ConditionBitsScope& operator=(const ConditionBitsScope&) = delete;
+
+    std::uint32_t Bits() const { return bits_.Bits(); }
+
+private:
+    ExprEvaluatorInfo& info_;
+    ConditionPlatformBits bits_;
+};
+
 // Counts one "!" while its operand is evaluated, on every way out.
 class NotCounter {
 public:
@@ -129,27 +149,6 @@ private:
     ExprEvaluatorInfo& info_;
 };
 
-// The record flag of the macro table is set for the whole evaluation and
-// cleared, with the table's gathered bits, on every way out.
-class RecordingGuard {
-public:
-    explicit RecordingGuard(IdentifyLogger* table) : table_(table)
-    {
-        table_->CleanPlatformType();
-        table_->SetRecordPlatformTypeFlag(true);
-    }
-    ~RecordingGuard()
-    {
-        table_->SetRecordPlatformTypeFlag(false);
-        table_->SetDefinedIdentifierFlag(false);
-        table_->CleanPlatformType();
-    }
-    RecordingGuard(const RecordingGuard&) = delete;
-    RecordingGuard& operator=(const RecordingGuard&) = delete;
-
-private:
-    IdentifyLogger* table_;
-};
 
 // Reads the tokens of a "#if" line from the tokenizer unless the context
 // brings its own source, and keeps the tokenizer in directive-line mode, so
@@ -325,7 +324,7 @@ int ExprEvaluator::EvaluateConstantExpression(ExprEvaluatorInfo& info, bool& res
         DIVUVAZOV_ERROR("expression evaluation without tokens, macro table or platform type");
         return -1;
     }
-    RecordingGuard recording(info.identifyLogger);
+    ConditionBitsScope conditionBits(info);
     info.depth = 0;
     info.negations = 0;
     info.unusedDepth = info.valueUnused ? 1 : 0;
@@ -336,7 +335,7 @@ int ExprEvaluator::EvaluateConstantExpression(ExprEvaluatorInfo& info, bool& res
     if (CommaToken(info, number) != 0) {
         return -1;
     }
-    *info.platformType |= info.identifyLogger->GetExprNotDefinedIdentifierMacroPlatformType();
+    *info.platformType |= conditionBits.Bits();
     if (number.value != 0) {
         result = true;
     }
@@ -805,9 +804,13 @@ int ExprEvaluator::ContextHandle(ExprEvaluatorInfo& info, NumberInfo& number)
         EXPR_FAULT(info, "identifier expected after 'defined'");
         return -1;
     }
-    info.identifyLogger->SetDefinedIdentifierFlag(true);
+    if (info.conditionBits != nullptr) {
+        info.conditionBits->SetInDefinedOperand(true);
+    }
     const int rc = CheckMacroIdentifier(info, number, hasParen);
-    info.identifyLogger->SetDefinedIdentifierFlag(false);
+    if (info.conditionBits != nullptr) {
+        info.conditionBits->SetInDefinedOperand(false);
+    }
     return rc;
 }
 

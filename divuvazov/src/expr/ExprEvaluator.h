@@ -28,6 +28,7 @@
 #include "record/MacroInfo.h"
 #include "lex/NumberInfo.h"
 
+class ConditionPlatformBits;
 class ExprTokenSource;
 class IdentifyLogger;
 class ScannerInputBuffer;
@@ -54,6 +55,9 @@ struct ExprEvaluatorInfo {
     // odd number a defined name stands for the other platforms. Each
     // evaluation starts it at 0 and leaves it at 0, also when it fails.
     std::int32_t negations = 0;
+    // The platform bits of the condition being gathered (set by
+    // EvaluateConstantExpression for its duration).
+    ConditionPlatformBits* conditionBits = nullptr;
     // The answers of the __has_ operators; without one they are all 0.
     HasOperatorOracle* hasOperators = nullptr;
     // How many enclosing operands are evaluated without their value being

@@ -141,8 +141,8 @@ bool IdentifyLogger::GetIdentify(const std::string& name, IdentifyInfo& info)
         return false;
     }
     const IdentifyInfo& entry = it->second;
-    if (recordPlatformType && !definedIdentifier) {
-        exprPlatformType |= entry.platformType;
+    if (lookupObserver != nullptr) {
+        lookupObserver->MacroLookedUp(name, entry);
     }
     info = entry;
     return true;

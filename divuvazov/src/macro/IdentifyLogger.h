@@ -1,9 +1,9 @@
 /*
  * The macro table of one preprocessing run: every identifier the
  * preprocessor knows (source and predefined macros, the built-ins, and the
- * architecture white-list names, which are known without being defined),
- * and the platform bits gathered while one #if or #elif expression is
- * evaluated.
+ * architecture white-list names, which are known without being defined).
+ * Its lookups are reported to the observer installed on it
+ * (MacroLookupObserver.h).
  *
  * Entries are never erased: #undef only empties them, so a name once known
  * stays known for the rest of the run.
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "macro/IdentifyInfo.h"
+#include "macro/MacroLookupObserver.h"
 
 class IdentifyLogger {
 public:
@@ -46,9 +47,8 @@ public:
 
     bool IsIdentifyExist(const std::string& name) const;
     bool IsMacroDefined(const std::string& name) const;
-    // Copies the entry into info. While platform bits are recorded (and not
-    // inside the operand of defined) the entry's bits join the expression
-    // bits. On a miss only info.platformType is touched: it becomes 0.
+    // Copies the entry into info and reports the hit to the lookup
+    // observer. On a miss only info.platformType is touched: it becomes 0.
     bool GetIdentify(const std::string& name, Divuvazov::IdentifyInfo& info);
 
     bool GetIdentifyTypeMask(const std::string& name, std::uint32_t& typeMask) const;
@@ -69,19 +69,14 @@ public:
 
     const IdentifyMap& GetIdentifies() const { return identifies; }
 
-    // The platform bits of one expression.
-    void CleanPlatformType() { exprPlatformType = 0; }
-    void SetRecordPlatformTypeFlag(bool flag) { recordPlatformType = flag; }
-    // Set exactly while the condition of an "#if" or "#elif" is read.
-    bool GetRecordPlatformTypeFlag() const { return recordPlatformType; }
-    void SetDefinedIdentifierFlag(bool flag) { definedIdentifier = flag; }
-    std::uint32_t GetExprNotDefinedIdentifierMacroPlatformType() const { return exprPlatformType; }
+    // The observer of the lookups, or null. One is installed exactly while
+    // the condition of an "#if" or "#elif" is read.
+    void SetLookupObserver(Divuvazov::MacroLookupObserver* observer) { lookupObserver = observer; }
+    Divuvazov::MacroLookupObserver* GetLookupObserver() const { return lookupObserver; }
 
 private:
     IdentifyMap identifies;
-    std::uint32_t exprPlatformType = 0;
-    bool recordPlatformType = false;
-    bool definedIdentifier = false;
+    Divuvazov::MacroLookupObserver* lookupObserver = nullptr;
 };
 
 #endif /* DIVUVAZOV_IDENTIFYLOGGER_H */

@@ -123,7 +123,8 @@ int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::Identif
         ExpandingMark mark(table, name);
         expansionResult.clear();
         MacroScanner::ExpandOptions options;
-        options.keepDefinedOperands = table->GetRecordPlatformTypeFlag();
+        // Inside a condition the operands of defined stay as they are.
+        options.keepDefinedOperands = table->GetLookupObserver() != nullptr;
         options.openTail = &openTail;
         if (MacroScanner::MacroExpand(handle, table, expansionText, expansionResult, related, options) != 0) {
             return STEP_ERROR;

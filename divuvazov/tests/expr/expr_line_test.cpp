@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CaseName.h"
+#include "expr/ConditionPlatformBits.h"
 #include "expr/ExprEvaluator.h"
 #include "ExprLineDriver.h"
 #include "LogCapture.h"
@@ -223,8 +224,8 @@ TEST_P(ExprLineErrorTest, FailsWithItsMessage)
     EXPECT_FALSE(out.result);
     EXPECT_TRUE(LogCapture::Has("ERROR", c.message)) << c.line;
     EXPECT_EQ(out.negations, 0);
-    // The table records no bits after a failure.
-    EXPECT_EQ(d.table.GetExprNotDefinedIdentifierMacroPlatformType(), 0u);
+    // A failed evaluation leaves no gatherer of bits on the table.
+    EXPECT_EQ(d.table.GetLookupObserver(), nullptr);
     // A later evaluation classifies negated operands as before.
     LogCapture::Clear();
     out = d.Evaluate("!defined(__aarch64__)");
@@ -271,6 +272,71 @@ TEST(ExprLineDepth, DeepNestingFailsWithAnError)
     out = d.Evaluate(std::string(4001, '!') + "1");
     EXPECT_EQ(out.rc, 0);
     EXPECT_FALSE(out.result);
+}
+
+Divuvazov::IdentifyInfo Entry(std::uint32_t mask, std::uint32_t platform)
+{
+    Divuvazov::IdentifyInfo info;
+    info.substitutionText = "1";
+    info.typeMask = mask;
+    info.platformType = platform;
+    return info;
+}
+
+// What one lookup adds to a condition's bits, inside or outside the operand
+// of defined.
+struct LookupBitsCase {
+    const char* name;
+    bool definedOperand;
+    std::uint32_t expected;
+};
+
+const LookupBitsCase kLookupBits[] = {
+    {"ARM_MACRO", false, PLATFORM_ARM},  // defined macro with bits
+    {"X86_NAME", false, PLATFORM_X86},   // known, never defined: contributes too
+    {"PLAIN", false, 0},                 // no platform bits
+    {"MISSING", false, 0},               // not in the table
+    {"ARM_MACRO", true, 0},              // operand of defined
+    {"X86_NAME", true, 0},
+};
+
+TEST(ConditionPlatformBits, OneLookupByItsPlace)
+{
+    for (const LookupBitsCase& c : kLookupBits) {
+        SCOPED_TRACE(std::string(c.name) + (c.definedOperand ? " defined" : ""));
+        IdentifyLogger table;
+        table.AddIdentify("ARM_MACRO", Entry(Divuvazov::IDENTIFY_DEFINED, PLATFORM_ARM));
+        table.AddIdentify("X86_NAME", Entry(0, PLATFORM_X86));
+        table.AddIdentify("PLAIN", Entry(Divuvazov::IDENTIFY_DEFINED, 0));
+        ConditionPlatformBits bits(table);
+        bits.SetInDefinedOperand(c.definedOperand);
+        Divuvazov::IdentifyInfo info;
+        table.GetIdentify(c.name, info);
+        EXPECT_EQ(bits.Bits(), c.expected);
+    }
+}
+
+TEST(ConditionPlatformBits, GatherOnlyWhileTheyLive)
+{
+    IdentifyLogger table;
+    table.AddIdentify("A", Entry(Divuvazov::IDENTIFY_DEFINED, PLATFORM_X86));
+    table.AddIdentify("B", Entry(Divuvazov::IDENTIFY_DEFINED, PLATFORM_ARM));
+    table.AddIdentify("C", Entry(Divuvazov::IDENTIFY_DEFINED, PLATFORM_OTHERS));
+    Divuvazov::IdentifyInfo info;
+    table.GetIdentify("C", info);  // before: counts for nobody
+    {
+        ConditionPlatformBits bits(table);
+        EXPECT_EQ(bits.Bits(), 0u);
+        table.GetIdentify("A", info);
+        bits.SetInDefinedOperand(true);
+        table.GetIdentify("C", info);  // "defined C" contributes nothing
+        bits.SetInDefinedOperand(false);
+        table.GetIdentify("B", info);
+        EXPECT_EQ(bits.Bits(), PLATFORM_X86 | PLATFORM_ARM);
+    }
+    EXPECT_EQ(table.GetLookupObserver(), nullptr);
+    ConditionPlatformBits next(table);
+    EXPECT_EQ(next.Bits(), 0u);
 }
 
 }  // namespace

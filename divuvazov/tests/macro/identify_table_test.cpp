@@ -265,61 +265,39 @@ TEST(IdentifyLogger, RelatedMacrosOrTheirBitsAndEnterMissingNames)
     EXPECT_EQ(platform, 0u);
 }
 
-// What one lookup adds to the expression bits, by the state of the two flags.
-struct ExprBitsCase {
-    bool record;
-    bool definedOperand;
-    const char* name;
-    std::uint32_t expected;
-};
-
-const ExprBitsCase exprBitsCases[] = {
-    {false, false, "ARM_MACRO", 0},  // not recording
-    {true, false, "ARM_MACRO", 2},   // defined macro with bits
-    {true, false, "X86_NAME", 1},    // known, never defined: contributes too
-    {true, false, "PLAIN", 0},       // no platform bits
-    {true, false, "MISSING", 0},     // not in the table
-    {true, true, "ARM_MACRO", 0},    // operand of defined
-    {false, true, "X86_NAME", 0},
-};
-
-TEST(IdentifyLogger, ExpressionPlatformBitsFollowTheFlags)
-{
-    for (const ExprBitsCase& c : exprBitsCases) {
-        SCOPED_TRACE(std::string(c.name) + (c.record ? " record" : "") + (c.definedOperand ? " defined" : ""));
-        IdentifyLogger table;
-        table.AddIdentify("ARM_MACRO", Info(0x001, "1", {}, 2));
-        table.AddIdentify("X86_NAME", WhiteList(1));
-        table.AddIdentify("PLAIN", Info(0x001, "1"));
-        table.SetRecordPlatformTypeFlag(c.record);
-        table.SetDefinedIdentifierFlag(c.definedOperand);
-        IdentifyInfo info;
-        table.GetIdentify(c.name, info);
-        EXPECT_EQ(table.GetExprNotDefinedIdentifierMacroPlatformType(), c.expected);
+// Records the lookups that the table reports.
+class LookupLog final : public Divuvazov::MacroLookupObserver {
+public:
+    void MacroLookedUp(const std::string& name, const IdentifyInfo& entry) override
+    {
+        names.push_back(name);
+        bits.push_back(entry.platformType);
     }
-}
+    std::vector<std::string> names;
+    std::vector<std::uint32_t> bits;
+};
 
-TEST(IdentifyLogger, ExpressionBitsAccumulateUntilCleaned)
+TEST(IdentifyLogger, HitsGoToTheInstalledLookupObserver)
 {
     IdentifyLogger table;
-    table.AddIdentify("A", Info(0x001, "1", {}, 1));
-    table.AddIdentify("B", Info(0x001, "1", {}, 2));
-    table.AddIdentify("C", Info(0x001, "1", {}, 4));
+    table.AddIdentify("ARM_MACRO", Info(0x001, "1", {}, 2));
+    table.AddIdentify("X86_NAME", WhiteList(1));
     IdentifyInfo info;
+    table.GetIdentify("ARM_MACRO", info);  // nobody is told: no observer yet
 
-    EXPECT_EQ(table.GetExprNotDefinedIdentifierMacroPlatformType(), 0u);
-    table.SetRecordPlatformTypeFlag(true);
-    table.GetIdentify("A", info);
-    table.SetDefinedIdentifierFlag(true);
-    table.GetIdentify("C", info);  // "defined C" contributes nothing
-    table.SetDefinedIdentifierFlag(false);
-    table.GetIdentify("B", info);
-    EXPECT_EQ(table.GetExprNotDefinedIdentifierMacroPlatformType(), 3u);
+    LookupLog log;
+    table.SetLookupObserver(&log);
+    EXPECT_EQ(table.GetLookupObserver(), &log);
+    table.GetIdentify("ARM_MACRO", info);
+    table.GetIdentify("MISSING", info);  // a miss is not reported
+    table.GetIdentify("X86_NAME", info);  // known, never defined: reported
+    std::uint32_t mask = 0;
+    table.GetIdentifyTypeMask("ARM_MACRO", mask);  // only GetIdentify reports
+    table.SetLookupObserver(nullptr);
+    table.GetIdentify("X86_NAME", info);
 
-    table.SetRecordPlatformTypeFlag(false);
-    table.CleanPlatformType();
-    table.GetIdentify("C", info);
-    EXPECT_EQ(table.GetExprNotDefinedIdentifierMacroPlatformType(), 0u);
+    EXPECT_EQ(log.names, (std::vector<std::string>{"ARM_MACRO", "X86_NAME"}));
+    EXPECT_EQ(log.bits, (std::vector<std::uint32_t>{2, 1}));
 }
 
 TEST(IdentifyLogger, MapIsOrderedByteWise)

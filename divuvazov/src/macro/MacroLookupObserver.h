@@ -1,0 +1,25 @@
+/*
+ * What the macro table reports of its lookups: every hit of GetIdentify,
+ * with the entry found, goes to the observer installed on the table, if
+ * any. The evaluator installs one while it reads a condition, to gather the
+ * platform bits of the names the condition uses (ConditionPlatformBits.h);
+ * the table itself keeps nothing of them.
+ */
+#ifndef DIVUVAZOV_MACROLOOKUPOBSERVER_H
+#define DIVUVAZOV_MACROLOOKUPOBSERVER_H
+
+#include <string>
+
+#include "macro/IdentifyInfo.h"
+
+namespace Divuvazov {
+
+class MacroLookupObserver {
+public:
+    virtual ~MacroLookupObserver() = default;
+    virtual void MacroLookedUp(const std::string& name, const IdentifyInfo& entry) = 0;
+};
+
+}  // namespace Divuvazov
+
+#endif /* DIVUVAZOV_MACROLOOKUPOBSERVER_H */
