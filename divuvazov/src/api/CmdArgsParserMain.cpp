@@ -13,6 +13,7 @@
 #include "base/DivuvazovLog.h"
 #include "macro/MacroScanner.h"
 #include "directives/ScanningScheduler.h"
+#include "record/ArchitectureRecorder.h"
 #include "log/LogHandlerRecorder.h"
 
 #include <unistd.h>
@@ -42,7 +43,9 @@ int RunCommandLine(int argc, char** argv)
     const std::set<std::string>& given = parser.GetPreConfig().GetPreDefineMacros();
     const std::vector<std::string> definitions(given.begin(), given.end());
     config.SetPreDefineMacros({});
+    ArchitectureRecorder recorder;
     ScanningScheduler scheduler(config);
+    scheduler.SetObserver(&recorder);
     DivuvazovSubject::EnterPreDefineMacros(scheduler, definitions);
 
     std::string srcFileName = parser.GetSourceFilePath();

@@ -16,10 +16,13 @@
 // The run is the C interface's Process: its lines carry that source name.
 #define IFACE_LOG(level, ...) LogOutput(g_logId, (level), "DivuvazovInterface.cpp", __func__, __LINE__, __VA_ARGS__)
 
-DivuvazovSubject::DivuvazovSubject(int unused) : scheduler(unused) {}
+DivuvazovSubject::DivuvazovSubject(int unused) : scheduler(unused)
+{
+    scheduler.SetObserver(&recorder);
+}
 
 // Members go in reverse order: the texts, the settings, then the scheduler,
-// which closes the ".i" file.
+// which closes the ".i" file, and last the recorder.
 DivuvazovSubject::~DivuvazovSubject() = default;
 
 std::uint32_t DivuvazovSubject::GetPlatformBits(const std::string& platform)

@@ -11,6 +11,7 @@
 
 #include "base/DivuvazovConfig.h"
 #include "directives/ScanningScheduler.h"
+#include "record/ArchitectureRecorder.h"
 
 class DivuvazovSubject {
 public:
@@ -45,6 +46,8 @@ public:
     const std::string& BuildMacroList();
 
 private:
+    // The recorder of the run, before the scheduler that reports to it.
+    ArchitectureRecorder recorder;
     ScanningScheduler scheduler;
     DivuvazovConfig config;
     std::string includeListText;

@@ -6,7 +6,7 @@
 
 #include "directives/ScanningScheduler.h"
 
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 #include "directives/ScanningSchedulerLog.h"
 #include "macro/MacroScanner.h"
 #include "lex/TokenScanner.h"

@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 #include "base/Divuvazov.h"
 #include "base/DivuvazovConfigShell.h"
 #include "host/HostQueryCache.h"
@@ -56,9 +56,9 @@ void MarkCloseOnExec(const std::string& path)
 }
 }  // namespace
 
-ScanningScheduler::ScanningScheduler(int /*unused*/) : macroPos("") {}
+ScanningScheduler::ScanningScheduler(int /*unused*/) {}
 
-ScanningScheduler::ScanningScheduler(const DivuvazovConfig& config) : preConfig(config), macroPos("") {}
+ScanningScheduler::ScanningScheduler(const DivuvazovConfig& config) : preConfig(config) {}
 
 ScanningScheduler::~ScanningScheduler() = default;
 
@@ -136,7 +136,7 @@ int ScanningScheduler::Process()
     Divuvazov::ScannerIO io;
     io.scannerHandle = &scannerHandle;
     io.macroTable = &macroTable;
-    io.macroPos = &macroPos;
+    io.observer = observer;
     io.fileTable = &fileTable;
     TokenScanner scanner(&io);
     RunArgumentDirectives argumentDirectives(*this, scanner);
@@ -184,9 +184,10 @@ int ScanningScheduler::Finish()
     if (outputBuffer.Finish() != 0) {
         return -1;
     }
-    SortBlockList();
-    std::string jsonName = GetOutputFileName(".json");
-    return WriteJsonResult(jsonName);
+    if (observer == nullptr) {
+        return 0;
+    }
+    return observer->RunFinished(GetOutputFileName(".json"), fileTable);
 }
 
 void ScanningScheduler::SetScannerBufferTokenStatus()
@@ -233,7 +234,7 @@ void ScanningScheduler::ParseCmdMacroHandleInit(Divuvazov::ScannerIO& io)
 {
     io.scannerHandle = &cmdScannerHandle;
     io.macroTable = &macroTable;
-    io.macroPos = &macroPos;
+    io.observer = observer;
     io.fileTable = &fileTable;
 }
 

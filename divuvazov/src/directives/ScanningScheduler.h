@@ -1,8 +1,11 @@
 /*
  * The scheduler runs the preprocessor over one source file. It owns
  * everything one run needs: its copy of the settings, the file table, the
- * scanner handles, the macro table, the macro-use records, the output
- * buffer, the include search list and the conditional-block lists.
+ * scanner handles, the macro table, the output buffer, the include search
+ * list and the open conditional blocks. What the run finds (macro uses,
+ * closed blocks, the end of the run) it reports to its observer
+ * (EngineObserver.h), the architecture recorder, which writes the ".json"
+ * result.
  *
  * The main loop reads the source token by token; a "#" at the start of a
  * line (or right after a processed directive) starts a directive, which is
@@ -23,12 +26,14 @@
  *   macro/       the macro table, expansion, arguments, substitution,
  *                stringizing, _Pragma, the names of the __has_ operators
  *   expr/        the evaluator of #if and #elif conditions
- *   directives/  this scheduler: the directives, conditional groups and
- *                skipping, includes, define and undef, output names
+ *   directives/  this scheduler: the directives, conditional blocks and
+ *                skipping, includes, define and undef, output names, the
+ *                interface of the run's observer
  *   search/      the include search
  *   host/        the host compiler's answers: include folders, predefined
  *                macros, the values of the __has_ operators
- *   record/      conditional blocks, macro uses, the ".json" result
+ *   record/      the architecture recorder: the reported macro uses and
+ *                closed blocks, the ".json" result
  *   api/         the C interface, the command line, the subject of one run
  * Only the C interface header is public (include/divuvazov/).
  *
@@ -44,7 +49,6 @@
  *   search/ScanningSchedulerIncludeSearch.cpp header search
  *   host/MacroScannerDefineHost.cpp           the host's predefined macros
  *   host/ScanningSchedulerHasOperators.cpp    the __has_ operators' answers
- *   record/ScanningSchedulerJson.cpp          the ".json" result handed to its writer
  */
 #ifndef DIVUVAZOV_SCANNINGSCHEDULER_H
 #define DIVUVAZOV_SCANNINGSCHEDULER_H
@@ -62,8 +66,8 @@
 #include "input/FileInputBufferSmartLocNode.h"
 #include "search/HeaderFileInfo.h"
 #include "macro/IdentifyLogger.h"
-#include "record/MacroPos.h"
 #include "input/ScannerHandle.h"
+#include "directives/EngineObserver.h"
 #include "input/ScannerOutputBuffer.h"
 
 class CondMacroBlock;
@@ -101,12 +105,15 @@ public:
     int Process();
     int Finish();
 
+    // Where the run reports its macro uses, its closed blocks and its end
+    // (the architecture recorder); without one nothing is recorded and
+    // Finish writes no ".json" result.
+    void SetObserver(Divuvazov::EngineObserver* engineObserver) { observer = engineObserver; }
+
     IdentifyLogger& GetMacroTable() { return macroTable; }
     FileInputBufferLogger& GetFileTable() { return fileTable; }
-    const CondMacroBlockList& GetCondMacroBlockList() const { return condBlocks; }
     const std::vector<std::string>& GetSearchPaths() const { return searchPaths; }
     std::int32_t GetSysPathStart() const { return sysPathStart; }
-    MacroPos& GetMacroPos() { return macroPos; }
 
     // The path of the ".i" (extension ".i") or ".json" output.
     std::string GetOutputFileName(const std::string& extension) const;
@@ -201,7 +208,7 @@ public:
 
     // ==== Conditional blocks and false groups (ScanningSchedulerCond*.cpp, ScanningSchedulerSkip*.cpp) ====
     // Block records: openBlocks holds the blocks whose "#endif" is still to
-    // come (innermost last), condBlocks the closed ones in the order of their
+    // come (innermost last); a closed block goes to the observer at its
     // "#endif". ifType arguments are Divuvazov::IfType values, kind
     // arguments Divuvazov::MacroType values (CondMacroBlock.h).
     std::uint32_t IfndefFindMacro(TokenScanner* scanner, const ScannerHandle::BufferPtr& layer,
@@ -245,8 +252,6 @@ public:
                              bool afterTaken = false);
     void PushNewCondBlock(const std::string& fileName, const Divuvazov::CondMacroLine& line, std::uint32_t ifType,
                           bool enabled);
-    // Orders condBlocks by file name, and by start line within a file.
-    void SortBlockList();
     // At the end of the input: 0, or -1 after an ERROR line for a block that
     // was opened and never closed. The run must fail then (before Finish).
     int CheckCondBlocksClosed();
@@ -293,24 +298,21 @@ private:
     // Writes the handle's current character (the look-ahead taken while the
     // output was off), unless the input is exhausted.
     void PutCurrentChar();
-    // Writes the ".json" result: 0, or -1 when it could not be written whole.
-    int WriteJsonResult(const std::string& fileName);
 
     DivuvazovConfig preConfig;
     FileInputBufferLogger fileTable;
     ScannerHandle scannerHandle;
     ScannerHandle cmdScannerHandle;
-    MacroPos macroPos;
     IdentifyLogger macroTable;
     ScannerOutputBuffer outputBuffer;
     std::vector<std::string> searchPaths;
     std::int32_t sysPathStart = 0;
-    CondMacroBlockList condBlocks;
     CondMacroBlockList openBlocks;
     // Where the "#define" being entered stands, taken before its line is
     // read: a definition on a file's last line ends the file's layer.
     FileInputBufferLocation defineLocation;
     bool hasDefineLocation = false;
+    Divuvazov::EngineObserver* observer = nullptr;
     // RunDirectiveInArguments is running: directives end at the start of
     // the next line, without reading its first token.
     bool directiveInArguments = false;

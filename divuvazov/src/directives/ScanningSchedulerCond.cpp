@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 #include "expr/ExprEvaluator.h"
 #include "macro/IdentifyInfo.h"
 #include "directives/ScanningScheduler.h"

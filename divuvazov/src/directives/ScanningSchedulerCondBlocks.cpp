@@ -1,11 +1,10 @@
 // The records of the conditional blocks: opening, the "#elif" and "#ifdef"
-// lines with their platform types, closing, the check that every block is
-// closed in its own file, and the final order of the closed blocks.
-#include <algorithm>
+// lines with their platform types, closing (the closed block goes to the
+// run's observer), and the check that every block is closed in its own file.
 #include <string>
 #include <vector>
 
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 #include "macro/IdentifyInfo.h"
 #include "directives/ScanningScheduler.h"
 #include "directives/ScanningSchedulerCondLog.h"
@@ -136,7 +135,9 @@ void ScanningScheduler::CloseInnermostBlock(std::uint32_t lineNum)
         return;
     }
     openBlocks.back().SetEndLine(lineNum);
-    condBlocks.push_back(openBlocks.back());
+    if (observer != nullptr) {
+        observer->ConditionalBlockClosed(openBlocks.back());
+    }
     openBlocks.pop_back();
     if (!openBlockLayers.empty()) {
         openBlockLayers.pop_back();
@@ -169,27 +170,4 @@ int ScanningScheduler::CheckCondBlocksClosed()
     }
     ReportUnclosedBlock(openBlocks.back());
     return -1;
-}
-
-void ScanningScheduler::SortBlockList()
-{
-    std::stable_sort(condBlocks.begin(), condBlocks.end(), [](const CondMacroBlock& a, const CondMacroBlock& b) {
-        return a.GetBlockStartLine() < b.GetBlockStartLine();
-    });
-    // By file name in byte order. A block without a file name keeps its
-    // place; the named ones are ordered among the remaining places.
-    std::vector<std::size_t> namedSlots;
-    std::vector<CondMacroBlock> named;
-    for (std::size_t i = 0; i < condBlocks.size(); ++i) {
-        if (!condBlocks[i].GetBlockFileName().empty()) {
-            namedSlots.push_back(i);
-            named.push_back(condBlocks[i]);
-        }
-    }
-    std::stable_sort(named.begin(), named.end(), [](const CondMacroBlock& a, const CondMacroBlock& b) {
-        return a.GetBlockFileName() < b.GetBlockFileName();
-    });
-    for (std::size_t i = 0; i < namedSlots.size(); ++i) {
-        condBlocks[namedSlots[i]] = named[i];
-    }
 }

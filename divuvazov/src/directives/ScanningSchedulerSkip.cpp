@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 #include "directives/ScanningScheduler.h"
 #include "directives/ScanningSchedulerCondLog.h"
 #include "directives/ScanningSchedulerSkipText.h"

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "macro/IdentifyInfo.h"
-#include "record/MacroInfo.h"
+#include "macro/MacroInfo.h"
 #include "lex/NumberInfo.h"
 
 class ConditionPlatformBits;
@@ -90,8 +90,8 @@ public:
     static int EvaluateConstantExpression(Divuvazov::ExprEvaluatorInfo& info, bool& result);
 
     // The platform bits of a macro name, with those of the macros that its
-    // replacement uses, for "#ifdef", "#ifndef" and "defined"; records the
-    // use of an architecture macro.
+    // replacement uses, for "#ifdef", "#ifndef" and "defined"; reports the
+    // use of a defined object-like macro to the observer.
     static int GetCondMacroExpandPlatformType(TokenScanner* scanner, Divuvazov::IdentifyInfo& info,
                                               const std::string& name, std::uint32_t& platformType);
     // Fills the record of a use of name in a condition: the file name and

@@ -1,12 +1,12 @@
 // The platform bits of a macro name in a condition, with the macros that its
-// replacement uses, and the record of that use.
+// replacement uses, and the report of that use to the run's observer.
 #include "expr/ExprEvaluator.h"
 
 #include <set>
 #include <string>
 
 #include "macro/IdentifyLogger.h"
-#include "record/MacroPos.h"
+#include "macro/MacroUseObserver.h"
 #include "macro/MacroScanner.h"
 #include "input/ScannerHandle.h"
 #include "lex/TokenScanner.h"
@@ -85,8 +85,8 @@ int ExprEvaluator::GetCondMacroExpandPlatformType(TokenScanner* scanner, Divuvaz
         const ScannerHandle::BufferPtr layer = handle->GetCurScannerFileInputBuffer();
         SetCurMacroInfo(io, use, name, layer, related);
         const bool isSysFile = layer != nullptr && layer->GetFileInputBufferLoction().IsSysFile();
-        if (io.macroPos != nullptr) {
-            io.macroPos->AddCondMacroInfo(use.archType, isSysFile, use);
+        if (io.observer != nullptr) {
+            io.observer->DefinedQueried(use, isSysFile);
         }
     }
     platformType = use.archType;

@@ -5,8 +5,8 @@
  *
  * On a file handle (type 1) a defined macro is expanded where it stands: its
  * expansion is pushed back in front of the input and scanned like any other
- * text, so callers only ever see tokens of expanded text. Each expansion of a
- * macro with platform bits is recorded in the macro-use records.
+ * text, so callers only ever see tokens of expanded text. Each expansion is
+ * reported to the run's observer (MacroUseObserver.h).
  *
  * The tokenizer also keeps the preprocessed output right. A file handle
  * echoes every character it makes current; the tokenizer switches the echo
@@ -32,7 +32,6 @@
 
 class FileInputBufferLogger;
 class IdentifyLogger;
-class MacroPos;
 
 namespace Divuvazov {
 
@@ -80,12 +79,15 @@ enum TokenType : std::uint32_t {
 };
 
 class ArgumentDirectives;
+class MacroUseObserver;
 
 // What a tokenizer reads from and writes to; the scheduler owns all of it.
 struct ScannerIO {
     ScannerHandle* scannerHandle = nullptr;
     IdentifyLogger* macroTable = nullptr;
-    MacroPos* macroPos = nullptr;
+    // Where the expansions of macros are reported (MacroUseObserver.h); none
+    // when null.
+    MacroUseObserver* observer = nullptr;
     FileInputBufferLogger* fileTable = nullptr;  // not used by the tokenizer
     // Runs the directives among the arguments of a call in source text;
     // without it such lines are argument text.

@@ -2,14 +2,14 @@
  * Expansion in place: a macro met in running text is expanded by the
  * expansion engine, the result pushed back in front of the input as a layer
  * marked as expanded text, and scanning goes on inside it. Every expansion
- * of a macro with platform bits, or of one whose expansion used such a
- * macro, is recorded as a macro use.
+ * is reported to the run's observer as a macro use, with the platform bits
+ * of the macro and of the names its expansion used.
  */
 #include <set>
 
 #include "base/DivuvazovMarkers.h"
 #include "macro/IdentifyLogger.h"
-#include "record/MacroPos.h"
+#include "macro/MacroUseObserver.h"
 #include "macro/MacroScanner.h"
 #include "lex/TokenScanner.h"
 
@@ -164,7 +164,7 @@ int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::Identif
 void TokenScanner::RecordMacroUse(const std::string& name, const std::set<std::string>& related)
 {
     const auto& layer = io->scannerHandle->GetCurScannerFileInputBuffer();
-    if (io->macroPos == nullptr || layer == nullptr) {
+    if (io->observer == nullptr || layer == nullptr) {
         return;
     }
     FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
@@ -178,5 +178,5 @@ void TokenScanner::RecordMacroUse(const std::string& name, const std::set<std::s
         io->macroTable->GetMacroPlatformTypeFromRelatedMacro(related, platform);
     }
     use.archType = platform;
-    io->macroPos->AddCondMacroInfo(platform, loc.IsSysFile(), use);
+    io->observer->MacroExpanded(use, loc.IsSysFile());
 }

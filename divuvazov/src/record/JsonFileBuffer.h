@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 
 class FileInputBufferLogger;
 class MacroPos;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "record/MacroDefine.h"
-#include "record/MacroInfo.h"
+#include "macro/MacroInfo.h"
 #include "record/MacroUsed.h"
 
 class MacroPos {

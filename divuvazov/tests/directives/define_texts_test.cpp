@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 #include "SchedHarness.h"
 
 namespace {

@@ -153,7 +153,7 @@ TEST(ExprLineUseRecords, DefinedOperandsRecordArchitectureUses)
     ExprLineDriver::Outcome out = d.Evaluate("defined(DEEPARCH) && defined(PLAIN) || defined __aarch64__");
     ASSERT_EQ(out.rc, 0);
     EXPECT_EQ(out.platformType, PLATFORM_X86 | PLATFORM_ARM);
-    const auto& records = d.uses.GetCondMacroInfo();
+    const auto& records = d.recorder.GetMacroUses();
     // DEEPARCH expands through MYARCH to __x86_64__; PLAIN has no bits and
     // __aarch64__ is not defined, so neither is recorded.
     ASSERT_EQ(records.size(), 1u);
@@ -176,7 +176,7 @@ TEST(ExprLineUseRecords, NoRecordsInSystemHeaders)
     ExprLineDriver::Outcome out = d.Evaluate("defined(MYARCH)", true);
     ASSERT_EQ(out.rc, 0);
     EXPECT_EQ(out.platformType, PLATFORM_X86);
-    EXPECT_TRUE(d.uses.GetCondMacroInfo().empty());
+    EXPECT_TRUE(d.recorder.GetMacroUses().empty());
 }
 
 TEST(ExprLineUseRecords, IfdefBitsOfANameDefinedAsAWhiteListedName)
@@ -193,7 +193,7 @@ TEST(ExprLineUseRecords, IfdefBitsOfANameDefinedAsAWhiteListedName)
     Divuvazov::ScannerIO io;
     io.scannerHandle = &handle;
     io.macroTable = &d.table;
-    io.macroPos = &d.uses;
+    io.observer = &d.recorder;
     TokenScanner scanner(&io);
     ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, info, "MYARCH", bits), 0);
     EXPECT_EQ(bits, PLATFORM_X86);
@@ -201,9 +201,9 @@ TEST(ExprLineUseRecords, IfdefBitsOfANameDefinedAsAWhiteListedName)
     EXPECT_EQ(bits, PLATFORM_ARM);
     ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, info, "unknown", bits), 0);
     EXPECT_EQ(bits, 0u);
-    ASSERT_EQ(d.uses.GetCondMacroInfo().size(), 1u);
-    EXPECT_EQ(d.uses.GetCondMacroInfo()[0].macroName, "MYARCH");
-    EXPECT_EQ(d.uses.GetCondMacroInfo()[0].archType, PLATFORM_X86);
+    ASSERT_EQ(d.recorder.GetMacroUses().size(), 1u);
+    EXPECT_EQ(d.recorder.GetMacroUses()[0].macroName, "MYARCH");
+    EXPECT_EQ(d.recorder.GetMacroUses()[0].archType, PLATFORM_X86);
 }
 
 struct LineErrorCase {

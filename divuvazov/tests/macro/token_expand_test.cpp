@@ -210,7 +210,7 @@ TEST_F(TokenExpand, UsesOfArchitectureMacrosAreRecorded)
          "#define LATE __x86_64__\n"
          "LATE\n");
     ASSERT_EQ(RunAll(), 0);
-    const auto& uses = driver.uses.GetCondMacroInfo();
+    const auto& uses = driver.recorder.GetMacroUses();
     ASSERT_EQ(uses.size(), 4u);
     const std::string file = driver.handle.GetLastFileBufferLoc().GetOriFileName();
     struct Use {
@@ -240,7 +240,7 @@ TEST_F(TokenExpand, UsesInSystemHeadersAreNotRecorded)
     driver.sourceStatus = Divuvazov::FILE_BUFFER_SYSTEM;
     Open({"__x86_64__ 1"}, "__x86_64__\n");
     ASSERT_EQ(RunAll(), 0);
-    EXPECT_TRUE(driver.uses.GetCondMacroInfo().empty());
+    EXPECT_TRUE(driver.recorder.GetMacroUses().empty());
 }
 
 struct FailureCase {

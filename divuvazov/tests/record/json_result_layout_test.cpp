@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 #include "input/FileInputBuffer.h"
 #include "input/FileInputBufferLogger.h"
 #include "record/JsonFileBuffer.h"

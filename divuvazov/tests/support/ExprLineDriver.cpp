@@ -93,7 +93,7 @@ ExprLineDriver::Outcome ExprLineDriver::Evaluate(const std::string& line, bool s
     Divuvazov::ScannerIO io;
     io.scannerHandle = &handle;
     io.macroTable = &table;
-    io.macroPos = &uses;
+    io.observer = &recorder;
     io.fileTable = &files;
     TokenScanner scanner(&io);
 

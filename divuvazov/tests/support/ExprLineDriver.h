@@ -16,7 +16,7 @@
 #include "input/FileInputBuffer.h"
 #include "input/FileInputBufferLogger.h"
 #include "macro/IdentifyLogger.h"
-#include "record/MacroPos.h"
+#include "record/ArchitectureRecorder.h"
 #include "input/ScannerHandle.h"
 #include "lex/TokenScanner.h"
 
@@ -43,7 +43,7 @@ public:
     Outcome Evaluate(const std::string& line, bool systemFile = false);
 
     IdentifyLogger table;
-    MacroPos uses{""};
+    ArchitectureRecorder recorder;
 
 private:
     FileInputBufferLogger files;

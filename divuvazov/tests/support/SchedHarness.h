@@ -20,6 +20,7 @@
 #include "macro/MacroScanner.h"
 #include "input/ScannerHandle.h"
 #include "directives/ScanningScheduler.h"
+#include "record/ArchitectureRecorder.h"
 #include "TempTree.h"
 
 namespace SchedHarness {
@@ -94,6 +95,8 @@ inline void InstallFakeGcc(const TempTree& tree, const FakeHost& host)
 
 // One run over a source: InitScheduler, Process, Finish as the callers do.
 struct Run {
+    // The recorder that the scheduler reports to, as the library installs it.
+    std::unique_ptr<ArchitectureRecorder> recorder;
     std::unique_ptr<ScanningScheduler> scheduler;
     int initResult = -1;
     int processResult = -1;
@@ -136,7 +139,9 @@ inline Run RunConfig(const DivuvazovConfig& config, bool keep = false, BeforeRun
     PrepareProcess();
     LogCapture::Clear();
     Run run;
+    run.recorder = std::make_unique<ArchitectureRecorder>();
     run.scheduler = std::make_unique<ScanningScheduler>(config);
+    run.scheduler->SetObserver(run.recorder.get());
     if (before != nullptr) {
         before(*run.scheduler);
     }

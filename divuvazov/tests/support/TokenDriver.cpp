@@ -9,7 +9,7 @@ TokenDriver::TokenDriver()
 {
     io.scannerHandle = &handle;
     io.macroTable = &table;
-    io.macroPos = &uses;
+    io.observer = &recorder;
     io.fileTable = &files;
     ChTypeLogger::Init();
     MacroScanner::InitexpMap();

@@ -18,7 +18,7 @@
 
 #include "input/FileInputBufferLogger.h"
 #include "macro/IdentifyLogger.h"
-#include "record/MacroPos.h"
+#include "record/ArchitectureRecorder.h"
 #include "input/ScannerHandle.h"
 #include "input/ScannerOutputBuffer.h"
 #include "lex/TokenScanner.h"
@@ -52,7 +52,7 @@ public:
     ScannerOutputBuffer out;
     ScannerHandle handle;
     IdentifyLogger table;
-    MacroPos uses{""};
+    ArchitectureRecorder recorder;
     Divuvazov::ScannerIO io;
     std::unique_ptr<TokenScanner> scanner;
     std::vector<DrivenToken> tokens;

@@ -18,13 +18,14 @@
 #include <sys/stat.h>
 
 #include "base/ChTypeLogger.h"
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 #include "base/DivuvazovConfig.h"
 #include "macro/IdentifyInfo.h"
 #include "LogCapture.h"
 #include "macro/MacroScanner.h"
 #include "input/ScannerHandle.h"
 #include "directives/ScanningScheduler.h"
+#include "record/ArchitectureRecorder.h"
 #include "TempTree.h"
 
 struct CondRun {
@@ -81,7 +82,9 @@ inline CondRun RunCondSource(const std::map<std::string, std::string>& files,
     config.SetSrcFileName(source);
     config.AddProjIncludePath(tree.Root());
     {
+        ArchitectureRecorder recorder;
         ScanningScheduler scheduler(config);
+        scheduler.SetObserver(&recorder);
         for (const auto& [name, bits] : whiteList) {
             Divuvazov::IdentifyInfo info;
             info.platformType = bits;
@@ -94,7 +97,7 @@ inline CondRun RunCondSource(const std::map<std::string, std::string>& files,
         if (run.rc == 0) {
             run.rc = scheduler.Finish();
         }
-        run.blocks = scheduler.GetCondMacroBlockList();
+        run.blocks = recorder.GetBlocks();
         run.macros = scheduler.GetMacroTable().GetIdentifies();
         for (auto& [path, buffer] : scheduler.GetFileTable().GetFileInputBufferTable()) {
             std::string sentry = buffer.GetIncludeSentry();

@@ -1,4 +1,4 @@
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 
 #include "macro/IdentifyInfo.h"
 

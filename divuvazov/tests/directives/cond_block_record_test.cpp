@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "record/CondMacroBlock.h"
+#include "directives/CondMacroBlock.h"
 
 using Divuvazov::CondMacroLine;
 

@@ -1,0 +1,33 @@
+/*
+ * What a preprocessing run reports to its observer: the macro uses of the
+ * expansion engine and the evaluator (MacroUseObserver.h), each conditional
+ * block when its "#endif" closes it, and the end of the run, with the file
+ * table that holds the headers it read. The architecture recorder
+ * (ArchitectureRecorder.h) implements it; a run without an observer records
+ * nothing.
+ */
+#ifndef DIVUVAZOV_ENGINEOBSERVER_H
+#define DIVUVAZOV_ENGINEOBSERVER_H
+
+#include <string>
+
+#include "macro/MacroUseObserver.h"
+
+class CondMacroBlock;
+class FileInputBufferLogger;
+
+namespace Divuvazov {
+
+class EngineObserver : public MacroUseObserver {
+public:
+    // The block as closed, its lines and platform bits complete.
+    virtual void ConditionalBlockClosed(const CondMacroBlock& block) = 0;
+    // The run has read its source to the end and written its ".i" text;
+    // jsonName is where its ".json" result goes. 0, or -1 when the result
+    // could not be written.
+    virtual int RunFinished(const std::string& jsonName, const FileInputBufferLogger& fileTable) = 0;
+};
+
+}  // namespace Divuvazov
+
+#endif /* DIVUVAZOV_ENGINEOBSERVER_H */
