@@ -8,7 +8,7 @@
 #include <set>
 
 #include "base/DivuvazovLog.h"
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "record/JsonFileBuffer.h"
 #include "macro/MacroScanner.h"
 #include "input/ScannerHandle.h"

@@ -1,6 +1,6 @@
 #include "directives/CondMacroBlock.h"
 
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 
 bool CondMacroBlock::AnyEarlierGroupTaken() const
 {

@@ -19,7 +19,8 @@
  * The preprocessor's sources lie in stage folders under src/, each stage
  * built on the ones before it:
  *   base/        byte classes, markers, path and text helpers, log glue, the
- *                run's settings and its shell commands
+ *                run's settings and its shell commands, the entry of the
+ *                macro table with its platform and type bits
  *   input/       the file table, the input layers, the scanner handle and the
  *                ".i" output buffer it echoes into
  *   lex/         the tokenizer, literals, numbers, comments and white space

@@ -6,7 +6,7 @@
 
 #include "directives/CondMacroBlock.h"
 #include "expr/ExprEvaluator.h"
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "directives/ScanningScheduler.h"
 #include "directives/ScanningSchedulerCondLog.h"
 #include "host/ScanningSchedulerHasOperators.h"

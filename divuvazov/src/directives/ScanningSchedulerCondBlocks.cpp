@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "directives/CondMacroBlock.h"
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "directives/ScanningScheduler.h"
 #include "directives/ScanningSchedulerCondLog.h"
 #include "lex/TokenScanner.h"

@@ -24,7 +24,7 @@
 #include <set>
 #include <string>
 
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "macro/MacroInfo.h"
 #include "lex/NumberInfo.h"
 

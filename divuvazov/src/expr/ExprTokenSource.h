@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "lex/NumberInfo.h"
 
 class ExprTokenSource {

@@ -27,7 +27,7 @@
 
 #include "input/FileInputBufferLocation.h"
 #include "input/FileInputBufferSmartLocNode.h"
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "input/ScannerInputBuffer.h"
 #include "input/ScannerInputBufferStack.h"
 

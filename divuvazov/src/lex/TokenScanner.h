@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "lex/NumberInfo.h"
 #include "input/ScannerHandle.h"
 #include "input/ScannerOutputBuffer.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "macro/MacroLookupObserver.h"
 
 class IdentifyLogger {

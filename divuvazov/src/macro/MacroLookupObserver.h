@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 
 namespace Divuvazov {
 

@@ -41,7 +41,7 @@
 #include <utility>
 #include <vector>
 
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 
 class IdentifyLogger;
 class ScannerHandle;

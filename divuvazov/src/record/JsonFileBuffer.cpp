@@ -11,7 +11,7 @@
 #include "base/DivuvazovLog.h"
 #include "input/FileInputBuffer.h"
 #include "input/FileInputBufferLogger.h"
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "record/MacroPos.h"
 
 using nlohmann::json;

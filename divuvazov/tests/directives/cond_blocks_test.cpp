@@ -340,4 +340,59 @@ TEST(CondBlocksTest, CommentAfterIfdefNameSkippedWhole)
     EXPECT_EQ(run.blocks[1].GetEndLine().lineNum, 8u);
 }
 
+// Records what a run reports, in order.
+class EventLog final : public Divuvazov::EngineObserver {
+public:
+    void MacroExpanded(const Divuvazov::MacroInfo& use, bool inSystemHeader) override
+    {
+        Add("expanded", use, inSystemHeader);
+    }
+    void DefinedQueried(const Divuvazov::MacroInfo& use, bool inSystemHeader) override
+    {
+        Add("queried", use, inSystemHeader);
+    }
+    void ConditionalBlockClosed(const CondMacroBlock& block) override
+    {
+        events.push_back("block " + std::to_string(block.GetBlockStartLine()) + "-" +
+                         std::to_string(block.GetEndLine().lineNum) + " " + std::to_string(block.GetPlatformType()));
+    }
+    int RunFinished(const std::string& jsonName, const FileInputBufferLogger& /*fileTable*/) override
+    {
+        events.push_back("finished " + CondBaseName(jsonName));
+        return 0;
+    }
+    std::vector<std::string> events;
+
+private:
+    void Add(const char* what, const Divuvazov::MacroInfo& use, bool inSystemHeader)
+    {
+        events.push_back(std::string(what) + " " + use.macroName + ":" + std::to_string(use.macroLine) + " " +
+                         std::to_string(use.archType) + (inSystemHeader ? " sys" : ""));
+    }
+};
+
+// Every expansion and every query is reported, also of macros without
+// platform bits (what is kept of them is the recorder's choice), each block
+// at its #endif, and the end of the run once.
+TEST(EngineObserverTest, ARunReportsItsUsesBlocksAndEnd)
+{
+    EventLog log;
+    CondRun run = RunCondSource({{"main.c",
+                                  "#define ARCH X86_M\n"
+                                  "#define PLAIN 1\n"
+                                  "#ifdef ARCH\n"
+                                  "ARCH PLAIN\n"
+                                  "#endif\n"
+                                  "#if defined(ARCH) && PLAIN\n"
+                                  "#if 1\n"
+                                  "#endif\n"
+                                  "#endif\n"}},
+                                kWhiteList, &log);
+    ASSERT_EQ(run.rc, 0) << ::testing::PrintToString(run.errors);
+    EXPECT_TRUE(run.blocks.empty());
+    EXPECT_EQ(log.events, (std::vector<std::string>{"queried ARCH:3 1", "expanded ARCH:4 1", "expanded PLAIN:4 0",
+                                                 "block 3-5 1", "queried ARCH:6 1", "expanded PLAIN:6 0",
+                                                 "block 7-8 1", "block 6-9 1", "finished main.json"}));
+}
+
 }  // namespace

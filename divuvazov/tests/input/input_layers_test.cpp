@@ -8,7 +8,7 @@
 
 #include "EchoDriver.h"
 #include "input/FileInputBuffer.h"
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "LogCapture.h"
 #include "input/ScannerHandle.h"
 #include "input/ScannerOutputBuffer.h"

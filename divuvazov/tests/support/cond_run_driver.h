@@ -20,7 +20,7 @@
 #include "base/ChTypeLogger.h"
 #include "directives/CondMacroBlock.h"
 #include "base/DivuvazovConfig.h"
-#include "macro/IdentifyInfo.h"
+#include "base/IdentifyInfo.h"
 #include "LogCapture.h"
 #include "macro/MacroScanner.h"
 #include "input/ScannerHandle.h"
@@ -46,8 +46,11 @@ inline std::string CondBaseName(const std::string& path)
 
 // files: name -> text; the first one named "main.c" is the source.
 // whiteList: name -> platform bits, entered as known, undefined names.
+// observer: what the run reports to in place of the architecture recorder
+// (the blocks of the result stay empty then).
 inline CondRun RunCondSource(const std::map<std::string, std::string>& files,
-                             const std::map<std::string, std::uint32_t>& whiteList = {})
+                             const std::map<std::string, std::uint32_t>& whiteList = {},
+                             Divuvazov::EngineObserver* observer = nullptr)
 {
     static TempTree bin;
     static bool pathSet = false;
@@ -84,7 +87,7 @@ inline CondRun RunCondSource(const std::map<std::string, std::string>& files,
     {
         ArchitectureRecorder recorder;
         ScanningScheduler scheduler(config);
-        scheduler.SetObserver(&recorder);
+        scheduler.SetObserver(observer != nullptr ? observer : &recorder);
         for (const auto& [name, bits] : whiteList) {
             Divuvazov::IdentifyInfo info;
             info.platformType = bits;
