@@ -1,12 +1,51 @@
 # Shared build settings of every deliverable.
 
-# The install tree: <prefix>/Workbay/...
+# The install tree: <prefix>/Workbay/... Every relative path of it is named
+# here once; cmake/InstallLayout.h.in and cmake/install_layout.sh.in give the
+# same names to the code, the tests and the scripts.
 set(SW_INSTALL_ROOT "Workbay")
-set(SW_LOG_LIB_DIR "${SW_INSTALL_ROOT}/tools/log/lib")
-set(SW_TESSEL_DIR "${SW_INSTALL_ROOT}/workbayplugins/tessel")
-set(SW_DIVUVAZOV_DIR "${SW_INSTALL_ROOT}/workbayplugins/tessel/divuvazov")
-set(SW_TESSEL_BIN_DIR "${SW_INSTALL_ROOT}/workbayplugins/tessel/cmd/bin")
-set(SW_ZUL_ENV_LIB_DIR "${SW_INSTALL_ROOT}/tools/zul_env/lib")
+# Under the install root.
+set(SW_LAYOUT_PLUGINS "workbayplugins")
+set(SW_LAYOUT_TOOL "${SW_LAYOUT_PLUGINS}/tessel")
+set(SW_LAYOUT_LOG_LIB_DIR "tools/log/lib")
+set(SW_LAYOUT_LOG_LIB "${SW_LAYOUT_LOG_LIB_DIR}/liblog.so")
+set(SW_LAYOUT_ZUL_ENV_LIB_DIR "tools/zul_env/lib")
+set(SW_LAYOUT_STANDIN_TOOLS "tools")
+set(SW_LAYOUT_SEATSWAP "${SW_LAYOUT_STANDIN_TOOLS}/seatswap")
+set(SW_LAYOUT_RUNTIME_LOG_DIR "config/log/runtime_log")
+set(SW_LAYOUT_RECIPE_LOOM_TOOL "${SW_LAYOUT_PLUGINS}/tools/cmd")
+# Under the tool folder (and, for divuvazov's files, under a work folder).
+set(SW_LAYOUT_BIN_DIR "cmd/bin")
+set(SW_LAYOUT_MACRO_SIEVE "${SW_LAYOUT_BIN_DIR}/macro_sieve")
+set(SW_LAYOUT_RECIPE_LOOM "${SW_LAYOUT_BIN_DIR}/recipe_loom")
+set(SW_LAYOUT_DIVUVAZOV "divuvazov")
+set(SW_LAYOUT_DIVUVAZOV_LIB "${SW_LAYOUT_DIVUVAZOV}/lib/zadozadavaza.so")
+set(SW_LAYOUT_DIVUVAZOV_LOG_CFG "${SW_LAYOUT_DIVUVAZOV}/conf/DivuvazovLogCfg.json")
+# Under a folder that holds sealed data files (sw_install_unseal).
+set(SW_LAYOUT_UNSEAL_LIB "config/unseal.so")
+set(SW_LAYOUT_UNSEAL_KEY "nhpzwi/qsup/9424674649915.jbp.hwjldg")
+set(SW_LAYOUT_UNSEAL_IV "config/766848.txt")
+
+# The install destinations, relative to the prefix.
+set(SW_LOG_LIB_DIR "${SW_INSTALL_ROOT}/${SW_LAYOUT_LOG_LIB_DIR}")
+set(SW_TESSEL_DIR "${SW_INSTALL_ROOT}/${SW_LAYOUT_TOOL}")
+set(SW_DIVUVAZOV_DIR "${SW_TESSEL_DIR}/${SW_LAYOUT_DIVUVAZOV}")
+get_filename_component(SW_DIVUVAZOV_LIB_DIR "${SW_TESSEL_DIR}/${SW_LAYOUT_DIVUVAZOV_LIB}" DIRECTORY)
+get_filename_component(SW_DIVUVAZOV_CONF_DIR "${SW_TESSEL_DIR}/${SW_LAYOUT_DIVUVAZOV_LOG_CFG}" DIRECTORY)
+set(SW_TESSEL_BIN_DIR "${SW_TESSEL_DIR}/${SW_LAYOUT_BIN_DIR}")
+set(SW_ZUL_ENV_LIB_DIR "${SW_INSTALL_ROOT}/${SW_LAYOUT_ZUL_ENV_LIB_DIR}")
+set(SW_STANDIN_TOOLS_DIR "${SW_INSTALL_ROOT}/${SW_LAYOUT_STANDIN_TOOLS}")
+set(SW_RUNTIME_LOG_DIR "${SW_INSTALL_ROOT}/${SW_LAYOUT_RUNTIME_LOG_DIR}")
+set(SW_RECIPE_LOOM_TOOL_DIR "${SW_INSTALL_ROOT}/${SW_LAYOUT_RECIPE_LOOM_TOOL}")
+
+# The generated layout: <build>/generated/InstallLayout.h for the code and
+# the tests (target sw_install_layout), <build>/install_layout.sh for the
+# scripts, which source it.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/InstallLayout.h.in ${PROJECT_BINARY_DIR}/generated/InstallLayout.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/install_layout.sh.in ${PROJECT_BINARY_DIR}/install_layout.sh @ONLY)
+set(SW_LAYOUT_SH ${PROJECT_BINARY_DIR}/install_layout.sh)
+add_library(sw_install_layout INTERFACE)
+target_include_directories(sw_install_layout INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
 add_compile_options(-Wall -Wextra -Werror=format-security -Wformat=2)
 
@@ -86,13 +125,16 @@ endfunction()
 # key file "nhpzwi/qsup/9424674649915.jbp.hwjldg" and the IV text
 # "config/766848.txt" (both mode 0600). No key is ever part of the sources.
 function(sw_install_unseal folder)
-  install(FILES $<TARGET_FILE:unseal> DESTINATION ${folder}/config)
+  get_filename_component(_unseal_lib_dir "${SW_LAYOUT_UNSEAL_LIB}" DIRECTORY)
+  install(FILES $<TARGET_FILE:unseal> DESTINATION ${folder}/${_unseal_lib_dir})
   install(CODE "
     set(_unseal_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}\")
-    file(MAKE_DIRECTORY \"\${_unseal_dir}/nhpzwi/qsup\" \"\${_unseal_dir}/config\")
+    get_filename_component(_unseal_key_dir \"\${_unseal_dir}/${SW_LAYOUT_UNSEAL_KEY}\" DIRECTORY)
+    get_filename_component(_unseal_iv_dir \"\${_unseal_dir}/${SW_LAYOUT_UNSEAL_IV}\" DIRECTORY)
+    file(MAKE_DIRECTORY \"\${_unseal_key_dir}\" \"\${_unseal_iv_dir}\")
     execute_process(COMMAND \"$<TARGET_FILE:seal>\" --new-key
-                            \"\${_unseal_dir}/nhpzwi/qsup/9424674649915.jbp.hwjldg\"
-                            \"\${_unseal_dir}/config/766848.txt\"
+                            \"\${_unseal_dir}/${SW_LAYOUT_UNSEAL_KEY}\"
+                            \"\${_unseal_dir}/${SW_LAYOUT_UNSEAL_IV}\"
                     RESULT_VARIABLE _unseal_rc)
     if(_unseal_rc)
       message(FATAL_ERROR \"seal --new-key failed under \${_unseal_dir}\")

@@ -18,17 +18,18 @@ if [ $# -lt 2 ]; then
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/layout.sh"
 prefix=$(cd "$1" && pwd)
 json=$(cd "$2" && pwd)
 project=$here/project
 workspace=$prefix/example_workspace
 param=${3:-$workspace/divuvazov_arguments.json}
-installed=$prefix/Workbay/workbayplugins/tessel/divuvazov
+installed=$prefix/$SW_DIVUVAZOV_DIR
 
 if [ ! -d "$installed" ]; then
   echo "$0: no installed divuvazov under $installed" >&2
   exit 1
 fi
 mkdir -p "$workspace/tools/example" "$workspace/results"
-ln -sfn "$installed" "$workspace/tools/example/divuvazov"
+ln -sfn "$installed" "$workspace/tools/example/$SW_DIVUVAZOV"
 python3 "$here/params_from_json.py" "$json" "$workspace" example "$workspace/results" "$param" "$project"

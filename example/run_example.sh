@@ -14,12 +14,13 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/layout.sh"
 prefix=$(cd "$1" && pwd)
 workspace=$prefix/example_workspace
 json=$workspace/json
 logs=$workspace/logs
 results=$workspace/results
-bin=$prefix/Workbay/workbayplugins/tessel/cmd/bin
+bin=$prefix/$SW_BIN_DIR
 
 rm -rf "$json" "$results"
 mkdir -p "$json" "$logs/module_log"
@@ -41,5 +42,5 @@ fi
 echo "Result codes: $codes"
 bash "$here/show_results.sh" "$results" "$here/project"
 case "$codes" in
-  *-1\;*) echo "Some files failed; see $prefix/Workbay/logs/tessel/module_log/divuvazov.log" >&2; exit 1 ;;
+  *-1\;*) echo "Some files failed; see $prefix/$SW_ROOT/logs/tessel/module_log/divuvazov.log" >&2; exit 1 ;;
 esac

@@ -16,8 +16,9 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/layout.sh"
 prefix=$(cd "$1" && pwd)
-lib=$prefix/Workbay/tools/zul_env/lib
+lib=$prefix/$SW_ZUL_ENV_LIB_DIR
 workspace=$prefix/example_workspace
 build=$workspace/traced_build
 db=$workspace/trace.db

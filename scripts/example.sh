@@ -18,5 +18,6 @@ cmake --build "$build" -j "$(nproc)"
 cmake --install "$build" >/dev/null
 
 rm -rf "$prefix/example_workspace"
+export SW_LAYOUT=$build/install_layout.sh
 bash "$top/example/run_example.sh" "$prefix"
 bash "$top/example/trace_build.sh" "$prefix"

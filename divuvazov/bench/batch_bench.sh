@@ -10,7 +10,8 @@
 # PREFIX holds an installed Workbay/ tree (default: BUILD, default
 # build/bench, is installed into a scratch folder). With BEFORE_PREFIX, an
 # install of another build, the same batch runs through it too, for a
-# before/after figure. FILES sets the batch size (default 1000).
+# before/after figure. FILES sets the batch size (default 1000). The tree's
+# relative paths come from SW_LAYOUT (default: BUILD's install_layout.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -29,6 +30,7 @@ if [ -z "$prefix" ]; then
   prefix=$work/install
 fi
 before=${2:-}
+. "${SW_LAYOUT:-${BUILD:-$top/build/bench}/install_layout.sh}"
 
 # The sources: each a few library headers and a function of its own, with a
 # condition on an architecture macro and a __has_ operator, as real files
@@ -48,7 +50,7 @@ done
 params() {
   local install=$1 name=$2 workspace=$work/ws-$2
   mkdir -p "$workspace/tools/bench" "$workspace/results"
-  ln -sfn "$install/Workbay/workbayplugins/tessel/divuvazov" "$workspace/tools/bench/divuvazov"
+  ln -sfn "$install/$SW_DIVUVAZOV_DIR" "$workspace/tools/bench/$SW_DIVUVAZOV"
   for f in "$work"/src/*.c; do
     jq -n --arg src "$f" --arg ws "$workspace" --arg out "$workspace/results" \
       '{($src): [$src, [], [], $ws, "bench", $out]}'
@@ -69,7 +71,7 @@ batch() {
   param=$(params "$install" "$name")
   : > "$work/gcc-calls"
   start=$(now)
-  codes=$(PATH=$work/bin:$PATH "$install/Workbay/workbayplugins/tessel/cmd/bin/macro_sieve" "$param")
+  codes=$(PATH=$work/bin:$PATH "$install/$SW_TOOL_DIR/$SW_MACRO_SIEVE" "$param")
   end=$(now)
   echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(wc -l < "$work/gcc-calls") $(grep -o -- '-1;' <<< "$codes" | wc -l)"
 }

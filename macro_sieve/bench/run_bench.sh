@@ -8,7 +8,8 @@
 #   macro_sieve/bench/run_bench.sh [PREFIX]
 #
 # PREFIX holds an installed Workbay/ tree; default: the build tree given by
-# BUILD (default build/bench) installed into a scratch prefix.
+# BUILD (default build/bench) installed into a scratch prefix. The tree's
+# relative paths come from SW_LAYOUT (default: BUILD's install_layout.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -25,11 +26,12 @@ else
   prefix=$work/prefix
   cmake --install "${BUILD:-$top/build/bench}" --prefix "$prefix" > /dev/null
 fi
-sieve=$prefix/Workbay/workbayplugins/tessel/cmd/bin/macro_sieve
-installed=$prefix/Workbay/workbayplugins/tessel/divuvazov
+. "${SW_LAYOUT:-${BUILD:-$top/build/bench}/install_layout.sh}"
+sieve=$prefix/$SW_TOOL_DIR/$SW_MACRO_SIEVE
+installed=$prefix/$SW_DIVUVAZOV_DIR
 [ -x "$sieve" ] && [ -d "$installed" ] || { echo "$0: no installed macro_sieve under $prefix" >&2; exit 1; }
 mkdir -p "$work/ws/tools/bench" "$work/out"
-ln -sfn "$installed" "$work/ws/tools/bench/divuvazov"
+ln -sfn "$installed" "$work/ws/tools/bench/$SW_DIVUVAZOV"
 
 defs=(IN_LIBCRYPT PIC HAVE_CONFIG_H _GNU_SOURCE)
 mapfile -t files < <(cd "$src" && ls -1 *.c | grep -v -e '^gen-' -e '^alg-yescrypt-platform.c$' | LC_ALL=C sort)

@@ -15,7 +15,7 @@ std::string CustomizePath::prefix_of_folder(std::string_view folder)
     std::string text(folder);
     std::replace(text.begin(), text.end(), '\\', '/');
     std::string root = workbaycommon::PathUtil::root_of_folder(text);
-    return root.substr(0, root.size() - std::string_view("/Workbay/").size());
+    return root.substr(0, root.size() - std::string_view(sw_layout::kRootMarker).size());
 }
 
 CustomizePath::CustomizePath(std::string prefix) : prefix_(std::move(prefix)) {}
@@ -37,7 +37,7 @@ std::string CustomizePath::get_cmd_root_dir() const
 
 std::string CustomizePath::get_previson_lib_file_path() const
 {
-    return path_normalize(path_join(get_tool_root_dir(), "divuvazov/lib/zadozadavaza.so"));
+    return path_normalize(path_join(get_tool_root_dir(), sw_layout::kDivuvazovLib));
 }
 
 std::string CustomizePath::get_cmake_bin_path() const

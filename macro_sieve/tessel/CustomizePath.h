@@ -2,6 +2,8 @@
 // the last "/Workbay/" of the running program's folder).
 #pragma once
 
+#include "InstallLayout.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,8 +11,8 @@ namespace tessel {
 
 class CustomizePath {
 public:
-    static constexpr std::string_view FRAMEWORK_DIR_NAME = "Workbay";
-    static constexpr std::string_view SHIFTWISE_DIR_NAME = "workbayplugins/tessel";
+    static constexpr std::string_view FRAMEWORK_DIR_NAME = sw_layout::kRootName;
+    static constexpr std::string_view SHIFTWISE_DIR_NAME = sw_layout::kToolDir;
 
     // Prefix of a folder, backslashes read as "/"; throws outside "Workbay".
     static std::string prefix_of_folder(std::string_view folder);

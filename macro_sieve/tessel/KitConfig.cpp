@@ -1,6 +1,7 @@
 #include "KitConfig.h"
 
 #include "CustomizePath.h"
+#include "InstallLayout.h"
 #include "workbaycommon/FileOps.h"
 #include "workbaycommon/IniText.h"
 #include "workbaycommon/PathText.h"
@@ -24,11 +25,11 @@ void KitConfig::init_tool_data(const CustomizePath& paths, const std::string& ro
     cmake_bin_dir = paths.get_cmake_bin_path();
     cmake_out_file = paths.get_cmake_out_file_path();
     cmake_compiler_option_dict = paths.get_cmake_compiler_option();
-    CHANGE_USER_BIN = under(root, "tools/seatswap");
+    CHANGE_USER_BIN = under(root, sw_layout::kSeatswap);
     DEPENDENCY_DICTIONARY_CMAKE_FILE = under(tool_root_dir, "config/dependency_dictionary_cmake.json.bz2.cipher");
-    BINARY_FILE = under(tool_root_dir, "config/unseal.so");
-    ROOT_IV = under(tool_root_dir, "config/766848.txt");
-    CONFIG_FILE = under(tool_root_dir, "nhpzwi/qsup/9424674649915.jbp.hwjldg");
+    BINARY_FILE = under(tool_root_dir, sw_layout::kUnsealLib);
+    ROOT_IV = under(tool_root_dir, sw_layout::kUnsealIv);
+    CONFIG_FILE = under(tool_root_dir, sw_layout::kUnsealKey);
     dependency_dictionary_dir = under(root_dir, "config/dependency_dictionary");
     dependency_dictionary_config_path =
         path_join("config/dependency_dictionary", "dependency_dictionary_config.json.bz2.cipher");

@@ -3,14 +3,15 @@
 // <workspace root>/tools/<work folder name>/divuvazov/...
 #pragma once
 
+#include "InstallLayout.h"
 #include "PreProcess.h"
 
 namespace tessel {
 
 class PreProcessBin : public PreProcess {
 public:
-    static constexpr const char* divuvazov_lib_file = "divuvazov/lib/zadozadavaza.so";
-    static constexpr const char* divuvazov_cfg_path = "divuvazov/conf/DivuvazovLogCfg.json";
+    static constexpr const char* divuvazov_lib_file = sw_layout::kDivuvazovLib;
+    static constexpr const char* divuvazov_cfg_path = sw_layout::kDivuvazovLogCfg;
     static constexpr const char* divuvazov_preset_sys_include_path = "divuvazov/sysinclude";
 
     // Creates the output folder with its parents when it is not a folder yet;

@@ -4,34 +4,37 @@
 # parameter file that the installed driver runs through (divuvazov played
 # by the spy), show_results.sh prints the blocks and macros of a result
 # file in words, and run_example.sh does all of it in one command.
-#   example_test.sh DRIVER LIBLOG SPY COMMON_CFG EXAMPLE_DIR FIXTURES RECIPE_LOOM
+#   example_test.sh DRIVER LIBLOG SPY COMMON_CFG EXAMPLE_DIR FIXTURES RECIPE_LOOM LAYOUT
+# LAYOUT is the build's install_layout.sh, which the example's scripts read too.
 set -euo pipefail
 driver=$1 liblog=$2 spy=$3 common_cfg=$4 example=$5 fixtures=$6 recipe_loom=$7
+export SW_LAYOUT=$8
+. "$SW_LAYOUT"
 
 prefix=$(mktemp -d /tmp/ms_example.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
-tool=$prefix/Workbay/workbayplugins/tessel
-install -D -m 755 "$driver" "$tool/cmd/bin/macro_sieve"
-install -D -m 755 "$recipe_loom" "$tool/cmd/bin/recipe_loom"
-install -D -m 644 "$liblog" "$prefix/Workbay/tools/log/lib/liblog.so"
-install -D -m 644 "$common_cfg" "$prefix/Workbay/config/log/runtime_log/common_cfg.json"
-install -D -m 644 "$spy" "$tool/divuvazov/lib/zadozadavaza.so"
-mkdir -p "$tool/divuvazov/conf"
-cat > "$tool/divuvazov/conf/DivuvazovLogCfg.json" <<CFG
+tool=$prefix/$SW_TOOL_DIR
+install -D -m 755 "$driver" "$tool/$SW_MACRO_SIEVE"
+install -D -m 755 "$recipe_loom" "$tool/$SW_RECIPE_LOOM"
+install -D -m 644 "$liblog" "$prefix/$SW_LOG_LIB"
+install -D -m 644 "$common_cfg" "$prefix/$SW_RUNTIME_LOG_DIR/common_cfg.json"
+install -D -m 644 "$spy" "$tool/$SW_DIVUVAZOV_LIB"
+mkdir -p "$(dirname "$tool/$SW_DIVUVAZOV_LOG_CFG")"
+cat > "$tool/$SW_DIVUVAZOV_LOG_CFG" <<CFG
 {"logPath": "/tmp", "logFile": "divuvazov.log", "logLevel": "INFO", "logSize": 1048576,
  "backupCount": 2, "autoReload": false, "logHeaderFormat": "%time%level"}
 CFG
 
 json=$prefix/json
 mkdir -p "$json" "$prefix/logs/module_log"
-outcome=$("$tool/cmd/bin/recipe_loom" -n --dump-json --dump-json-dir "$json" --source-dir "$example/project" \
+outcome=$("$tool/$SW_RECIPE_LOOM" -n --dump-json --dump-json-dir "$json" --source-dir "$example/project" \
             --log-dir "$prefix/logs" -C "$example/project")
 [ "$outcome" = "The makefile is parsed successfully." ] || { echo "recipe_loom printed '$outcome'"; exit 1; }
 # A dry run: nothing of the project was built.
 [ -z "$(find "$example/project" -name '*.o' -o -name example -type f)" ] || { echo "the dry run built files"; exit 1; }
 param=$(bash "$example/make_params.sh" "$prefix" "$json")
 export DIVUVAZOV_SPY_LOG=$prefix/calls
-out=$("$tool/cmd/bin/macro_sieve" "$param")
+out=$("$tool/$SW_MACRO_SIEVE" "$param")
 [ "$out" = "0;0;0;0;" ] || { echo "driver printed '$out'"; exit 1; }
 
 # One entry per source, in the parameter file's order, with the project's folders.
@@ -41,10 +44,10 @@ sources=$(grep '^SetSrcFileName' "$prefix/calls" | sed 's/.* //' | sed "s|^$exam
 grep -q "^SetProjIncludePaths .* 2 \[$example/project/include|$example/project/include/cpu\]" "$prefix/calls"
 grep -q "^SetPreDefineMacros .* 1 \[EXAMPLE_VERSION=2\]" "$prefix/calls"
 grep -q "^SetOutputPath .* $prefix/example_workspace/results/src/util$" "$prefix/calls"
-grep -q "^CreateDivuvazovSubject .* $prefix/example_workspace/tools/example/divuvazov/conf/DivuvazovLogCfg.json$" \
+grep -q "^CreateDivuvazovSubject .* $prefix/example_workspace/tools/example/$SW_DIVUVAZOV_LOG_CFG$" \
   "$prefix/calls"
 # Start-up pointed the installed configuration at the module log folder.
-grep -q "\"logPath\": \"$prefix/Workbay/logs/tessel/module_log\"" "$tool/divuvazov/conf/DivuvazovLogCfg.json"
+grep -q "\"logPath\": \"$prefix/$SW_ROOT/logs/tessel/module_log\"" "$tool/$SW_DIVUVAZOV_LOG_CFG"
 
 shown=$(bash "$example/show_results.sh" "$fixtures/results")
 expected='== src/vec_add.json

@@ -15,7 +15,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cmake --install "$build" --prefix "$stage" >/dev/null
 
-output=$(bash "$example/run_example.sh" "$stage")
+output=$(SW_LAYOUT=$build/install_layout.sh bash "$example/run_example.sh" "$stage")
 grep -qx 'Result codes: 0;0;0;0;' <<<"$output" || {
   echo "unexpected result codes:"; echo "$output"; exit 1; }
 

@@ -44,12 +44,11 @@ TEST(ResultReader, RunsThroughTheLauncherAndReadsTheResultsBack)
     const auto exec = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                       fs::perms::others_exec;
     const auto data = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
-    copy_into(SEATSWAP_BIN, install.root() + "tools/seatswap", exec);
-    const std::string divuvazov = install.tool_root() + "/divuvazov";
-    copy_into(REAL_DIVUVAZOV_PATH, divuvazov + "/lib/zadozadavaza.so", data);
-    install.write_file("Workbay/workbayplugins/tessel/divuvazov/conf/DivuvazovLogCfg.json",
+    copy_into(SEATSWAP_BIN, install.root() + sw_layout::kSeatswap, exec);
+    copy_into(REAL_DIVUVAZOV_PATH, install.tool_root() + "/" + sw_layout::kDivuvazovLib, data);
+    install.write_file(mstest::FakeInstall::in_tool(sw_layout::kDivuvazovLogCfg),
                        mstest::FakeInstall::log_cfg_text(install.top()));
-    install.write_file("Workbay/workbayplugins/tessel/config/DefaultLogCfg.json",
+    install.write_file(mstest::FakeInstall::in_tool("config/DefaultLogCfg.json"),
                        mstest::FakeInstall::log_cfg_text(install.top()));
 
     workbaycommon::PathUtil::set_root_dir_path(install.root());
@@ -60,8 +59,9 @@ TEST(ResultReader, RunsThroughTheLauncherAndReadsTheResultsBack)
     const std::string c_source = space + "/scan/x/a.c";
     const std::string cpp_source = space + "/scan/x/a.cpp";
     const std::string text = "int common;\n#ifdef __x86_64__\nint wide_x86;\n#else\nint other;\n#endif\n";
-    install.write_file("Workbay/workspace/" + user + "/tessel/scan/x/a.c", text);
-    install.write_file("Workbay/workspace/" + user + "/tessel/scan/x/a.cpp", text + "int cpp_only;\n");
+    fs::create_directories(fs::path(c_source).parent_path());
+    std::ofstream(c_source) << text;
+    std::ofstream(cpp_source) << text << "int cpp_only;\n";
 
     DivuvazovTask task;
     task.divuvazov_user_path = space + "/tools/scan/divuvazov";

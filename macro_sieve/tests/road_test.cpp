@@ -210,7 +210,7 @@ TEST_F(Road, ARelativeWorkspaceLoadsFromTheCurrentFolderAndFindsTheLogConfigurat
 
 TEST_F(Road, TheOutputFolderIsCreatedBeforeTheLibraryIsLoaded)
 {
-    fs::remove(work_ + "/divuvazov/lib/zadozadavaza.so");
+    fs::remove(work_ + "/" + sw_layout::kDivuvazovLib);
     model::macro::WhiteLists lists;
     tessel::RoadSettings settings{lists, "x86_64"};
     const std::string out = install_.top() + "/made/a/b";

@@ -34,9 +34,9 @@ TEST(StartUp, AFreshTreeGetsItsLogFoldersFilesAndModes)
 {
     FakeInstall install;
     const std::string divuvazov_cfg = install.write_file(
-        "Workbay/workbayplugins/tessel/divuvazov/conf/DivuvazovLogCfg.json", FakeInstall::log_cfg_text("/tmp"));
+        FakeInstall::in_tool(sw_layout::kDivuvazovLogCfg), FakeInstall::log_cfg_text("/tmp"));
     const std::string raw_ops_cfg = install.write_file(
-        "Workbay/workbayplugins/tessel/tools/raw_ops/config/RawOpsLogCfg.json", FakeInstall::log_cfg_text("/tmp"));
+        FakeInstall::in_tool("tools/raw_ops/config/RawOpsLogCfg.json"), FakeInstall::log_cfg_text("/tmp"));
 
     RunResult first = start(install);
     ASSERT_EQ(first.status, 0) << first.err;
@@ -110,7 +110,7 @@ TEST(StartUp, FailuresReportOnStandardErrorAndPrintNothing)
              fs::copy_file(MACRO_SIEVE_BIN, install.top() + "/bin/macro_sieve");
          },
          "Workbay"},
-        {"no log library", [](FakeInstall& install) { fs::remove(install.root() + "tools/log/lib/liblog.so"); },
+        {"no log library", [](FakeInstall& install) { fs::remove(install.root() + sw_layout::kLogLib); },
          "liblog.so"},
         {"a symbolic link in place of a log file",
          [](FakeInstall& install) {
@@ -153,7 +153,7 @@ TEST(StartUp, WhatTheLogLibraryPrintsDoesNotReachStandardOutput)
     FakeInstall::Options options;
     options.liblog = SPY_LIBLOG_PATH;
     FakeInstall install(options);
-    install.write_file("Workbay/workbayplugins/tessel/divuvazov/conf/DivuvazovLogCfg.json", "{not json");
+    install.write_file(FakeInstall::in_tool(sw_layout::kDivuvazovLogCfg), "{not json");
     std::string work = install.add_work_folder(install.top() + "/ws", "scan");
     std::string source = install.write_file("a.c", "");
     nlohmann::json document = {{"a",

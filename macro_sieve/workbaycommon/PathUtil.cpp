@@ -2,6 +2,7 @@
 
 #include "FileOps.h"
 #include "PathText.h"
+#include "RuntimeLogConfig.h"
 
 #include <cerrno>
 #include <limits.h>
@@ -11,10 +12,6 @@
 namespace workbaycommon {
 
 std::string PathUtil::root_;
-
-namespace {
-constexpr std::string_view kRootName = "/Workbay/";
-}
 
 std::string PathUtil::executable_path()
 {
@@ -37,12 +34,12 @@ std::string PathUtil::root_of_folder(std::string_view folder)
     if (text.empty() || text.back() != '/') {
         text += '/';
     }
-    size_t at = text.rfind(kRootName);
+    size_t at = text.rfind(RuntimeLogConfig::ROOT_DIR_NAME);
     if (at == std::string::npos) {
         throw std::runtime_error("The install root is not found: '" + std::string(folder) +
-                                 "' is not inside a \"Workbay\" folder.");
+                                 "' is not inside a \"" + std::string(sw_layout::kRootName) + "\" folder.");
     }
-    return text.substr(0, at + kRootName.size());
+    return text.substr(0, at + RuntimeLogConfig::ROOT_DIR_NAME.size());
 }
 
 void PathUtil::set_root_dir_path(std::string root)
@@ -62,7 +59,7 @@ std::string PathUtil::get_log_root_dir_path()
 
 std::string PathUtil::get_plugins_root_dir()
 {
-    return path_join(root_, "workbayplugins");
+    return path_join(root_, sw_layout::kPluginsDir);
 }
 
 std::string PathUtil::get_workspace_dir_path(std::string_view user)

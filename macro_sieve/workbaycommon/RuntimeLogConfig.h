@@ -2,20 +2,22 @@
 // the install root.
 #pragma once
 
+#include "InstallLayout.h"
+
 #include <array>
 #include <string_view>
 
 namespace workbaycommon {
 
 struct RuntimeLogConfig {
-    static constexpr std::string_view ROOT_DIR_NAME = "/Workbay/";
+    static constexpr std::string_view ROOT_DIR_NAME = sw_layout::kRootMarker;
     static constexpr std::string_view PLUGIN_LOG_PATH_CONFIG_FILE = "config/log/runtime_log/plugin_config.json";
     static constexpr std::string_view COMMON_LOGGER_CONFIG_FILE_PATH = "config/log/runtime_log/log.conf";
     static constexpr std::string_view SHIFTWISE_LOGGER_CONFIG_FILE_PATH =
         "config/log/runtime_log/shiftwise/shiftwise_shiftwise_cfg.json";
     static constexpr std::string_view EXHIBIT_DIR_PATH = "config/log/operation_log";
     static constexpr std::string_view COMMON_LOG_FILE_PATH = "logs/common.log";
-    static constexpr std::string_view LIB_LOG_FILE_PATH = "tools/log/lib/liblog.so";
+    static constexpr std::string_view LIB_LOG_FILE_PATH = sw_layout::kLogLib;
     static constexpr std::string_view COMMON_LOG_CONFIG_FILE_PATH = "config/log/runtime_log/common_cfg.json";
     static constexpr std::string_view LOGGER_PARAM_FILE_PATH = "config/log/runtime_log/log_param.json";
     static constexpr std::string_view RUNTIME_LOG_DIR = "config/log/runtime_log";

@@ -9,8 +9,10 @@
  */
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "InstallLayout.h"
 #include "LogCapture.h"
 #include "MakefileRun.h"
 #include "TestFolder.h"
@@ -37,17 +39,17 @@ protected:
         program_ = folder_.file("opt/lib/bin");
         folder_.make_folder("opt/lib/bin");
         tool_ = folder_.file("tools/cmd");
-        folder_.make_folder("tools/cmd/config");
-        folder_.make_folder("tools/cmd/nhpzwi/qsup");
+        std::filesystem::create_directories(std::filesystem::path(key()).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(iv()).parent_path());
         folder_.make_folder("opt/lib/config/dependency_dictionary");
         dictionary_ = folder_.file("opt/lib/config/dependency_dictionary/make_shell.csv.bz2.cipher");
-        EXPECT_EQ(run_command({"cp", UNSEAL_SO, tool_ + "/config/unseal.so"}).status, 0);
+        EXPECT_EQ(run_command({"cp", UNSEAL_SO, tool_ + "/" + sw_layout::kUnsealLib}).status, 0);
         EXPECT_EQ(run_command({SEAL_BIN, "--new-key", key(), iv()}).status, 0);
     }
     ~Dictionary() override { tessel::DataParse::reset_state(); }
 
-    std::string key() const { return tool_ + "/nhpzwi/qsup/9424674649915.jbp.hwjldg"; }
-    std::string iv() const { return tool_ + "/config/766848.txt"; }
+    std::string key() const { return tool_ + "/" + sw_layout::kUnsealKey; }
+    std::string iv() const { return tool_ + "/" + sw_layout::kUnsealIv; }
 
     void seal(const std::string& rows) const
     {

@@ -15,6 +15,8 @@
 // the folder of the last path call; reset_state() clears it for tests.
 #pragma once
 
+#include "InstallLayout.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,9 +29,9 @@ namespace tessel {
 
 class DataParse {
 public:
-    static constexpr const char* BINARY_FILE = "config/unseal.so";
-    static constexpr const char* ROOT_IV = "config/766848.txt";
-    static constexpr const char* CONFIG_FILE = "nhpzwi/qsup/9424674649915.jbp.hwjldg";
+    static constexpr const char* BINARY_FILE = sw_layout::kUnsealLib;
+    static constexpr const char* ROOT_IV = sw_layout::kUnsealIv;
+    static constexpr const char* CONFIG_FILE = sw_layout::kUnsealKey;
     static constexpr int GCM_IV_LEN = 12;
     static constexpr int CONTENT_SIZE = 1024;
     static constexpr int ENDE_SIZE = 16;

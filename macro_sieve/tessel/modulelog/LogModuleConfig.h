@@ -2,16 +2,18 @@
 // log folder; paths are relative to the tool root folder.
 #pragma once
 
+#include "InstallLayout.h"
+
 #include <array>
 #include <string_view>
 
 namespace tessel::modulelog {
 
 struct LogModuleConfig {
-    static constexpr std::string_view log_lib_file = "tools/log/lib/liblog.so";
+    static constexpr std::string_view log_lib_file = sw_layout::kLogLib;
     static constexpr std::string_view module_log_dir = "module_log";
     static constexpr std::array<std::string_view, 5> log_cfg_list = {
-        "divuvazov/conf/DivuvazovLogCfg.json",
+        sw_layout::kDivuvazovLogCfg,
         "cmake/conf/CmakeLogCfg.json",
         "tools/raw_ops/config/RawOpsLogCfg.json",
         "tools/embed_ops/config/EmbedOpsLogCfg.json",

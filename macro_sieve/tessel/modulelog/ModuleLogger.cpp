@@ -28,7 +28,7 @@ void Logger::config(bool /*console*/)
     const auto& library =
         workbaycommon::LogLibrary::load(path_join(PathUtil::get_root_dir_path(), LogModuleConfig::log_lib_file));
     for (std::string_view entry : LogModuleConfig::log_cfg_list) {
-        std::string cfg_path = path_join({PathUtil::get_plugins_root_dir(), "tessel", entry});
+        std::string cfg_path = path_join({PathUtil::get_root_dir_path(), sw_layout::kToolDir, entry});
         if (workbaycommon::path_exists(cfg_path)) {
             set_cfg_log_path(library, cfg_path, folder);
         }

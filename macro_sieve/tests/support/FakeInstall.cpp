@@ -46,16 +46,16 @@ FakeInstall::FakeInstall(const Options& options)
         throw std::runtime_error("mkdtemp failed");
     }
     top_ = pattern;
-    root_ = top_ + "/Workbay/";
-    driver_ = root_ + "workbayplugins/tessel/cmd/bin/macro_sieve";
+    root_ = top_ + sw_layout::kRootMarker;
+    driver_ = tool_root() + "/" + sw_layout::kMacroSieve;
     try {
         if (options.with_driver) {
             copy_into(MACRO_SIEVE_BIN, driver_);
         }
         if (options.with_liblog) {
-            copy_into(options.liblog, root_ + "tools/log/lib/liblog.so");
+            copy_into(options.liblog, root_ + sw_layout::kLogLib);
         }
-        copy_into(COMMON_CFG_PATH, root_ + "config/log/runtime_log/common_cfg.json");
+        copy_into(COMMON_CFG_PATH, root_ + sw_layout::kRuntimeLogDir + "/common_cfg.json");
     } catch (...) {
         std::error_code ignored;
         fs::remove_all(top_, ignored);
@@ -81,12 +81,18 @@ std::string FakeInstall::log_cfg_text(const std::string& log_path)
     return cfg.dump(4) + "\n";
 }
 
+std::string FakeInstall::in_tool(const std::string& relative)
+{
+    return std::string(sw_layout::kRootName) + "/" + sw_layout::kToolDir + "/" + relative;
+}
+
 std::string FakeInstall::add_work_folder(const std::string& workspace, const std::string& name) const
 {
     std::string folder = workspace + "/tools/" + name;
-    copy_into(SPY_DIVUVAZOV_PATH, folder + "/divuvazov/lib/zadozadavaza.so");
-    fs::create_directories(folder + "/divuvazov/conf");
-    std::ofstream(folder + "/divuvazov/conf/DivuvazovLogCfg.json") << log_cfg_text(folder);
+    copy_into(SPY_DIVUVAZOV_PATH, folder + "/" + sw_layout::kDivuvazovLib);
+    const std::string cfg = folder + "/" + sw_layout::kDivuvazovLogCfg;
+    fs::create_directories(fs::path(cfg).parent_path());
+    std::ofstream(cfg) << log_cfg_text(folder);
     return folder;
 }
 

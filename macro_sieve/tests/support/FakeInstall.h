@@ -3,6 +3,8 @@
 // out work folders with the divuvazov spy and to write parameter files.
 #pragma once
 
+#include "InstallLayout.h"
+
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -25,8 +27,11 @@ public:
     const std::string& top() const { return top_; }
     const std::string& root() const { return root_; }  // ends in "/Workbay/"
     const std::string& driver() const { return driver_; }
-    std::string tool_root() const { return root_ + "workbayplugins/tessel"; }
+    std::string tool_root() const { return root_ + sw_layout::kToolDir; }
     std::string module_log_dir() const { return root_ + "logs/tessel/module_log"; }
+
+    // A path under the tool folder, relative to the top folder (for write_file).
+    static std::string in_tool(const std::string& relative);
 
     // <workspace>/tools/<name>/divuvazov/{lib/zadozadavaza.so,conf/DivuvazovLogCfg.json}
     std::string add_work_folder(const std::string& workspace, const std::string& name) const;

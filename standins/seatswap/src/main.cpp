@@ -11,6 +11,7 @@
 // Exit status when nothing is started: 2 for a wrong command line, 126 when
 // a check refuses, 127 when the start itself fails; the reason goes to
 // standard error.
+#include "InstallLayout.h"
 #include "LaunchOptions.h"
 #include "ProgramCheck.h"
 #include "WorkerSwitch.h"
@@ -34,7 +35,7 @@ constexpr int kNotStarted = 127;
 std::string installed_driver()
 {
     std::string root = workbaycommon::PathUtil::root_of_folder(workbaycommon::PathUtil::executable_folder());
-    return workbaycommon::path_join(root, "workbayplugins/tessel/cmd/bin/macro_sieve");
+    return workbaycommon::path_join({root, sw_layout::kToolDir, sw_layout::kMacroSieve});
 }
 
 }  // namespace

@@ -4,27 +4,31 @@
 # back; a program that is not a copy of the installed one, one that others
 # may write, a caller that may not act as the worker and a wrong command line
 # are refused before anything starts.
-#   seatswap_test.sh SEATSWAP
+#   seatswap_test.sh SEATSWAP LAYOUT
+# LAYOUT is the build's install_layout.sh.
 set -euo pipefail
 built=$1
+. "$2"
 top=$(mktemp -d /tmp/seatswap_test.XXXXXX)
 trap 'rm -rf "$top"' EXIT
 chmod 755 "$top"
-root=$top/Workbay
-install -D -m 755 "$built" "$root/tools/seatswap"
-install -D -m 755 /bin/cat "$root/workbayplugins/tessel/cmd/bin/macro_sieve"
+root=$top/$SW_ROOT
+seatswap=$top/$SW_SEATSWAP
+driver=$top/$SW_TOOL_DIR/$SW_MACRO_SIEVE
+install -D -m 755 "$built" "$seatswap"
+install -D -m 755 /bin/cat "$driver"
 user=$root/workspace/u/tessel/tools/scan/divuvazov
 install -D -m 755 /bin/cat "$user/macro_sieve"
 printf '{"a.c": []}' > "$top/params.json"
 chmod 644 "$top/params.json"
 me=$(id -un)
-launch() { "$root/tools/seatswap" -t\ divuvazov "$@" "-s $top/t,$top/tools" "-k $top/abort_task" "-m $top" ; }
+launch() { "$seatswap" -t\ divuvazov "$@" "-s $top/t,$top/tools" "-k $top/abort_task" "-m $top" ; }
 fail() { echo "FAIL: $*"; exit 1; }
 
 # The copy runs with the parameter file; so does the installed program.
 out=$(launch "-b $user/macro_sieve" "-w $me" "-f $top/params.json")
 [ "$out" = '{"a.c": []}' ] || fail "the copy printed '$out'"
-out=$(launch "-b" "$root/workbayplugins/tessel/cmd/bin/macro_sieve" "-w" "$me" "-f" "$top/params.json" "-c $top")
+out=$(launch "-b" "$driver" "-w" "$me" "-f" "$top/params.json" "-c $top")
 [ "$out" = '{"a.c": []}' ] || fail "the installed program printed '$out'"
 
 # The program's exit status comes back.
@@ -55,15 +59,15 @@ expect_refusal 126 "an unknown worker" launch "-b $user/macro_sieve" "-w no_such
 # A caller that is not root may act only as itself.
 if [ "$(id -u)" = 0 ]; then
   expect_refusal 126 "nobody acting as root" \
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$root/tools/seatswap" "-b $user/macro_sieve" "-w root" \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$seatswap" "-b $user/macro_sieve" "-w root" \
     "-f $top/params.json"
 else
   expect_refusal 126 "a user acting as root" launch "-b $user/macro_sieve" "-w root" "-f $top/params.json"
 fi
 
 # Wrong command lines.
-expect_refusal 2 "no program" "$root/tools/seatswap" "-w $me" "-f $top/params.json"
+expect_refusal 2 "no program" "$seatswap" "-w $me" "-f $top/params.json"
 expect_refusal 2 "an unknown option" launch "-b $user/macro_sieve" "-w $me" "-f $top/params.json" "-x y"
 expect_refusal 2 "a repeated option" launch "-b $user/macro_sieve" "-w $me" "-w $me" "-f $top/params.json"
-expect_refusal 2 "an option without its value" "$root/tools/seatswap" "-b $user/macro_sieve" "-w $me" "-f"
+expect_refusal 2 "an option without its value" "$seatswap" "-b $user/macro_sieve" "-w $me" "-f"
 echo "seatswap: ok"
