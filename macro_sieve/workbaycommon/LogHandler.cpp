@@ -11,7 +11,7 @@ namespace workbaycommon {
 LogHandler::LogHandler(std::string component_name, std::string tag_name)
     : component_name_(std::move(component_name)),
       tag_name_(std::move(tag_name)),
-      so_library_(&LogLibrary::load(path_join(Logger::root_dir_path, RuntimeLogConfig::LIB_LOG_FILE_PATH)))
+      so_library_(&LogLibrary::load_installed(Logger::root_dir_path))
 {
 }
 

@@ -1,28 +1,28 @@
 #include "LogLibrary.h"
 
 #include "DynamicLibrary.h"
+#include "PathText.h"
+#include "RuntimeLogConfig.h"
 #include "StdoutShield.h"
-
-#include <map>
-#include <memory>
 
 namespace workbaycommon {
 
 const LogLibrary& LogLibrary::load(const std::string& path)
 {
-    static std::map<std::string, std::unique_ptr<LogLibrary>> loaded;
-    auto found = loaded.find(path);
-    if (found != loaded.end()) {
-        return *found->second;
-    }
-    void* handle = open_library(path);
-    std::unique_ptr<LogLibrary> library(new LogLibrary());
-    library->path_ = path;
-    bind_function(handle, "LogCreateHandler", library->create_handler_);
-    bind_function(handle, "LogSetCfgPath", library->set_cfg_path_);
-    bind_function(handle, "LogSetCfgLevel", library->set_cfg_level_);
-    bind_function(handle, "LogOutput", library->output_);
-    return *loaded.emplace(path, std::move(library)).first->second;
+    return load_once<LogLibrary>(path, [&path](void* handle) {
+        std::unique_ptr<LogLibrary> library(new LogLibrary());
+        library->path_ = path;
+        bind_function(handle, "LogCreateHandler", library->create_handler_);
+        bind_function(handle, "LogSetCfgPath", library->set_cfg_path_);
+        bind_function(handle, "LogSetCfgLevel", library->set_cfg_level_);
+        bind_function(handle, "LogOutput", library->output_);
+        return library;
+    });
+}
+
+const LogLibrary& LogLibrary::load_installed(const std::string& root)
+{
+    return load(path_join(root, RuntimeLogConfig::LIB_LOG_FILE_PATH));
 }
 
 int LogLibrary::create_handler(const std::string& cfg_path) const

@@ -11,6 +11,8 @@ class LogLibrary {
 public:
     // Loads the library (or finds it loaded); throws with the loader's text.
     static const LogLibrary& load(const std::string& path);
+    // The installed library of the install root `root` (ends in "/Workbay/").
+    static const LogLibrary& load_installed(const std::string& root);
 
     int create_handler(const std::string& cfg_path) const;
     void set_cfg_path(const std::string& cfg_path, const std::string& log_path) const;

@@ -100,7 +100,7 @@ std::vector<std::string> recorded_cfg_paths(const std::string& plugin)
 const LogLibrary& log_library()
 {
     if (Logger::lib_log_so == nullptr) {
-        Logger::lib_log_so = &LogLibrary::load(path_join(Logger::root_dir_path, RuntimeLogConfig::LIB_LOG_FILE_PATH));
+        Logger::lib_log_so = &LogLibrary::load_installed(Logger::root_dir_path);
     }
     return *Logger::lib_log_so;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "InstallLayout.h"
+#include "workbaycommon/RuntimeLogConfig.h"
 
 #include <array>
 #include <string_view>
@@ -10,7 +11,7 @@
 namespace tessel::modulelog {
 
 struct LogModuleConfig {
-    static constexpr std::string_view log_lib_file = sw_layout::kLogLib;
+    static constexpr std::string_view log_lib_file = workbaycommon::RuntimeLogConfig::LIB_LOG_FILE_PATH;
     static constexpr std::string_view module_log_dir = "module_log";
     static constexpr std::array<std::string_view, 5> log_cfg_list = {
         sw_layout::kDivuvazovLogCfg,

@@ -25,8 +25,7 @@ void Logger::set_cfg_log_path(const workbaycommon::LogLibrary& library, const st
 void Logger::config(bool /*console*/)
 {
     const std::string folder = module_log_folder();
-    const auto& library =
-        workbaycommon::LogLibrary::load(path_join(PathUtil::get_root_dir_path(), LogModuleConfig::log_lib_file));
+    const auto& library = workbaycommon::LogLibrary::load_installed(PathUtil::get_root_dir_path());
     for (std::string_view entry : LogModuleConfig::log_cfg_list) {
         std::string cfg_path = path_join({PathUtil::get_root_dir_path(), sw_layout::kToolDir, entry});
         if (workbaycommon::path_exists(cfg_path)) {
