@@ -1,4 +1,5 @@
 # Shared build settings of every deliverable.
+set(SW_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # The install tree: <prefix>/Workbay/... Every relative path of it is named
 # here once; cmake/InstallLayout.h.in and cmake/install_layout.sh.in give the
@@ -97,16 +98,76 @@ endfunction()
 # binds its own symbols to itself and leaves no symbol unresolved.
 function(sw_shared_library target script)
   sw_hidden_code(${target})
-  set_target_properties(${target} PROPERTIES PREFIX "" LINK_DEPENDS ${script})
+  set_target_properties(${target} PROPERTIES PREFIX "" LINK_DEPENDS ${script} SW_VERSION_SCRIPT ${script})
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${script} -Wl,-Bsymbolic -Wl,--no-undefined)
 endfunction()
 
-# sw_gtest(<name> SOURCES ... LIBS ... [NAMED_CASES])
+# Every CTest entry carries one of these labels (ctest -L <label>):
+#   unit         the code in-process, and checks of what the build made
+#   e2e          built programs and libraries run or loaded as shipped
+#   conformance  the preprocessor beside gcc -E over real headers
+#   fuzz         fuzz runs and the replay of their inputs
+set(SW_TEST_LABELS unit e2e conformance fuzz)
+
+# sw_sanitizer_environment(<out-var> [NO_LEAK_CHECK])
+# The environment of a test under the sanitizers: a fault stops the program
+# with a stack trace; NO_LEAK_CHECK leaves out the leak check at exit.
+function(sw_sanitizer_environment out)
+  cmake_parse_arguments(E "NO_LEAK_CHECK" "" "" ${ARGN})
+  set(leaks 1)
+  if(E_NO_LEAK_CHECK)
+    set(leaks 0)
+  endif()
+  set(${out} "ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      PARENT_SCOPE)
+endfunction()
+
+function(_sw_check_label label)
+  if(NOT label IN_LIST SW_TEST_LABELS)
+    message(FATAL_ERROR "test label '${label}' is none of ${SW_TEST_LABELS}")
+  endif()
+endfunction()
+
+# sw_test(<name> LABEL <label> COMMAND ... [NO_LEAK_CHECK] [ENVIRONMENT ...]
+#         [PROPERTIES <property> <value> ...])
+# A CTest entry that runs COMMAND with the sanitizer environment and the
+# extra ENVIRONMENT entries.
+function(sw_test name)
+  cmake_parse_arguments(T "NO_LEAK_CHECK" "LABEL" "COMMAND;ENVIRONMENT;PROPERTIES" ${ARGN})
+  _sw_check_label("${T_LABEL}")
+  set(leak_option)
+  if(T_NO_LEAK_CHECK)
+    set(leak_option NO_LEAK_CHECK)
+  endif()
+  sw_sanitizer_environment(env ${leak_option})
+  list(APPEND env ${T_ENVIRONMENT})
+  add_test(NAME ${name} COMMAND ${T_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}" ${T_PROPERTIES})
+endfunction()
+
+# sw_export_check(<name> <target>)
+# A test that the shared library <target> (made by sw_shared_library)
+# exports exactly the names that its version script lists.
+function(sw_export_check name target)
+  get_target_property(script ${target} SW_VERSION_SCRIPT)
+  if(NOT script)
+    message(FATAL_ERROR "sw_export_check: ${target} has no version script (sw_shared_library)")
+  endif()
+  sw_test(${name} LABEL unit COMMAND sh ${SW_CMAKE_DIR}/check_exports.sh $<TARGET_FILE:${target}> ${script})
+endfunction()
+
+# sw_gtest(<name> SOURCES ... LIBS ... [LABEL <label>] [NAMED_CASES])
+# A GoogleTest program whose every test is a CTest entry with the label
+# (default unit) and the sanitizer environment.
 # NAMED_CASES: every parameterised case is named by its name generator, and
 # CTest shows that name alone, not the printed bytes of the parameter.
 function(sw_gtest name)
-  cmake_parse_arguments(T "NAMED_CASES" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NAMED_CASES" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  _sw_check_label("${T_LABEL}")
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${SW_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
@@ -114,8 +175,9 @@ function(sw_gtest name)
   if(T_NAMED_CASES)
     set(pretty NO_PRETTY_VALUES)
   endif()
+  sw_sanitizer_environment(env)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${pretty}
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}")
 endfunction()
 
 # sw_install_unseal(<folder>)

@@ -1,27 +1,13 @@
 #!/bin/sh
-# What a library preloaded into every program must be:
-#  - it exports exactly the names its version script lists;
+# What a library preloaded into every program must be (that it exports
+# exactly the names of its version script is sw_export_check's test):
 #  - it needs no C++ runtime: no libstdc++ among its dependencies, and no
 #    reference to a C++ runtime symbol;
 #  - it has no static constructors besides its load-time constructor
 #    (compilers name the functions that run them _GLOBAL__sub_I_...).
 set -eu
 lib=$1
-map=$2
 fail=0
-
-expected=$(sed -e 's:/\*.*\*/::' "$map" | awk '
-  /global:/ { on = 1; next }
-  /local:/ { on = 0 }
-  on { gsub(/[ \t;]/, ""); if ($0 != "") print }' | sort)
-actual=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort)
-if [ "$actual" != "$expected" ]; then
-  echo "exported names differ from $map:"
-  printf '%s\n' "$expected" > /tmp/zul_expected.$$
-  printf '%s\n' "$actual" | diff /tmp/zul_expected.$$ - || true
-  rm -f /tmp/zul_expected.$$
-  fail=1
-fi
 
 if readelf -d "$lib" | grep -E 'NEEDED.*(libstdc\+\+|libgcc_s)'; then
   echo "depends on the C++ runtime"
