@@ -17,6 +17,7 @@
 #include "base/DivuvazovConfigShell.h"
 #include "host/HostQueryCache.h"
 #include "host/ScanningSchedulerHasOperators.h"
+#include "FakeGcc.h"
 #include "SchedHarness.h"
 
 namespace {
@@ -80,8 +81,7 @@ void InstallRendezvousGcc(const TempTree& tree, const SchedHarness::FakeHost& ho
 {
     SchedHarness::InstallFakeGcc(tree, host);
     std::string dir = tree.Path("fakehost");
-    std::string script = "#!/bin/sh\n"
-                         "kind=none\n"
+    std::string script = "kind=none\n"
                          "for a in \"$@\"; do\n"
                          "  case \"$a\" in -xc) kind=c;; -xc++) kind=cpp;; -dM) kind=dm;; esac\n"
                          "done\n"
@@ -100,7 +100,7 @@ void InstallRendezvousGcc(const TempTree& tree, const SchedHarness::FakeHost& ho
                          "  sleep 0.01; i=$((i+1))\n"
                          "done\n"
                          "exit 1\n";
-    tree.Write("fakebin/gcc", script);
+    FakeGcc::Write(tree, "fakebin", script);
 }
 
 TEST(HostQueries, ARunAsksAllThreeTogetherAndUsesEachAnswer)
@@ -120,7 +120,7 @@ TEST(HostQueries, ARunAsksAllThreeTogetherAndUsesEachAnswer)
                                     "#include <both.h>\n"
                                     "int g = __GNUC__ + HOST_ONLY_NAME;\n");
     SchedHarness::Run run = SchedHarness::RunSource(source);
-    setenv("PATH", SchedHarness::OriginalPath().c_str(), 1);
+    FakeGcc::RestorePath();
     ASSERT_TRUE(run.Ok());
     // Search order: the C-only folder, then the C++ folders; a folder of
     // both lists once, among the C++ folders.
@@ -134,9 +134,7 @@ std::string InstallLoggingGcc(const TempTree& tree, const SchedHarness::FakeHost
     const std::string real = tree.Path("fakebin/gcc.real");
     std::rename(tree.Path("fakebin/gcc").c_str(), real.c_str());
     const std::string log = tree.Path("calls.log");
-    const std::string wrapper =
-        tree.Write("fakebin/gcc", "#!/bin/sh\necho \"$*\" >> '" + log + "'\nexec '" + real + "' \"$@\"\n");
-    chmod(wrapper.c_str(), 0755);
+    FakeGcc::Write(tree, "fakebin", "echo \"$*\" >> '" + log + "'\nexec '" + real + "' \"$@\"\n");
     return log;
 }
 
@@ -186,19 +184,17 @@ TEST(HostQueries, ABatchAsksTheHostOnceWhileTheCompilerStaysTheSame)
     tree.Write("fakebin/gcc", ReadWholeFile(wrapper) + "# changed\n");
     ASSERT_EQ(RunInBatch(source), 0);
     EXPECT_EQ(Calls(log), 12u);
-    setenv("PATH", SchedHarness::OriginalPath().c_str(), 1);
+    FakeGcc::RestorePath();
 }
 
 TEST(HostQueries, KeyedByTheCompilerOnPath)
 {
     TempTree tree;
-    const std::string first = tree.Write("one/gcc", "#!/bin/sh\necho one\n");
-    const std::string second = tree.Write("two/gcc", "#!/bin/sh\necho two\n");
-    chmod(first.c_str(), 0755);
-    chmod(second.c_str(), 0755);
+    const std::string first = FakeGcc::Write(tree, "one", "echo one\n");
+    FakeGcc::Write(tree, "two", "echo two\n");
     Divuvazov::HostQueryCache::Reset();
     auto ask = [&](const std::string& folder) {
-        setenv("PATH", (folder + ":" + SchedHarness::OriginalPath()).c_str(), 1);
+        FakeGcc::PutFirstOnPath(folder);
         Divuvazov::ShellCommandResult result;
         EXPECT_TRUE(Divuvazov::HostQueryCache::RunOne("gcc", 1024, 10, result));
         return result.output;
@@ -211,7 +207,7 @@ TEST(HostQueries, KeyedByTheCompilerOnPath)
     // Without any gcc on PATH the identity says so.
     setenv("PATH", tree.Path("none").c_str(), 1);
     EXPECT_EQ(Divuvazov::HostQueryCache::HostCompilerIdentity(), "none");
-    setenv("PATH", SchedHarness::OriginalPath().c_str(), 1);
+    FakeGcc::RestorePath();
 
     // A command that timed out or was cut at its cap is not kept.
     Divuvazov::HostQueryCache::Reset();

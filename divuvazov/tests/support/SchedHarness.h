@@ -21,9 +21,12 @@
 #include "input/ScannerHandle.h"
 #include "directives/ScanningScheduler.h"
 #include "record/ArchitectureRecorder.h"
+#include "FakeGcc.h"
 #include "TempTree.h"
 
 namespace SchedHarness {
+
+using FakeGcc::OriginalPath;
 
 // What the fake compiler prints: the folder lines of its C and C++ include
 // listings and the lines of its "-dM" listing, in C and in C++ mode (the C
@@ -42,13 +45,6 @@ inline std::string Join(const std::vector<std::string>& lines)
         text += l + "\n";
     }
     return text;
-}
-
-// PATH as the test program found it (before any fake compiler).
-inline const std::string& OriginalPath()
-{
-    static const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
-    return path;
 }
 
 // A command line that runs with the original PATH, so the real gcc.
@@ -76,8 +72,7 @@ inline void InstallFakeGcc(const TempTree& tree, const FakeHost& host)
     tree.Write("fakehost/dm.txt", Join(host.defines));
     tree.Write("fakehost/dm-cpp.txt", Join(host.cppDefines.empty() ? host.defines : host.cppDefines));
     std::string dir = tree.Path("fakehost");
-    std::string script = "#!/bin/sh\n"
-                         "listing=dm.txt\n"
+    std::string script = "listing=dm.txt\n"
                          "for a in \"$@\"; do\n"
                          "  case \"$a\" in\n"
                          "    -xc) cat '" + dir + "/c.txt' >&2; exit 0;;\n"
@@ -87,10 +82,8 @@ inline void InstallFakeGcc(const TempTree& tree, const FakeHost& host)
                          "  esac\n"
                          "done\n"
                          "exit 1\n";
-    std::string path = tree.Write("fakebin/gcc", script);
-    chmod(path.c_str(), 0755);
-    std::string newPath = tree.Path("fakebin") + ":" + OriginalPath();
-    setenv("PATH", newPath.c_str(), 1);
+    FakeGcc::Write(tree, "fakebin", script);
+    FakeGcc::PutFirstOnPath(tree.Path("fakebin"));
 }
 
 // One run over a source: InitScheduler, Process, Finish as the callers do.

@@ -21,6 +21,7 @@
 #include "directives/CondMacroBlock.h"
 #include "base/DivuvazovConfig.h"
 #include "base/IdentifyInfo.h"
+#include "FakeGcc.h"
 #include "LogCapture.h"
 #include "macro/MacroScanner.h"
 #include "input/ScannerHandle.h"
@@ -55,16 +56,8 @@ inline CondRun RunCondSource(const std::map<std::string, std::string>& files,
     static TempTree bin;
     static bool pathSet = false;
     if (!pathSet) {
-        const std::string gcc = bin.Write("gcc",
-                                          "#!/bin/sh\n"
-                                          "case \"$*\" in\n"
-                                          "  *-v*) printf '#include <...> search starts here:\\nEnd of search list.\\n' >&2 ;;\n"
-                                          "esac\n"
-                                          "exit 0\n");
-        chmod(gcc.c_str(), 0755);
-        const char* old = std::getenv("PATH");
-        std::string path = bin.Root() + ":" + (old != nullptr ? old : "/usr/bin:/bin");
-        setenv("PATH", path.c_str(), 1);
+        FakeGcc::Write(bin, "fakebin", FakeGcc::kBareHost);
+        FakeGcc::PutFirstOnPath(bin.Path("fakebin"));
         pathSet = true;
     }
 
