@@ -13,6 +13,7 @@
 #include "base/DivuvazovLog.h"
 #include "macro/MacroScanner.h"
 #include "directives/ScanningScheduler.h"
+#include "host/HostCompilerAnswers.h"
 #include "record/ArchitectureRecorder.h"
 #include "log/LogHandlerRecorder.h"
 
@@ -44,7 +45,8 @@ int RunCommandLine(int argc, char** argv)
     const std::vector<std::string> definitions(given.begin(), given.end());
     config.SetPreDefineMacros({});
     ArchitectureRecorder recorder;
-    ScanningScheduler scheduler(config);
+    Divuvazov::HostCompilerAnswers host;
+    ScanningScheduler scheduler(config, host);
     scheduler.SetObserver(&recorder);
     DivuvazovSubject::EnterPreDefineMacros(scheduler, definitions);
 

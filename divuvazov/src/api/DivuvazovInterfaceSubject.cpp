@@ -16,7 +16,7 @@
 // The run is the C interface's Process: its lines carry that source name.
 #define IFACE_LOG(level, ...) LogOutput(g_logId, (level), "DivuvazovInterface.cpp", __func__, __LINE__, __VA_ARGS__)
 
-DivuvazovSubject::DivuvazovSubject(int unused) : scheduler(unused)
+DivuvazovSubject::DivuvazovSubject(int /*unused*/) : scheduler(host)
 {
     scheduler.SetObserver(&recorder);
 }

@@ -1,6 +1,7 @@
 /*
  * The object behind the C interface's handle: one scheduler with its macro
- * table, the settings of the run and the two texts that the getters return.
+ * table, the host compiler's answers it is given, the settings of the run
+ * and the two texts that the getters return.
  * A subject serves one source file and runs once.
  */
 #ifndef DIVUVAZOV_DIVUVAZOVINTERFACESUBJECT_H
@@ -11,6 +12,7 @@
 
 #include "base/DivuvazovConfig.h"
 #include "directives/ScanningScheduler.h"
+#include "host/HostCompilerAnswers.h"
 #include "record/ArchitectureRecorder.h"
 
 class DivuvazovSubject {
@@ -46,8 +48,10 @@ public:
     const std::string& BuildMacroList();
 
 private:
-    // The recorder of the run, before the scheduler that reports to it.
+    // The recorder of the run and the host's answers, before the scheduler
+    // that reports to the one and asks the other.
     ArchitectureRecorder recorder;
+    Divuvazov::HostCompilerAnswers host;
     ScanningScheduler scheduler;
     DivuvazovConfig config;
     std::string includeListText;

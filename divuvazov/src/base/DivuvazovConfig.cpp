@@ -4,16 +4,7 @@
 
 #include "base/Divuvazov.h"
 #include "base/DivuvazovConfigShell.h"
-#include "host/HostQueryCache.h"
-
-// The host compiler's include search list, only the folder lines between
-// the two headings of its listing.
-const char* const DivuvazovConfig::C_INCLUDE_QUERY =
-    "gcc -xc -v - -fsyntax-only < /dev/null 2>&1 |                        "
-    "sed -e '/^#include <...>/,/^End of search/{ //!b };d'";
-const char* const DivuvazovConfig::CPP_INCLUDE_QUERY =
-    "gcc -xc++ -v - -fsyntax-only < /dev/null 2>&1 |                        "
-    "sed -e '/^#include <...>/,/^End of search/{ //!b };d'";
+#include "base/HostAnswers.h"
 
 void DivuvazovConfig::GetAbsPath(std::string& out, const std::string& in)
 {
@@ -68,13 +59,12 @@ void DivuvazovConfig::AddCmdOutputPaths(const std::string& output, std::vector<s
     }
 }
 
-bool DivuvazovConfig::AddSysIncludePaths()
+bool DivuvazovConfig::AddSysIncludePaths(Divuvazov::HostAnswers& host)
 {
-    std::vector<Divuvazov::ShellCommandResult> runs;
-    std::vector<bool> started = Divuvazov::HostQueryCache::Run({C_INCLUDE_QUERY, CPP_INCLUDE_QUERY},
-                                                               Divuvazov::SHELL_OUTPUT_CAP,
-                                                               Divuvazov::SHELL_TIMEOUT_SECONDS, runs);
-    return AddSysIncludePaths(runs[0], started[0], runs[1], started[1]);
+    Divuvazov::HostListing c;
+    Divuvazov::HostListing cpp;
+    host.IncludeFolders(c, cpp);
+    return AddSysIncludePaths(c.run, c.started, cpp.run, cpp.started);
 }
 
 bool DivuvazovConfig::AddSysIncludePaths(const Divuvazov::ShellCommandResult& cRun, bool cStarted,

@@ -13,12 +13,12 @@
 
 #include "base/DivuvazovConfigShell.h"
 
+namespace Divuvazov {
+class HostAnswers;
+}
+
 class DivuvazovConfig {
 public:
-    // The host compiler's listings of its default include folders.
-    static const char* const C_INCLUDE_QUERY;
-    static const char* const CPP_INCLUDE_QUERY;
-
     void SetLogCfgFileName(const std::string& name) { logCfgFileName = name; }
     const std::string& GetLogCfgFileName() const { return logCfgFileName; }
 
@@ -50,8 +50,9 @@ public:
     void SetSysIncludePaths(const std::vector<std::string>& paths) { sysIncludePaths = paths; }
     const std::vector<std::string>& GetSysIncludePaths() const { return sysIncludePaths; }
     // Appends the host compiler's default include folders (C-only folders,
-    // then the C++ folders). The result of the C++ query.
-    bool AddSysIncludePaths();
+    // then the C++ folders), as the host answers. The result of the C++
+    // listing.
+    bool AddSysIncludePaths(Divuvazov::HostAnswers& host);
     // The same from the outputs of the two queries, run by the caller;
     // cppStarted is the result.
     bool AddSysIncludePaths(const Divuvazov::ShellCommandResult& cRun, bool cStarted,

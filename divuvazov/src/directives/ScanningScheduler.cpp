@@ -13,7 +13,7 @@
 #include "directives/CondMacroBlock.h"
 #include "base/Divuvazov.h"
 #include "base/DivuvazovConfigShell.h"
-#include "host/HostQueryCache.h"
+#include "base/HostAnswers.h"
 #include "directives/ScanningSchedulerLog.h"
 #include "input/FileInputBuffer.h"
 #include "macro/MacroScanner.h"
@@ -56,9 +56,12 @@ void MarkCloseOnExec(const std::string& path)
 }
 }  // namespace
 
-ScanningScheduler::ScanningScheduler(int /*unused*/) {}
+ScanningScheduler::ScanningScheduler(Divuvazov::HostAnswers& host) : hostAnswers(host) {}
 
-ScanningScheduler::ScanningScheduler(const DivuvazovConfig& config) : preConfig(config) {}
+ScanningScheduler::ScanningScheduler(const DivuvazovConfig& config, Divuvazov::HostAnswers& host)
+    : preConfig(config), hostAnswers(host)
+{
+}
 
 ScanningScheduler::~ScanningScheduler() = default;
 
@@ -73,11 +76,11 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     // same for every run of the process while the compiler stays the same,
     // so a batch of runs pays for them once.
     const bool isCpp = Divuvazov::CheckCppSrcFileName(srcFileName);
-    std::vector<Divuvazov::ShellCommandResult> host;
-    std::vector<bool> hostStarted = Divuvazov::HostQueryCache::Run(
-        {DivuvazovConfig::C_INCLUDE_QUERY, DivuvazovConfig::CPP_INCLUDE_QUERY, HostPredefinedQuery(isCpp)},
-        Divuvazov::SHELL_OUTPUT_CAP, Divuvazov::SHELL_TIMEOUT_SECONDS, host);
-    DisposeIncFilePaths(host[0], hostStarted[0], host[1], hostStarted[1]);
+    Divuvazov::HostListing cFolders;
+    Divuvazov::HostListing cppFolders;
+    Divuvazov::HostListing predefined;
+    hostAnswers.RunListings(isCpp, cFolders, cppFolders, predefined);
+    DisposeIncFilePaths(cFolders.run, cFolders.started, cppFolders.run, cppFolders.started);
     SCHED_INFO("Preprocess file: %s.", srcFileName.c_str());
 
     FileInputBuffer* source = fileTable.SearchSourceFile(srcFileName);
@@ -91,7 +94,7 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     macroTable.AddIdentify("__BASE_FILE__", baseFile);
 
     std::set<std::string> definitions = preConfig.GetPreDefineMacros();
-    GetSysPreDefined(definitions, isCpp, host[2], hostStarted[2]);
+    GetSysPreDefined(definitions, isCpp, predefined.run, predefined.started);
     for (const std::string& text : definitions) {
         if (ParseCmdMacro(text) == -1) {
             return -1;

@@ -32,7 +32,9 @@
  *                interface of the run's observer
  *   search/      the include search
  *   host/        the host compiler's answers: include folders, predefined
- *                macros, the values of the __has_ operators
+ *                macros, the values of the __has_ operators, behind the
+ *                interface base/HostAnswers.h that the entries of a run hand
+ *                to the settings and the scheduler
  *   record/      the architecture recorder: the reported macro uses and
  *                closed blocks, the ".json" result
  *   api/         the C interface, the command line, the subject of one run
@@ -48,8 +50,8 @@
  *   directives/ScanningSchedulerSkip*.cpp     skipping of false groups
  *   directives/MacroScannerDefine*.cpp        define, undef, definition texts
  *   search/ScanningSchedulerIncludeSearch.cpp header search
- *   host/MacroScannerDefineHost.cpp           the host's predefined macros
- *   host/ScanningSchedulerHasOperators.cpp    the __has_ operators' answers
+ *   directives/MacroScannerDefineHost.cpp     the host's predefined macros
+ *   directives/ScanningSchedulerHasOperators.cpp  the __has_ operators' answers
  */
 #ifndef DIVUVAZOV_SCANNINGSCHEDULER_H
 #define DIVUVAZOV_SCANNINGSCHEDULER_H
@@ -76,6 +78,7 @@ class FileInputBuffer;
 class TokenScanner;
 
 namespace Divuvazov {
+class HostAnswers;
 struct ScannerIO;
 struct CondMacroLine;
 }  // namespace Divuvazov
@@ -91,14 +94,16 @@ public:
     static constexpr std::uint32_t MACRO_DONE = 1;
     static constexpr std::uint32_t MACRO_FATAL = 2;
 
-    explicit ScanningScheduler(int unused);
-    explicit ScanningScheduler(const DivuvazovConfig& config);
+    // The host's answers serve every run of the scheduler and outlive it.
+    explicit ScanningScheduler(Divuvazov::HostAnswers& host);
+    ScanningScheduler(const DivuvazovConfig& config, Divuvazov::HostAnswers& host);
     ~ScanningScheduler();
     ScanningScheduler(const ScanningScheduler&) = delete;
     ScanningScheduler& operator=(const ScanningScheduler&) = delete;
 
     void SetPreConfig(const DivuvazovConfig& config) { preConfig = config; }
     const DivuvazovConfig& GetPreConfig() const { return preConfig; }
+    Divuvazov::HostAnswers& GetHostAnswers() const { return hostAnswers; }
 
     // The run: InitScheduler, then Process when it returned 0, then Finish
     // when Process returned 0. Each 0 or -1.
@@ -185,16 +190,11 @@ public:
                           std::vector<std::string>& params, std::string& text);
     static int ProcessMacroCmdString(const std::string& text, std::size_t quotePos, std::set<std::string>& texts);
     static int GetMacroCmdResult(const std::string& text, const std::string& command, std::string& output);
-    static int GetSysPreDefined(std::set<std::string>& texts, bool isCpp);
-    // The same from the output of HostPredefinedQuery(isCpp), run by the
-    // caller.
+    // The host's predefined macros in C, or in C++ for isCpp, as texts.
+    static int GetSysPreDefined(std::set<std::string>& texts, bool isCpp, Divuvazov::HostAnswers& host);
+    // The same from the host's listing, asked by the caller.
     static int GetSysPreDefined(std::set<std::string>& texts, bool isCpp, const Divuvazov::ShellCommandResult& run,
                                 bool started);
-    // The host's listing of its predefined macros: in C mode, or in C++ mode
-    // for a C++ source.
-    static const char* HostPredefinedQuery(bool isCpp);
-    static const char* const HOST_PREDEFINED_QUERY;
-    static const char* const HOST_CXX_PREDEFINED_QUERY;
 
     // ---- Conditional directives (ScanningSchedulerCond*.cpp) ----
     // The rows of the directive table; the block's other members come with
@@ -301,6 +301,7 @@ private:
     void PutCurrentChar();
 
     DivuvazovConfig preConfig;
+    Divuvazov::HostAnswers& hostAnswers;
     FileInputBufferLogger fileTable;
     ScannerHandle scannerHandle;
     ScannerHandle cmdScannerHandle;

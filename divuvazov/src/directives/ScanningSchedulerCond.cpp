@@ -9,7 +9,7 @@
 #include "base/IdentifyInfo.h"
 #include "directives/ScanningScheduler.h"
 #include "directives/ScanningSchedulerCondLog.h"
-#include "host/ScanningSchedulerHasOperators.h"
+#include "directives/ScanningSchedulerHasOperators.h"
 #include "directives/ScanningSchedulerSkipText.h"
 #include "lex/TokenScanner.h"
 

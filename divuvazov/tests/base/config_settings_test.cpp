@@ -115,8 +115,9 @@ TEST(ConfigFolders, HostFoldersFromTheCompilerListing)
     SchedHarness::InstallFakeGcc(tree, host);
 
     DivuvazovConfig config;
+    Divuvazov::HostCompilerAnswers answers;
     config.AddSysIncludePath(tree.Path("both1"));  // given folders stay and come first
-    EXPECT_TRUE(config.AddSysIncludePaths());
+    EXPECT_TRUE(config.AddSysIncludePaths(answers));
     std::vector<std::string> expected = {tree.Path("both1"), tree.Path("c_only"), tree.Path("cpp_only"),
                                          tree.Path("both1"), tree.Path("both2")};
     EXPECT_EQ(config.GetSysIncludePaths(), expected);
@@ -129,7 +130,8 @@ TEST(ConfigFolders, NoCompilerGivesNoHostFolders)
     std::string saved = std::getenv("PATH");
     setenv("PATH", tree.Path("emptybin").c_str(), 1);
     DivuvazovConfig config;
-    config.AddSysIncludePaths();
+    Divuvazov::HostCompilerAnswers answers;
+    config.AddSysIncludePaths(answers);
     setenv("PATH", saved.c_str(), 1);
     EXPECT_TRUE(config.GetSysIncludePaths().empty());
 }

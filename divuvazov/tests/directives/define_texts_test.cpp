@@ -48,7 +48,8 @@ TEST(DefineTexts, FormsOfADefinitionText)
     for (const TextCase& c : TEXT_CASES) {
         SchedHarness::PrepareProcess();
         LogCapture::Clear();
-        ScanningScheduler scheduler{DivuvazovConfig()};
+        Divuvazov::HostCompilerAnswers answers;
+    ScanningScheduler scheduler{DivuvazovConfig(), answers};
         ASSERT_EQ(scheduler.ParseCmdMacro(c.text), c.result) << c.text;
         if (c.error != nullptr) {
             EXPECT_TRUE(LogCapture::Has("ERROR", c.error)) << c.text;
@@ -65,7 +66,8 @@ TEST(DefineTexts, FormsOfADefinitionText)
 TEST(DefineTexts, EncodedReplacementsOfFunctionLikeTexts)
 {
     SchedHarness::PrepareProcess();
-    ScanningScheduler scheduler{DivuvazovConfig()};
+    Divuvazov::HostCompilerAnswers answers;
+    ScanningScheduler scheduler{DivuvazovConfig(), answers};
     ASSERT_EQ(scheduler.ParseCmdMacro("F(a,b)=a+b"), 0);
     ASSERT_EQ(scheduler.ParseCmdMacro("VAL2=  spaced  "), 0);
     std::string text;
@@ -78,7 +80,8 @@ TEST(DefineTexts, EncodedReplacementsOfFunctionLikeTexts)
 TEST(DefineTexts, FirstDefinitionOfANameWins)
 {
     SchedHarness::PrepareProcess();
-    ScanningScheduler scheduler{DivuvazovConfig()};
+    Divuvazov::HostCompilerAnswers answers;
+    ScanningScheduler scheduler{DivuvazovConfig(), answers};
     // Set order: the bare name sorts before NAME=VALUE.
     for (const std::string& t : std::set<std::string>{"N=2", "N"}) {
         ASSERT_EQ(scheduler.ParseCmdMacro(t), 0);
@@ -141,8 +144,9 @@ TEST(DefineHost, PredefinedMacrosOfTheHost)
     };
     host.cppDefines = {"#define __GNUC__ 12", "#define __cplusplus 201703L", "#define __cpp_exceptions 199711L"};
     SchedHarness::InstallFakeGcc(tree, host);
+    Divuvazov::HostCompilerAnswers answers;
     std::set<std::string> texts = {"__GNUC__=4"};
-    ASSERT_EQ(ScanningScheduler::GetSysPreDefined(texts, false), 0);
+    ASSERT_EQ(ScanningScheduler::GetSysPreDefined(texts, false, answers), 0);
     std::set<std::string> expected = {
         "__GNUC__=4",
         "__GNUC__=12",
@@ -168,7 +172,7 @@ TEST(DefineHost, PredefinedMacrosOfTheHost)
 
     // A C++ source has the host's C++-mode listing, its __cplusplus too.
     std::set<std::string> cpp;
-    ASSERT_EQ(ScanningScheduler::GetSysPreDefined(cpp, true), 0);
+    ASSERT_EQ(ScanningScheduler::GetSysPreDefined(cpp, true, answers), 0);
     EXPECT_EQ(cpp, (std::set<std::string>{"__GNUC__=12", "__cplusplus=201703L", "__cpp_exceptions=199711L"}));
 
     // A C++ listing without __cplusplus still leaves C++ sources with one.
@@ -176,7 +180,7 @@ TEST(DefineHost, PredefinedMacrosOfTheHost)
     SchedHarness::InstallFakeGcc(tree, host);
     Divuvazov::HostQueryCache::Reset();
     std::set<std::string> bare;
-    ASSERT_EQ(ScanningScheduler::GetSysPreDefined(bare, true), 0);
+    ASSERT_EQ(ScanningScheduler::GetSysPreDefined(bare, true, answers), 0);
     EXPECT_EQ(bare.count("__cplusplus=199711L"), 1u);
 }
 

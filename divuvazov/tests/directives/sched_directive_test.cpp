@@ -159,7 +159,8 @@ TEST(SchedRun, EmptyAndMissingSourcesFailInit)
     SchedHarness::InstallFakeGcc(tree, {});
     SchedHarness::PrepareProcess();
     LogCapture::Clear();
-    ScanningScheduler empty{DivuvazovConfig()};
+    Divuvazov::HostCompilerAnswers answers;
+    ScanningScheduler empty{DivuvazovConfig(), answers};
     std::string none;
     EXPECT_EQ(empty.InitScheduler(none), -1);
     EXPECT_TRUE(LogCapture::Has("INFO", "Preprocess file is empty!"));

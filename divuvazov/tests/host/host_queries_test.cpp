@@ -16,7 +16,7 @@
 
 #include "base/DivuvazovConfigShell.h"
 #include "host/HostQueryCache.h"
-#include "host/ScanningSchedulerHasOperators.h"
+#include "host/HostCompilerAnswers.h"
 #include "FakeGcc.h"
 #include "SchedHarness.h"
 
@@ -150,7 +150,8 @@ int RunInBatch(const std::string& source)
 {
     DivuvazovConfig config;
     config.SetSrcFileName(source);
-    ScanningScheduler scheduler(config);
+    Divuvazov::HostCompilerAnswers answers;
+    ScanningScheduler scheduler(config, answers);
     std::string name = source;
     if (scheduler.InitScheduler(name) != 0 || scheduler.Process() != 0) {
         return -1;
@@ -223,16 +224,16 @@ TEST(HostQueries, KeyedByTheCompilerOnPath)
 TEST(HostQueries, HasOperandsThatReachTheHost)
 {
     using Divuvazov::HasOperatorKind;
-    EXPECT_EQ(ScanningSchedulerHasOperators::HostQuery(HasOperatorKind::BUILTIN, "__builtin_expect", false),
+    EXPECT_EQ(Divuvazov::HostCompilerAnswers::HostQuery(HasOperatorKind::BUILTIN, "__builtin_expect", false),
               "printf '%s\\n' '__has_builtin(__builtin_expect)' | gcc -E -P -x c - 2>/dev/null");
-    EXPECT_EQ(ScanningSchedulerHasOperators::HostQuery(HasOperatorKind::CPP_ATTRIBUTE, "gnu::unused", true),
+    EXPECT_EQ(Divuvazov::HostCompilerAnswers::HostQuery(HasOperatorKind::CPP_ATTRIBUTE, "gnu::unused", true),
               "printf '%s\\n' '__has_cpp_attribute(gnu::unused)' | gcc -E -P -x c++ - 2>/dev/null");
     for (const char* bad : {"", "a b", "x;y", "a'b", "a::b::c", "1x", "a:b", "::a", "a::", "$(id)"}) {
-        EXPECT_EQ(ScanningSchedulerHasOperators::HostQuery(HasOperatorKind::ATTRIBUTE, bad, false), "") << bad;
+        EXPECT_EQ(Divuvazov::HostCompilerAnswers::HostQuery(HasOperatorKind::ATTRIBUTE, bad, false), "") << bad;
     }
-    EXPECT_EQ(ScanningSchedulerHasOperators::HostQuery(HasOperatorKind::INCLUDE, "stdio", false), "");
-    EXPECT_EQ(ScanningSchedulerHasOperators::ParseHostAnswer("\n201907\n"), 201907);
-    EXPECT_EQ(ScanningSchedulerHasOperators::ParseHostAnswer(""), 0);
+    EXPECT_EQ(Divuvazov::HostCompilerAnswers::HostQuery(HasOperatorKind::INCLUDE, "stdio", false), "");
+    EXPECT_EQ(Divuvazov::HostCompilerAnswers::ParseHostAnswer("\n201907\n"), 201907);
+    EXPECT_EQ(Divuvazov::HostCompilerAnswers::ParseHostAnswer(""), 0);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ std::string Squeeze(const std::string& text, bool dropMarkers)
 std::string DefinitionsHeader(bool isCpp)
 {
     std::set<std::string> texts;
-    EXPECT_EQ(ScanningScheduler::GetSysPreDefined(texts, isCpp), 0);
+    Divuvazov::HostCompilerAnswers answers;
+    EXPECT_EQ(ScanningScheduler::GetSysPreDefined(texts, isCpp, answers), 0);
     std::string header;
     std::set<std::string> seen;
     for (const std::string& t : texts) {

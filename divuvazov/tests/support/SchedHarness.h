@@ -15,6 +15,7 @@
 
 #include "base/ChTypeLogger.h"
 #include "base/DivuvazovConfig.h"
+#include "host/HostCompilerAnswers.h"
 #include "host/HostQueryCache.h"
 #include "LogCapture.h"
 #include "macro/MacroScanner.h"
@@ -90,6 +91,8 @@ inline void InstallFakeGcc(const TempTree& tree, const FakeHost& host)
 struct Run {
     // The recorder that the scheduler reports to, as the library installs it.
     std::unique_ptr<ArchitectureRecorder> recorder;
+    // The host's answers, as the library hands them to the scheduler.
+    std::unique_ptr<Divuvazov::HostCompilerAnswers> host;
     std::unique_ptr<ScanningScheduler> scheduler;
     int initResult = -1;
     int processResult = -1;
@@ -133,7 +136,8 @@ inline Run RunConfig(const DivuvazovConfig& config, bool keep = false, BeforeRun
     LogCapture::Clear();
     Run run;
     run.recorder = std::make_unique<ArchitectureRecorder>();
-    run.scheduler = std::make_unique<ScanningScheduler>(config);
+    run.host = std::make_unique<Divuvazov::HostCompilerAnswers>();
+    run.scheduler = std::make_unique<ScanningScheduler>(config, *run.host);
     run.scheduler->SetObserver(run.recorder.get());
     if (before != nullptr) {
         before(*run.scheduler);

@@ -26,6 +26,7 @@
 #include "macro/MacroScanner.h"
 #include "input/ScannerHandle.h"
 #include "directives/ScanningScheduler.h"
+#include "host/HostCompilerAnswers.h"
 #include "record/ArchitectureRecorder.h"
 #include "TempTree.h"
 
@@ -79,7 +80,8 @@ inline CondRun RunCondSource(const std::map<std::string, std::string>& files,
     config.AddProjIncludePath(tree.Root());
     {
         ArchitectureRecorder recorder;
-        ScanningScheduler scheduler(config);
+        Divuvazov::HostCompilerAnswers host;
+        ScanningScheduler scheduler(config, host);
         scheduler.SetObserver(observer != nullptr ? observer : &recorder);
         for (const auto& [name, bits] : whiteList) {
             Divuvazov::IdentifyInfo info;

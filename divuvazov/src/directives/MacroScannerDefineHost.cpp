@@ -1,7 +1,7 @@
 /*
  * Definition texts from outside the source: back-quoted shell commands
  * inside a definition text, whose output is put in their place, and the
- * host compiler's predefined macros.
+ * host compiler's predefined macros read from its listing.
  */
 #include <set>
 #include <string>
@@ -11,11 +11,8 @@
 
 #include "base/DivuvazovConfigShell.h"
 #include "macro/HasOperator.h"
-#include "host/HostQueryCache.h"
+#include "base/HostAnswers.h"
 #include "directives/ScanningSchedulerLog.h"
-
-const char* const ScanningScheduler::HOST_PREDEFINED_QUERY = "gcc -E -dM -</dev/null";
-const char* const ScanningScheduler::HOST_CXX_PREDEFINED_QUERY = "gcc -x c++ -dM -E -</dev/null";
 
 namespace {
 // The __has_ operators that conditions test (__has_include(<x.h>)) are
@@ -113,17 +110,11 @@ int ScanningScheduler::GetMacroCmdResult(const std::string& text, const std::str
     return 0;
 }
 
-const char* ScanningScheduler::HostPredefinedQuery(bool isCpp)
+int ScanningScheduler::GetSysPreDefined(std::set<std::string>& texts, bool isCpp, Divuvazov::HostAnswers& host)
 {
-    return isCpp ? HOST_CXX_PREDEFINED_QUERY : HOST_PREDEFINED_QUERY;
-}
-
-int ScanningScheduler::GetSysPreDefined(std::set<std::string>& texts, bool isCpp)
-{
-    Divuvazov::ShellCommandResult run;
-    bool started = Divuvazov::HostQueryCache::RunOne(HostPredefinedQuery(isCpp), Divuvazov::SHELL_OUTPUT_CAP,
-                                                     Divuvazov::SHELL_TIMEOUT_SECONDS, run);
-    return GetSysPreDefined(texts, isCpp, run, started);
+    Divuvazov::HostListing listing;
+    host.PredefinedMacros(isCpp, listing);
+    return GetSysPreDefined(texts, isCpp, listing.run, listing.started);
 }
 
 int ScanningScheduler::GetSysPreDefined(std::set<std::string>& texts, bool isCpp,
