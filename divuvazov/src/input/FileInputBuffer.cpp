@@ -24,21 +24,37 @@ private:
 };
 }  // namespace
 
+const FileInputBuffer::Bytes& FileInputBuffer::EmptyBytes()
+{
+    static const Bytes empty = std::make_shared<const std::vector<unsigned char>>();
+    return empty;
+}
+
+void FileInputBuffer::SetOriginData(const std::vector<unsigned char>& data)
+{
+    originData = std::make_shared<const std::vector<unsigned char>>(data);
+}
+
+void FileInputBuffer::SetOriginBytes(Bytes bytes)
+{
+    originData = bytes != nullptr ? std::move(bytes) : EmptyBytes();
+}
+
 void FileInputBuffer::GetOriginData(std::vector<unsigned char>& out) const
 {
-    out.insert(out.end(), originData.begin(), originData.end());
+    out.insert(out.end(), originData->begin(), originData->end());
 }
 
 void FileInputBuffer::GetOriginData(std::queue<unsigned char>& out) const
 {
-    for (unsigned char c : originData) {
+    for (unsigned char c : *originData) {
         out.push(c);
     }
 }
 
 void FileInputBuffer::GetOriginData(std::deque<unsigned char>& out) const
 {
-    out.insert(out.end(), originData.begin(), originData.end());
+    out.insert(out.end(), originData->begin(), originData->end());
 }
 
 bool FileInputBuffer::IsRead() const
@@ -82,12 +98,16 @@ bool FileInputBuffer::ReadFileData()
     // start of a file, is no text of it (as with gcc).
     const std::size_t skip =
         bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-    originData.insert(originData.end(), bytes.begin() + static_cast<std::ptrdiff_t>(skip), bytes.end());
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(skip));
+    if (!originData->empty()) {
+        bytes.insert(bytes.begin(), originData->begin(), originData->end());
+    }
+    originData = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
     fileInputBufferStatus = Divuvazov::FILE_READ;
     return true;
 }
 
 void FileInputBuffer::ClearFileBuffer()
 {
-    std::vector<unsigned char>().swap(originData);
+    originData = EmptyBytes();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <queue>
 #include <string>
 #include <vector>
@@ -35,7 +36,12 @@ public:
     void SetFileInputBufferStatus(std::uint32_t status) { fileInputBufferStatus = status; }
     std::uint32_t GetFileInputBufferStatus() const { return fileInputBufferStatus; }
 
-    void SetOriginData(const std::vector<unsigned char>& data) { originData = data; }
+    void SetOriginData(const std::vector<unsigned char>& data);
+    // The bytes themselves, shared with the input layers that read them
+    // (never null; empty before the file is read).
+    using Bytes = std::shared_ptr<const std::vector<unsigned char>>;
+    const Bytes& OriginBytes() const { return originData; }
+    void SetOriginBytes(Bytes bytes);
     // Append the data to the given container.
     void GetOriginData(std::vector<unsigned char>& out) const;
     void GetOriginData(std::queue<unsigned char>& out) const;
@@ -52,7 +58,9 @@ private:
     std::string fileName;
     std::string includeSentry;
     std::uint32_t fileInputBufferStatus = Divuvazov::FILE_NOT_READ;
-    std::vector<unsigned char> originData;
+    Bytes originData = EmptyBytes();
+
+    static const Bytes& EmptyBytes();
 };
 
 #endif /* DIVUVAZOV_FILEINPUTBUFFER_H */

@@ -145,9 +145,7 @@ FileInputBuffer* FileInputBufferLogger::GetActualFile(const std::string& canonic
         return actual;
     }
     actual->SetIncludeSentry(builtBuffer->GetIncludeSentry());
-    std::vector<unsigned char> data;
-    builtBuffer->GetOriginData(data);
-    actual->SetOriginData(data);
+    actual->SetOriginBytes(builtBuffer->OriginBytes());
     actual->SetFileInputBufferStatus(builtBuffer->GetFileInputBufferStatus());
     return actual;
 }

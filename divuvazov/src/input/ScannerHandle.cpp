@@ -69,35 +69,7 @@ ScannerInputBuffer* ScannerHandle::CurrentLayer() const
     return top == nullptr ? nullptr : top->GetCurInputBuffer().get();
 }
 
-unsigned char ScannerHandle::InputBufferQworkFront() const
-{
-    if (!IsFileHandle()) {
-        return TextBufferFront();
-    }
-    ScannerInputBufferStack* top = TopLevel();
-    return top == nullptr ? 0 : top->GetCurTopChr();
-}
-
-bool ScannerHandle::InputBufferQworkEmpty() const
-{
-    if (!IsFileHandle()) {
-        return textBuffer.empty();
-    }
-    ScannerInputBufferStack* top = TopLevel();
-    return top == nullptr || top->GetCurInputBuffer() == nullptr || top->GetCurTopChr() == 0;
-}
-
-void ScannerHandle::TakeQworkFront(ScannerInputBufferStack& level, ScannerInputBuffer& layer)
-{
-    unsigned char c = layer.QworkFront();
-    level.SetCurTopChr(c);
-    layer.QworkPopFront();
-    if (outputBuffer != nullptr) {
-        outputBuffer->Put(c);
-    }
-}
-
-void ScannerHandle::InputBufferQworkPopFront()
+void ScannerHandle::InputBufferQworkPopFrontSlow()
 {
     if (!IsFileHandle()) {
         TextBufferPopFront();
@@ -105,11 +77,6 @@ void ScannerHandle::InputBufferQworkPopFront()
     }
     ScannerInputBufferStack* top = TopLevel();
     if (top == nullptr || top->GetCurInputBuffer() == nullptr) {
-        return;
-    }
-    ScannerInputBuffer& layer = *top->GetCurInputBuffer();
-    if (!layer.QworkEmpty()) {
-        TakeQworkFront(*top, layer);
         return;
     }
     InputBufferPopFrontWithUpdatingQwork();
@@ -290,7 +257,7 @@ int ScannerHandle::FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBuf
     return 0;
 }
 
-int ScannerHandle::PushPredefinedMacro(Divuvazov::IdentifyInfo& info)
+int ScannerHandle::PushPredefinedMacro(const Divuvazov::IdentifyInfo& info)
 {
     const FileInputBufferLocation& loc =
         curFileBuffer != nullptr ? curFileBuffer->GetFileInputBufferLoction() : lastLoc;

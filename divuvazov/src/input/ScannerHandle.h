@@ -31,9 +31,10 @@
 #include "input/ScannerInputBuffer.h"
 #include "input/ScannerInputBufferStack.h"
 
+#include "input/ScannerOutputBuffer.h"
+
 class CmdArgsParser;
 class FileInputBuffer;
-class ScannerOutputBuffer;
 
 namespace Divuvazov {
 enum ScannerHandleType : std::uint32_t {
@@ -52,9 +53,35 @@ public:
     ScannerHandle(Divuvazov::ScannerHandleType type, const CmdArgsParser* parser);
 
     // Reading.
-    unsigned char InputBufferQworkFront() const;
-    bool InputBufferQworkEmpty() const;
-    void InputBufferQworkPopFront();
+    unsigned char InputBufferQworkFront() const
+    {
+        if (!IsFileHandle()) {
+            return TextBufferFront();
+        }
+        const ScannerInputBufferStack* top = TopLevel();
+        return top == nullptr ? 0 : top->GetCurTopChr();
+    }
+    bool InputBufferQworkEmpty() const
+    {
+        if (!IsFileHandle()) {
+            return textBuffer.empty();
+        }
+        const ScannerInputBufferStack* top = TopLevel();
+        return top == nullptr || top->GetCurInputBuffer() == nullptr || top->GetCurTopChr() == 0;
+    }
+    void InputBufferQworkPopFront()
+    {
+        // The common case: the current layer has the next byte.
+        if (IsFileHandle()) {
+            ScannerInputBufferStack* top = TopLevel();
+            ScannerInputBuffer* layer = top == nullptr ? nullptr : top->GetCurInputBuffer().get();
+            if (layer != nullptr && !layer->QworkEmpty()) {
+                TakeQworkFront(*top, *layer);
+                return;
+            }
+        }
+        InputBufferQworkPopFrontSlow();
+    }
     // Drops up to count waiting bytes, without echo; the current character stays.
     void InputBufferQworkPopFront(unsigned int count);
     void InputBufferPopFrontWithUpdatingQwork();
@@ -72,7 +99,7 @@ public:
     bool IsReadingFileLine() const;
     int FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,
                             std::shared_ptr<FileInputBufferSmartLocNode> node);
-    int PushPredefinedMacro(Divuvazov::IdentifyInfo& info);
+    int PushPredefinedMacro(const Divuvazov::IdentifyInfo& info);
 
     // Levels and state.
     void Init();
@@ -154,7 +181,17 @@ private:
     ScannerInputBufferStack* TopLevel() const { return levels.empty() ? nullptr : levels.front().get(); }
     ScannerInputBuffer* CurrentLayer() const;
     // Makes the front byte of the current layer current and echoes it.
-    void TakeQworkFront(ScannerInputBufferStack& level, ScannerInputBuffer& layer);
+    void TakeQworkFront(ScannerInputBufferStack& level, ScannerInputBuffer& layer)
+    {
+        const unsigned char c = layer.QworkFront();
+        level.SetCurTopChr(c);
+        layer.QworkPopFront();
+        if (outputBuffer != nullptr) {
+            outputBuffer->Put(c);
+        }
+    }
+    // InputBufferQworkPopFront past the end of the current layer's queue.
+    void InputBufferQworkPopFrontSlow();
 
     std::list<LevelPtr> levels;
     const CmdArgsParser* argsParser = nullptr;

@@ -1,6 +1,7 @@
 #include "input/ScannerInputBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
@@ -30,58 +31,70 @@ Iterator SpliceBackslash(Iterator begin, Iterator end)
 
 }  // namespace
 
-void ScannerInputBuffer::QworkPopFront()
+void ScannerInputBuffer::CompactWork()
 {
-    if (!qwork.empty()) {
-        qwork.pop_front();
+    if (workPos == work.size()) {
+        work.clear();
+        workPos = 0;
+    } else if (workPos > 4096 && workPos * 2 > work.size()) {
+        work.erase(0, workPos);
+        workPos = 0;
     }
 }
 
 void ScannerInputBuffer::QworkPopFront(unsigned int count)
 {
-    auto n = std::min<std::size_t>(count, qwork.size());
-    qwork.erase(qwork.begin(), qwork.begin() + static_cast<std::ptrdiff_t>(n));
+    workPos += std::min<std::size_t>(count, work.size() - workPos);
+}
+
+void ScannerInputBuffer::QworkPush(const char* text, std::size_t size)
+{
+    CompactWork();
+    work.append(text, size);
 }
 
 void ScannerInputBuffer::QworkPush(const std::string& text)
 {
-    qwork.insert(qwork.end(), text.begin(), text.end());
+    QworkPush(text.data(), text.size());
 }
 
 void ScannerInputBuffer::QworkPush(const std::vector<unsigned char>& text)
 {
-    qwork.insert(qwork.end(), text.begin(), text.end());
+    QworkPush(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 void ScannerInputBuffer::QworkPush(unsigned char c)
 {
-    qwork.push_back(c);
+    CompactWork();
+    work.push_back(static_cast<char>(c));
 }
 
 void ScannerInputBuffer::QworkMoveTo(std::vector<unsigned char>& out)
 {
-    out.insert(out.end(), qwork.begin(), qwork.end());
-    qwork.clear();
+    out.insert(out.end(), work.begin() + static_cast<std::ptrdiff_t>(workPos), work.end());
+    work.clear();
+    workPos = 0;
 }
 
 void ScannerInputBuffer::ReadLine()
 {
-    if (remanent.empty()) {
+    if (RemanentEmpty()) {
         return;
     }
     location.IncLineNum();
     location.SetSlashLineNum(location.GetOriRecordLineNum());
 
-    auto lineFeed = std::find(remanent.begin(), remanent.end(), '\n');
-    if (lineFeed == remanent.begin()) {
-        qwork.push_back('\n');
-        remanent.pop_front();
+    const unsigned char* begin = source->data() + sourcePos;
+    const unsigned char* end = source->data() + source->size();
+    const auto* lineFeed = static_cast<const unsigned char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+    if (lineFeed == begin) {
+        QworkPush('\n');
+        ++sourcePos;
         return;
     }
-    bool slow = lineFeed == remanent.end();
+    bool slow = lineFeed == nullptr;
     if (!slow) {
-        slow = SpliceBackslash(remanent.begin(), lineFeed) != lineFeed ||
-               std::any_of(remanent.begin(), lineFeed, [](unsigned char c) {
+        slow = SpliceBackslash(begin, lineFeed) != lineFeed || std::any_of(begin, lineFeed, [](unsigned char c) {
                    return c == Divuvazov::EXPANSION_SEPARATOR || c == Divuvazov::PLACEHOLDER;
                });
     }
@@ -89,22 +102,24 @@ void ScannerInputBuffer::ReadLine()
         ReadLineWithMacroPlaceHolder();
         return;
     }
-    ReadRestOfLine(static_cast<unsigned int>(lineFeed - remanent.begin() + 1));
+    ReadRestOfLine(static_cast<unsigned int>(lineFeed - begin + 1));
 }
 
 void ScannerInputBuffer::ReadRestOfLine(unsigned int count)
 {
-    auto n = static_cast<std::ptrdiff_t>(std::min<std::size_t>(count, remanent.size()));
-    qwork.insert(qwork.end(), remanent.begin(), remanent.begin() + n);
-    remanent.erase(remanent.begin(), remanent.begin() + n);
+    if (source == nullptr) {
+        return;
+    }
+    const std::size_t n = std::min<std::size_t>(count, source->size() - sourcePos);
+    QworkPush(reinterpret_cast<const char*>(source->data() + sourcePos), n);
+    sourcePos += n;
 }
 
 void ScannerInputBuffer::ReadLineWithMacroPlaceHolder()
 {
     std::vector<unsigned char> line;
-    while (!remanent.empty()) {
-        unsigned char c = remanent.front();
-        remanent.pop_front();
+    while (!RemanentEmpty()) {
+        unsigned char c = (*source)[sourcePos++];
         if (c == '\n') {
             auto backslash = SpliceBackslash(line.begin(), line.end());
             if (backslash == line.end()) {
@@ -136,7 +151,7 @@ void ScannerInputBuffer::ReadLineWithMacroPlaceHolder()
     if (line.empty() || line.back() != '\n') {
         line.push_back('\n');
     }
-    qwork.insert(qwork.end(), line.begin(), line.end());
+    QworkPush(line);
 }
 
 void ScannerInputBuffer::FileInputBufferAdd(FileInputBuffer* file, Divuvazov::FileBufferStatusType status,
@@ -151,12 +166,23 @@ void ScannerInputBuffer::FileInputBufferAdd(FileInputBuffer* file, Divuvazov::Fi
     location.SetFileBuffer(file);
     location.SetFirstPrint(true);
 
+    // The layer reads the file table's bytes in place; only a file whose
+    // last line lacks its line feed gets a copy with one.
+    std::shared_ptr<const std::vector<unsigned char>> bytes;
     if (file != nullptr) {
-        file->GetOriginData(remanent);
+        bytes = file->OriginBytes();
     }
-    if (remanent.empty() || remanent.back() != '\n') {
-        remanent.push_back('\n');
+    if (bytes == nullptr || bytes->empty() || bytes->back() != '\n') {
+        auto completed = std::make_shared<std::vector<unsigned char>>();
+        if (bytes != nullptr) {
+            completed->reserve(bytes->size() + 1);
+            completed->assign(bytes->begin(), bytes->end());
+        }
+        completed->push_back('\n');
+        bytes = std::move(completed);
     }
+    source = std::move(bytes);
+    sourcePos = 0;
     bufferType = Divuvazov::SCANNER_FILE_BUFFER;
     filePathIdx = pathIdx;
     bufferMask &= ~Divuvazov::BUFFER_MACRO_EXPANDED;

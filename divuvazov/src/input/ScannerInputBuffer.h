@@ -3,15 +3,16 @@
  * of the rest of the input (an expansion, a built-in's value, a character
  * handed back).
  *
- * A file layer keeps the part of the file not yet cut into lines in its
- * remainder queue and the rest of the current logical line in its work
- * queue; a text layer keeps its unread text in the work queue.
+ * A file layer reads the file's bytes where the file table holds them (a
+ * shared view and the offset of the part not yet cut into lines) and keeps
+ * the rest of the current logical line in its work queue; a text layer
+ * keeps its unread text in the work queue. The work queue is a string and
+ * the offset of its front: taking a byte only moves the offset.
  */
 #ifndef DIVUVAZOV_SCANNERINPUTBUFFER_H
 #define DIVUVAZOV_SCANNERINPUTBUFFER_H
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,19 +37,30 @@ constexpr std::uint64_t BUFFER_TOKENS_SCANNED = 0x2;  // the file has text no in
 class ScannerInputBuffer {
 public:
     // Work queue.
-    bool QworkEmpty() const { return qwork.empty(); }
-    unsigned char QworkFront() const { return qwork.empty() ? 0 : qwork.front(); }
-    void QworkPopFront();
+    bool QworkEmpty() const { return workPos == work.size(); }
+    unsigned char QworkFront() const { return QworkEmpty() ? 0 : static_cast<unsigned char>(work[workPos]); }
+    // The byte after the front one, or 0.
+    unsigned char QworkSecond() const
+    {
+        return work.size() - workPos >= 2 ? static_cast<unsigned char>(work[workPos + 1]) : 0;
+    }
+    void QworkPopFront()
+    {
+        if (workPos < work.size()) {
+            ++workPos;
+        }
+    }
     void QworkPopFront(unsigned int count);  // drops up to count bytes
     void QworkPush(const std::string& text);
     void QworkPush(const std::vector<unsigned char>& text);
+    void QworkPush(const char* text, std::size_t size);
     void QworkPush(unsigned char c);
-    std::uint64_t GetQworkSize() const { return qwork.size(); }
+    std::uint64_t GetQworkSize() const { return work.size() - workPos; }
     // Moves the whole work queue to the end of out.
     void QworkMoveTo(std::vector<unsigned char>& out);
 
     // Remainder queue and line cutting.
-    bool RemanentEmpty() const { return remanent.empty(); }
+    bool RemanentEmpty() const { return source == nullptr || sourcePos >= source->size(); }
     // Cuts the next logical line off the remainder into the work queue,
     // advancing the location's counters.
     void ReadLine();
@@ -94,8 +106,14 @@ private:
     std::shared_ptr<FileInputBufferSmartLocNode> includeTraceNode;
     std::uint32_t bufferType = Divuvazov::SCANNER_TEXT_BUFFER;
     FileInputBufferLocation location;
-    std::deque<unsigned char> qwork;
-    std::deque<unsigned char> remanent;
+    // Makes room at the end of the work queue: forgets the bytes already
+    // taken.
+    void CompactWork();
+
+    std::string work;
+    std::size_t workPos = 0;
+    std::shared_ptr<const std::vector<unsigned char>> source;  // the file's bytes
+    std::size_t sourcePos = 0;
     std::string includeSentry;
     int filePathIdx = 0;
     std::uint32_t ifStackIdx = 0;

@@ -49,19 +49,13 @@ void ScannerOutputBuffer::PopBack()
     }
 }
 
-void ScannerOutputBuffer::Put(unsigned char c)
+void ScannerOutputBuffer::FlushLines()
 {
-    if (c == Divuvazov::PLACEHOLDER || offCount != 0) {
-        return;
-    }
-    if (!cache.empty() && cache.back() == '\n') {
-        PutDump();
-        // Every line feed written counts, also those that text put as a
-        // whole brought into the line.
-        lineNum += static_cast<std::uint32_t>(std::count(cache.begin(), cache.end(), '\n'));
-        ClearCache();
-    }
-    cache.push_back(c);
+    PutDump();
+    // Every line feed written counts, also those that text put as a whole
+    // brought into the line.
+    lineNum += static_cast<std::uint32_t>(std::count(cache.begin(), cache.end(), '\n'));
+    ClearCache();
 }
 
 void ScannerOutputBuffer::Put(const std::vector<unsigned char>& bytes)

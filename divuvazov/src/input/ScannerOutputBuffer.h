@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DivuvazovMarkers.h"
 #include "input/FileInputBufferLocation.h"
 
 class ScannerHandle;
@@ -52,7 +53,16 @@ public:
     void SetCache(std::vector<unsigned char> bytes) { cache = std::move(bytes); }
     // Drops the last cached byte (while output is on).
     void PopBack();
-    void Put(unsigned char c);
+    void Put(unsigned char c)
+    {
+        if (c == Divuvazov::PLACEHOLDER || offCount != 0) {
+            return;
+        }
+        if (!cache.empty() && cache.back() == '\n') {
+            FlushLines();
+        }
+        cache.push_back(c);
+    }
     // The first byte as Put(c), the others appended unexamined.
     void Put(const std::vector<unsigned char>& bytes);
     // Writes the cached line(s) with the markers and gap filling before them.
@@ -88,6 +98,9 @@ private:
             out.setstate(std::ios::badbit);
         }
     }
+
+    // Writes the cached lines, counts their line feeds and empties the cache.
+    void FlushLines();
 
     std::uint32_t offCount = 0;
     std::uint32_t lineNum = 1;

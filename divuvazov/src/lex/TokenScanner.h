@@ -249,12 +249,15 @@ private:
     int ParsePrefixedLiteral(EchoHold& hold, bool expand, bool afterNumber);
     int ParseIdentifierRest(EchoHold& hold, bool expand, bool startedInExpansion);
     int WritePlainIdentifier(EchoHold& hold);
-    int ParseDynamicBuiltin(EchoHold& hold, Divuvazov::IdentifyInfo& info);
+    int ParseDynamicBuiltin(EchoHold& hold, const Divuvazov::IdentifyInfo& info);
     // Looks for the "(" of a call after a function-like macro's name: 0 with
     // the token set when there is none, CALL_FOUND, or -1.
     int ParseTokenFunc(EchoHold& hold);
     // Expansion in place (TokenScannerExpand.cpp).
-    int ParseMacroCall(const Divuvazov::IdentifyInfo& info);
+    // Reads the arguments of a call of the table entry *info. A directive
+    // among them may define or undefine the macro: before the first one
+    // runs, the definition is copied into kept and info points there.
+    int ParseMacroCall(const Divuvazov::IdentifyInfo*& info, Divuvazov::IdentifyInfo& kept);
     int ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::IdentifyInfo& info);
     void RecordMacroUse(const std::string& name, const std::set<std::string>& related);
 

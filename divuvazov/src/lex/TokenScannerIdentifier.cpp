@@ -146,25 +146,25 @@ int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedI
     if (startedInExpansion && !InputEmpty() && handle->IsExpanded()) {
         return WritePlainIdentifier(hold);
     }
-    Divuvazov::IdentifyInfo info;
-    const bool found = io->macroTable != nullptr && io->macroTable->GetIdentify(identifier, info);
-    if (!found || (info.typeMask & Divuvazov::IDENTIFY_DEFINED) == 0 || (flags & FLAG_LITERAL_IDENTIFIER) != 0 ||
-        (info.typeMask & (Divuvazov::IDENTIFY_EXPANDING | Divuvazov::IDENTIFY_HAS_OPERATOR)) != 0) {
+    const Divuvazov::IdentifyInfo* info = io->macroTable != nullptr ? io->macroTable->FindIdentify(identifier) : nullptr;
+    if (info == nullptr || (info->typeMask & Divuvazov::IDENTIFY_DEFINED) == 0 || (flags & FLAG_LITERAL_IDENTIFIER) != 0 ||
+        (info->typeMask & (Divuvazov::IDENTIFY_EXPANDING | Divuvazov::IDENTIFY_HAS_OPERATOR)) != 0) {
         return WritePlainIdentifier(hold);
     }
-    if ((info.typeMask & Divuvazov::IDENTIFY_DYNAMIC_BITS) != 0) {
-        return ParseDynamicBuiltin(hold, info);
+    if ((info->typeMask & Divuvazov::IDENTIFY_DYNAMIC_BITS) != 0) {
+        return ParseDynamicBuiltin(hold, *info);
     }
-    if ((info.typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0) {
+    Divuvazov::IdentifyInfo kept;
+    if ((info->typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0) {
         const int rc = ParseTokenFunc(hold);
         if (rc != CALL_FOUND) {
             return rc;
         }
-        if (ParseMacroCall(info) != 0) {
+        if (ParseMacroCall(info, kept) != 0) {
             return STEP_ERROR;
         }
     }
-    return ParseTokenMacroExpand(hold, info);
+    return ParseTokenMacroExpand(hold, *info);
 }
 
 int TokenScanner::WritePlainIdentifier(EchoHold& hold)
@@ -176,7 +176,7 @@ int TokenScanner::WritePlainIdentifier(EchoHold& hold)
     return STEP_DONE;
 }
 
-int TokenScanner::ParseDynamicBuiltin(EchoHold& hold, Divuvazov::IdentifyInfo& info)
+int TokenScanner::ParseDynamicBuiltin(EchoHold& hold, const Divuvazov::IdentifyInfo& info)
 {
     ScannerHandle* handle = io->scannerHandle;
     handle->UnGetUchar();

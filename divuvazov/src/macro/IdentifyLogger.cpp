@@ -31,6 +31,58 @@ IdentifyInfo BuiltinInfo(std::uint32_t typeMask, std::string text = {}, std::vec
 
 }  // namespace
 
+IdentifyLogger::IdentifyLogger(const IdentifyLogger& other)
+    : identifies(other.identifies), lookupObserver(other.lookupObserver)
+{
+    RebuildIndex();
+}
+
+IdentifyLogger& IdentifyLogger::operator=(const IdentifyLogger& other)
+{
+    if (this != &other) {
+        identifies = other.identifies;
+        lookupObserver = other.lookupObserver;
+        RebuildIndex();
+    }
+    return *this;
+}
+
+void IdentifyLogger::RebuildIndex()
+{
+    index.clear();
+    index.reserve(identifies.size());
+    for (auto& node : identifies) {
+        index.emplace(node.first, &node);
+    }
+}
+
+IdentifyLogger::IdentifyMap::value_type* IdentifyLogger::FindNode(std::string_view name) const
+{
+    auto it = index.find(name);
+    return it == index.end() ? nullptr : it->second;
+}
+
+IdentifyInfo* IdentifyLogger::Find(std::string_view name) const
+{
+    IdentifyMap::value_type* node = FindNode(name);
+    return node == nullptr ? nullptr : &node->second;
+}
+
+IdentifyInfo& IdentifyLogger::Insert(const std::string& name, const IdentifyInfo& info)
+{
+    auto [it, added] = identifies.emplace(name, info);
+    if (added) {
+        index.emplace(it->first, &*it);
+    }
+    return it->second;
+}
+
+IdentifyInfo& IdentifyLogger::FindOrEnter(const std::string& name)
+{
+    IdentifyInfo* entry = Find(name);
+    return entry != nullptr ? *entry : Insert(name, IdentifyInfo());
+}
+
 void IdentifyLogger::init()
 {
     using namespace Divuvazov;
@@ -79,13 +131,13 @@ bool IdentifyLogger::AddIdentify(const std::string& name, const IdentifyInfo& in
     if (name.empty()) {
         return false;
     }
-    auto it = identifies.find(name);
-    if (it == identifies.end()) {
-        identifies.emplace(name, info);
+    IdentifyInfo* found = Find(name);
+    if (found == nullptr) {
+        Insert(name, info);
         return true;
     }
 
-    IdentifyInfo& entry = it->second;
+    IdentifyInfo& entry = *found;
     if ((entry.typeMask & IDENTIFY_DEFINED) == 0) {
         if ((info.typeMask & IDENTIFY_DEFINED) != 0) {
             // A known name becomes a macro. Bits such as predefined stay, but
@@ -111,111 +163,118 @@ bool IdentifyLogger::AddIdentify(const std::string& name, const IdentifyInfo& in
 
 void IdentifyLogger::UndefIndentify(const std::string& name)
 {
-    auto it = identifies.find(name);
-    if (it == identifies.end()) {
+    auto* entry = Find(name);
+    if (entry == nullptr) {
         return;
     }
-    IdentifyInfo& entry = it->second;
-    entry.typeMask &= ~Divuvazov::IDENTIFY_DEFINITION_BITS;
-    entry.platformType = 0;
-    entry.macroArgs.clear();
-    entry.substitutionText.clear();
+    entry->typeMask &= ~Divuvazov::IDENTIFY_DEFINITION_BITS;
+    entry->platformType = 0;
+    entry->macroArgs.clear();
+    entry->substitutionText.clear();
 }
 
 bool IdentifyLogger::IsIdentifyExist(const std::string& name) const
 {
-    return identifies.find(name) != identifies.end();
+    return Find(name) != nullptr;
 }
 
 bool IdentifyLogger::IsMacroDefined(const std::string& name) const
 {
-    auto it = identifies.find(name);
-    return it != identifies.end() && (it->second.typeMask & Divuvazov::IDENTIFY_DEFINED) != 0;
+    const IdentifyInfo* entry = Find(name);
+    return entry != nullptr && (entry->typeMask & Divuvazov::IDENTIFY_DEFINED) != 0;
 }
 
 bool IdentifyLogger::GetIdentify(const std::string& name, IdentifyInfo& info)
 {
-    auto it = identifies.find(name);
-    if (it == identifies.end()) {
+    const IdentifyInfo* entry = FindIdentify(name);
+    if (entry == nullptr) {
         info.platformType = 0;
         return false;
     }
-    const IdentifyInfo& entry = it->second;
-    if (lookupObserver != nullptr) {
-        lookupObserver->MacroLookedUp(name, entry);
-    }
-    info = entry;
+    info = *entry;
     return true;
+}
+
+const IdentifyInfo* IdentifyLogger::FindIdentify(std::string_view name)
+{
+    IdentifyMap::value_type* node = FindNode(name);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    if (lookupObserver != nullptr) {
+        lookupObserver->MacroLookedUp(node->first, node->second);
+    }
+    return &node->second;
 }
 
 bool IdentifyLogger::GetIdentifyTypeMask(const std::string& name, std::uint32_t& typeMask) const
 {
-    auto it = identifies.find(name);
-    if (it == identifies.end()) {
+    auto* entry = Find(name);
+    if (entry == nullptr) {
         return false;
     }
-    typeMask = it->second.typeMask;
+    typeMask = entry->typeMask;
     return true;
 }
 
 bool IdentifyLogger::SetIdentifyTypeMask(const std::string& name, std::uint32_t typeMask)
 {
-    auto it = identifies.find(name);
-    if (it == identifies.end()) {
+    auto* entry = Find(name);
+    if (entry == nullptr) {
         return false;
     }
-    it->second.typeMask = typeMask;
+    entry->typeMask = typeMask;
     return true;
 }
 
 bool IdentifyLogger::GetMacroArchAttr(const std::string& name, std::uint32_t& platformType) const
 {
-    auto it = identifies.find(name);
-    if (it == identifies.end()) {
+    auto* entry = Find(name);
+    if (entry == nullptr) {
         platformType = 0;
         return false;
     }
-    platformType = it->second.platformType;
+    platformType = entry->platformType;
     return true;
 }
 
 bool IdentifyLogger::GetMacSubstitutionText(const std::string& name, std::string& text) const
 {
-    auto it = identifies.find(name);
-    if (it == identifies.end()) {
+    auto* entry = Find(name);
+    if (entry == nullptr) {
         return false;
     }
-    text = it->second.substitutionText;
+    text = entry->substitutionText;
     return true;
 }
 
 bool IdentifyLogger::SetMacSubstitutionText(const std::string& name, const std::string& text)
 {
-    auto it = identifies.find(name);
-    if (it == identifies.end()) {
+    auto* entry = Find(name);
+    if (entry == nullptr) {
         return false;
     }
-    it->second.substitutionText = text;
+    entry->substitutionText = text;
     return true;
 }
 
 bool IdentifyLogger::GetMacroArgs(const std::string& name, std::vector<std::string>& args) const
 {
-    auto it = identifies.find(name);
-    if (it == identifies.end()) {
+    auto* entry = Find(name);
+    if (entry == nullptr) {
         return false;
     }
-    args = it->second.macroArgs;
+    args = entry->macroArgs;
     return true;
 }
 
 bool IdentifyLogger::SetMacroArgs(const std::string& name, const std::vector<std::string>& args)
 {
-    auto it = identifies.find(name);
-    if (it == identifies.end()) {
+    auto* entry = Find(name);
+    if (entry == nullptr) {
         return false;
     }
-    it->second.macroArgs = args;
+    entry->macroArgs = args;
     return true;
 }
 
@@ -225,7 +284,7 @@ void IdentifyLogger::AddMacroPlatformType(const std::string& name, std::uint32_t
         return;  // an empty name is never entered
     }
     // A missing name is entered with empty text, no parameters, mask 0.
-    identifies[name].platformType |= platformType;
+    FindOrEnter(name).platformType |= platformType;
 }
 
 void IdentifyLogger::GetMacroPlatformTypeFromRelatedMacro(const std::set<std::string>& names, std::uint32_t& platform)
@@ -234,6 +293,6 @@ void IdentifyLogger::GetMacroPlatformTypeFromRelatedMacro(const std::set<std::st
         if (name.empty()) {
             continue;
         }
-        platform |= identifies[name].platformType;
+        platform |= FindOrEnter(name).platformType;
     }
 }

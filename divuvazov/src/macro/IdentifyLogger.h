@@ -6,7 +6,9 @@
  * (MacroLookupObserver.h).
  *
  * Entries are never erased: #undef only empties them, so a name once known
- * stays known for the rest of the run.
+ * stays known for the rest of the run, and a pointer to an entry stays
+ * valid as long as the table. Names are looked up through a hash index over
+ * the ordered map.
  */
 #ifndef DIVUVAZOV_IDENTIFYLOGGER_H
 #define DIVUVAZOV_IDENTIFYLOGGER_H
@@ -15,6 +17,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/IdentifyInfo.h"
@@ -25,6 +29,10 @@ public:
     // Ordered byte-wise: a shorter name comes before every longer name that
     // starts with it.
     using IdentifyMap = std::map<std::string, Divuvazov::IdentifyInfo>;
+
+    IdentifyLogger() = default;
+    IdentifyLogger(const IdentifyLogger& other);
+    IdentifyLogger& operator=(const IdentifyLogger& other);
 
     // Enters the built-in macros (__FILE__, __LINE__, __COUNTER__,
     // __TIMESTAMP__, __DATE__, __TIME__, _Pragma). Names already defined
@@ -50,6 +58,9 @@ public:
     // Copies the entry into info and reports the hit to the lookup
     // observer. On a miss only info.platformType is touched: it becomes 0.
     bool GetIdentify(const std::string& name, Divuvazov::IdentifyInfo& info);
+    // The same without the copy: the entry itself (it changes when the
+    // name is defined or undefined again), or nullptr.
+    const Divuvazov::IdentifyInfo* FindIdentify(std::string_view name);
 
     bool GetIdentifyTypeMask(const std::string& name, std::uint32_t& typeMask) const;
     bool SetIdentifyTypeMask(const std::string& name, std::uint32_t typeMask);
@@ -75,8 +86,17 @@ public:
     Divuvazov::MacroLookupObserver* GetLookupObserver() const { return lookupObserver; }
 
 private:
+    IdentifyMap::value_type* FindNode(std::string_view name) const;
+    Divuvazov::IdentifyInfo* Find(std::string_view name) const;
+    Divuvazov::IdentifyInfo& Insert(const std::string& name, const Divuvazov::IdentifyInfo& info);
+    // A missing name is entered with empty text, no parameters, mask 0.
+    Divuvazov::IdentifyInfo& FindOrEnter(const std::string& name);
+    void RebuildIndex();
+
     IdentifyMap identifies;
     Divuvazov::MacroLookupObserver* lookupObserver = nullptr;
+    // Keys are the map's own names; values its entries.
+    std::unordered_map<std::string_view, IdentifyMap::value_type*> index;
 };
 
 #endif /* DIVUVAZOV_IDENTIFYLOGGER_H */

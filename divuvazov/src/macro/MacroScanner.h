@@ -26,12 +26,12 @@
  * reads it to its end, never beyond.
  *
  * The three lookup tables (expMap, scanArgFuncMap, expandTextFuncMap) are
- * process-wide; InitexpMap and InitScanArgFuncMap refill them before every
- * run. Expansions nest at most MAX_EXPAND_DEPTH deep.
+ * constant arrays indexed by the byte. Expansions nest at most MAX_EXPAND_DEPTH deep.
  */
 #ifndef DIVUVAZOV_MACROSCANNER_H
 #define DIVUVAZOV_MACROSCANNER_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -203,10 +203,13 @@ public:
                                    const Divuvazov::ExpandTextConstContent& content, Divuvazov::ExpandTextFlags& flags,
                                    const std::vector<std::string>& args, std::size_t& pos, std::string& output);
 
-    static std::map<unsigned char, MacroExpandIndex> expMap;
-    static std::map<unsigned char, ScanArgFunc> scanArgFuncMap;
-    static std::map<unsigned char, ExpandTextFunc> expandTextFuncMap;
+    // Indexed by the byte; a handler entry is empty where the byte has none.
+    static const std::array<MacroExpandIndex, 256> expMap;
+    static const std::array<ScanArgFunc, 256> scanArgFuncMap;
+    static const std::array<ExpandTextFunc, 256> expandTextFuncMap;
 
+    // Fills the character-class table the engine reads (ChTypeLogger); the
+    // engine's own tables are constant.
     static void InitexpMap();
     static void InitScanArgFuncMap();
 

@@ -76,10 +76,6 @@ int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::Macr
                                     std::vector<std::string>& args, std::string& scratch,
                                     Divuvazov::ArgumentDirectives* directives)
 {
-    if (scanArgFuncMap.empty()) {
-        InitexpMap();
-        InitScanArgFuncMap();
-    }
     scratch.clear();
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     ScanArgState state(scratch);
@@ -140,12 +136,12 @@ int MacroScanner::MacroScanArg(ScannerHandle* handle, ScanArgState& state)
 
 int MacroScanner::ContextScanArg(ScannerHandle* handle, ScanArgState& state, unsigned char c)
 {
-    auto row = scanArgFuncMap.find(c);
-    if (row == scanArgFuncMap.end()) {
+    const ScanArgFunc handler = scanArgFuncMap[c];
+    if (handler == nullptr) {
         MacroScanArgDefault(handle, state, c);
         return SCAN_ARG_CONSUMED;
     }
-    int rc = row->second(handle, state, c);
+    int rc = handler(handle, state, c);
     if (rc == SCAN_ARG_ORDINARY) {
         MacroScanArgDefault(handle, state, c);
     }

@@ -173,7 +173,6 @@ void CopyNumberRest(ScannerHandle* handle, std::string& output)
 // level.
 struct InvocationWork {
     std::string name;
-    Divuvazov::IdentifyInfo info;
     std::vector<std::string> args;
     std::string substituted;
     std::string result;
@@ -238,14 +237,15 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
     if (inExpandedText && !AtTextEnd(handle) && handle->IsExpanded()) {
         return 0;
     }
-    auto work = std::make_unique<InvocationWork>();
-    work->name = output.substr(nameStart);
-    const std::string& name = work->name;
-    Divuvazov::IdentifyInfo& info = work->info;
-    if (!table->GetIdentify(name, info)) {
+    const std::string_view word(output.data() + nameStart, output.size() - nameStart);
+    // The entry stays as it is while this text is read: no directive runs
+    // among the arguments of a call in a text under expansion.
+    const Divuvazov::IdentifyInfo* entry = table->FindIdentify(word);
+    if (entry == nullptr) {
         return 0;
     }
-    related.insert(name);
+    const Divuvazov::IdentifyInfo& info = *entry;
+    related.emplace(word);
     // A __has_ operator is read by the evaluator, never expanded.
     if ((info.typeMask & Divuvazov::IDENTIFY_DEFINED) == 0 || (info.typeMask & Divuvazov::IDENTIFY_HAS_OPERATOR) != 0) {
         return 0;
@@ -267,6 +267,9 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
         }
         return 0;
     }
+    auto work = std::make_unique<InvocationWork>();
+    work->name.assign(word);
+    const std::string& name = work->name;
     int found = MacroScanner::MacroFunction(handle, info, name, output, work->args, openTail, table);
     if (found == MacroScanner::INVOCATION_LEFT_OPEN) {
         // Its arguments go on in the text around this one: the caller reads
@@ -284,7 +287,7 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
     if (IsFile(handle)) {
         handle->UnGetUchar();
     }
-    if (MacroScanner::MacroExpandText(handle, table, name, work->args, work->substituted) != 0) {
+    if (MacroScanner::MacroExpandText(handle, table, info, work->args, work->substituted) != 0) {
         return -1;
     }
     {
@@ -385,18 +388,11 @@ int ExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& 
         DIVUVAZOV_ERROR("macro expansion nested too deep for the stack, at %d levels", g_expandDepth);
         return -1;
     }
-    if (MacroScanner::expMap.empty()) {
-        MacroScanner::InitexpMap();
-    }
     HandleScope scope(handle, input);
     DefinedOperand defined = DefinedOperand::None;
     for (;;) {
         const unsigned char c = Front(handle);
-        auto row = MacroScanner::expMap.find(c);
-        MacroScanner::MacroExpandIndex index = row == MacroScanner::expMap.end() ? MacroScanner::EXPAND_ORDINARY : row->second;
-        if (c == 0) {
-            index = MacroScanner::EXPAND_TEXT_END;
-        }
+        const MacroScanner::MacroExpandIndex index = MacroScanner::expMap[c];
         if (defined != DefinedOperand::None && index != MacroScanner::EXPAND_IDENTIFIER) {
             if (c == '(' && defined == DefinedOperand::Next) {
                 defined = DefinedOperand::InParen;

@@ -23,9 +23,8 @@ unsigned char At(const std::string& text, std::size_t pos)
 int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& name,
                                   const std::vector<std::string>& args, std::string& output)
 {
-    // On the heap: substitutions nest as deep as argument pre-expansions.
-    auto info = std::make_unique<Divuvazov::IdentifyInfo>();
-    if (!table->GetIdentify(name, *info)) {
+    const Divuvazov::IdentifyInfo* info = table->FindIdentify(name);
+    if (info == nullptr) {
         DIVUVAZOV_ERROR("%s not found from IdentifyLogger", name.c_str());
         return -1;
     }
@@ -35,9 +34,6 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
 int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const Divuvazov::IdentifyInfo& info,
                                   const std::vector<std::string>& args, std::string& output)
 {
-    if (expandTextFuncMap.empty()) {
-        InitScanArgFuncMap();
-    }
     struct Work {
         Divuvazov::ExpandTextConstContent content;
         std::string arg;
@@ -63,8 +59,8 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
         ++pos;
         while (pos < length) {
             content.curByte = At(content.text, pos);
-            auto row = expandTextFuncMap.find(content.curByte);
-            ExpandTextFunc handler = row == expandTextFuncMap.end() ? DealExpandTextDefault : row->second;
+            const ExpandTextFunc own = expandTextFuncMap[content.curByte];
+            const ExpandTextFunc handler = own != nullptr ? own : DealExpandTextDefault;
             int rc = handler(handle, table, content, flags, args, pos, output);
             if (rc == EXPAND_TEXT_DISPATCH) {
                 continue;

@@ -1,61 +1,84 @@
 /*
  * The expansion engine's lookup tables and its small text helpers. The
- * tables are process-wide and refilled before every run; a run only reads
- * them.
+ * tables are constant 256-entry arrays indexed by the byte; an empty handler
+ * entry means the byte has no handler of its own.
  */
+#include <array>
+
 #include "base/ChTypeLogger.h"
 #include "base/DivuvazovMarkers.h"
 #include "macro/MacroScanner.h"
 
-std::map<unsigned char, MacroScanner::MacroExpandIndex> MacroScanner::expMap;
-std::map<unsigned char, MacroScanner::ScanArgFunc> MacroScanner::scanArgFuncMap;
-std::map<unsigned char, MacroScanner::ExpandTextFunc> MacroScanner::expandTextFuncMap;
+namespace {
+
+constexpr bool IsAsciiIdentifierStart(unsigned char b)
+{
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_';
+}
+
+constexpr std::array<MacroScanner::MacroExpandIndex, 256> MakeExpandClasses()
+{
+    std::array<MacroScanner::MacroExpandIndex, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        auto b = static_cast<unsigned char>(c);
+        MacroScanner::MacroExpandIndex index = MacroScanner::EXPAND_ORDINARY;
+        if (b == '"') {
+            index = MacroScanner::EXPAND_DOUBLE_QUOTE;
+        } else if (b == '\'') {
+            index = MacroScanner::EXPAND_SINGLE_QUOTE;
+        } else if (b == Divuvazov::NO_EXPAND_MARKER) {
+            index = MacroScanner::EXPAND_NO_EXPAND_MARKER;
+        } else if (b == 0) {
+            index = MacroScanner::EXPAND_TEXT_END;
+        } else if (b == '.') {
+            index = MacroScanner::EXPAND_DOT;
+        } else if (b >= '0' && b <= '9') {
+            index = MacroScanner::EXPAND_DIGIT;
+        } else if (IsAsciiIdentifierStart(b)) {
+            index = MacroScanner::EXPAND_IDENTIFIER;
+        }
+        table[c] = index;
+    }
+    return table;
+}
+
+constexpr std::array<MacroScanner::ScanArgFunc, 256> MakeScanArgHandlers()
+{
+    std::array<MacroScanner::ScanArgFunc, 256> table{};
+    table['('] = MacroScanner::DealLeftBrackkets;
+    table[')'] = MacroScanner::DealRightBrackets;
+    table[','] = MacroScanner::DealScanArgDot;
+    for (unsigned char c : {' ', '\t', '\r', '\n', '\v', '\f'}) {
+        table[c] = MacroScanner::DealScanArgSpace;
+    }
+    table['"'] = MacroScanner::DealScanArgDoubleQuotes;
+    table['\''] = MacroScanner::DealScanArgApoStrophe;
+    table['/'] = MacroScanner::DealScanArgComment;
+    table['*'] = MacroScanner::DealScanArgComment;
+    return table;
+}
+
+constexpr std::array<MacroScanner::ExpandTextFunc, 256> MakeExpandTextHandlers()
+{
+    std::array<MacroScanner::ExpandTextFunc, 256> table{};
+    table[Divuvazov::PARAMETER_ESCAPE] = MacroScanner::DealExpandTextStart;
+    table[Divuvazov::STRINGIZE_MARK] = MacroScanner::DealExpandTextStr;
+    table[Divuvazov::PASTE_MARK] = MacroScanner::DealExpandTextConcat;
+    return table;
+}
+
+}  // namespace
+
+const std::array<MacroScanner::MacroExpandIndex, 256> MacroScanner::expMap = MakeExpandClasses();
+const std::array<MacroScanner::ScanArgFunc, 256> MacroScanner::scanArgFuncMap = MakeScanArgHandlers();
+const std::array<MacroScanner::ExpandTextFunc, 256> MacroScanner::expandTextFuncMap = MakeExpandTextHandlers();
 
 void MacroScanner::InitexpMap()
 {
     ChTypeLogger::Init();
-    expMap.clear();
-    for (int c = 0; c < 256; ++c) {
-        auto b = static_cast<unsigned char>(c);
-        MacroExpandIndex index = EXPAND_ORDINARY;
-        if (b == '"') {
-            index = EXPAND_DOUBLE_QUOTE;
-        } else if (b == '\'') {
-            index = EXPAND_SINGLE_QUOTE;
-        } else if (b == Divuvazov::NO_EXPAND_MARKER) {
-            index = EXPAND_NO_EXPAND_MARKER;
-        } else if (b == 0) {
-            index = EXPAND_TEXT_END;
-        } else if (b == '.') {
-            index = EXPAND_DOT;
-        } else if (b >= '0' && b <= '9') {
-            index = EXPAND_DIGIT;
-        } else if (ChTypeLogger::IsIdentifyStart(b)) {
-            index = EXPAND_IDENTIFIER;
-        }
-        expMap[b] = index;
-    }
 }
 
-void MacroScanner::InitScanArgFuncMap()
-{
-    scanArgFuncMap.clear();
-    scanArgFuncMap['('] = DealLeftBrackkets;
-    scanArgFuncMap[')'] = DealRightBrackets;
-    scanArgFuncMap[','] = DealScanArgDot;
-    for (unsigned char c : {' ', '\t', '\r', '\n', '\v', '\f'}) {
-        scanArgFuncMap[c] = DealScanArgSpace;
-    }
-    scanArgFuncMap['"'] = DealScanArgDoubleQuotes;
-    scanArgFuncMap['\''] = DealScanArgApoStrophe;
-    scanArgFuncMap['/'] = DealScanArgComment;
-    scanArgFuncMap['*'] = DealScanArgComment;
-
-    expandTextFuncMap.clear();
-    expandTextFuncMap[Divuvazov::PARAMETER_ESCAPE] = DealExpandTextStart;
-    expandTextFuncMap[Divuvazov::STRINGIZE_MARK] = DealExpandTextStr;
-    expandTextFuncMap[Divuvazov::PASTE_MARK] = DealExpandTextConcat;
-}
+void MacroScanner::InitScanArgFuncMap() {}
 
 bool MacroScanner::IsWhite(unsigned char c)
 {

@@ -45,6 +45,30 @@ private:
     bool held = false;
 };
 
+// Hands directive lines among a call's arguments on, first copying the
+// definition the call started with: the directive may change the entry.
+class DefinitionKeeper : public Divuvazov::ArgumentDirectives {
+public:
+    DefinitionKeeper(Divuvazov::ArgumentDirectives* inner, const Divuvazov::IdentifyInfo*& info,
+                     Divuvazov::IdentifyInfo& kept)
+        : inner(inner), info(info), kept(kept)
+    {
+    }
+    int RunDirective() override
+    {
+        if (info != &kept) {
+            kept = *info;
+            info = &kept;
+        }
+        return inner->RunDirective();
+    }
+
+private:
+    Divuvazov::ArgumentDirectives* inner;
+    const Divuvazov::IdentifyInfo*& info;
+    Divuvazov::IdentifyInfo& kept;
+};
+
 }  // namespace
 
 TokenScanner::CallState TokenScanner::SaveCallState() const
@@ -67,11 +91,11 @@ void TokenScanner::RestoreCallState(CallState&& state)
     expandedOnLine = state.expandedOnLine;
 }
 
-int TokenScanner::ParseMacroCall(const Divuvazov::IdentifyInfo& info)
+int TokenScanner::ParseMacroCall(const Divuvazov::IdentifyInfo*& info, Divuvazov::IdentifyInfo& kept)
 {
     Divuvazov::MacroScanArgs request;
-    request.paramCount = static_cast<std::uint32_t>(info.macroArgs.size());
-    request.variadic = (info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0;
+    request.paramCount = static_cast<std::uint32_t>(info->macroArgs.size());
+    request.variadic = (info->typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0;
     request.macroName = identifier;
     // Read into buffers of this call: a directive among the arguments may
     // read calls of its own (#if F(x)). Such directives run only where the
@@ -79,13 +103,15 @@ int TokenScanner::ParseMacroCall(const Divuvazov::IdentifyInfo& info)
     std::vector<std::string> callArgs;
     std::string callText;
     Divuvazov::ArgumentDirectives* directives = IsDirectiveLine() ? nullptr : io->argumentDirectives;
-    const int rc = MacroScanner::MacroScanArgs(io->scannerHandle, request, callArgs, callText, directives);
+    DefinitionKeeper keeper(directives, info, kept);
+    const int rc = MacroScanner::MacroScanArgs(io->scannerHandle, request, callArgs, callText,
+                                               directives != nullptr ? &keeper : nullptr);
     args = std::move(callArgs);
     argText = std::move(callText);
     if (rc != 0) {
         return -1;
     }
-    if ((info.typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0 &&
+    if ((info->typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0 &&
         MacroScanner::ParseExpandedPragmaArg(io->scannerHandle, io->macroTable, args, argText) != 0) {
         return -1;
     }

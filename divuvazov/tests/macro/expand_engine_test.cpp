@@ -6,8 +6,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <functional>
-
 #include <string>
 #include <vector>
 
@@ -430,13 +430,11 @@ TEST_F(ExpandEngineTest, Tables)
     EXPECT_EQ(MacroScanner::expMap['7'], MacroScanner::EXPAND_DIGIT);
     EXPECT_EQ(MacroScanner::expMap['_'], MacroScanner::EXPAND_IDENTIFIER);
     EXPECT_EQ(MacroScanner::expMap['+'], MacroScanner::EXPAND_ORDINARY);
-    EXPECT_EQ(MacroScanner::scanArgFuncMap.size(), 13u);
-    EXPECT_EQ(MacroScanner::expandTextFuncMap.size(), 3u);
-    // Refilling gives the same tables.
-    MacroScanner::InitexpMap();
-    MacroScanner::InitScanArgFuncMap();
-    EXPECT_EQ(MacroScanner::expMap.size(), 256u);
-    EXPECT_EQ(MacroScanner::scanArgFuncMap.size(), 13u);
+    auto handlers = [](const auto& table) {
+        return std::count_if(table.begin(), table.end(), [](auto handler) { return handler != nullptr; });
+    };
+    EXPECT_EQ(handlers(MacroScanner::scanArgFuncMap), 13);
+    EXPECT_EQ(handlers(MacroScanner::expandTextFuncMap), 3);
 }
 
 TEST_F(ExpandEngineTest, PasteHelpers)
