@@ -28,10 +28,10 @@ public:
     explicit FileInputBuffer(std::uint32_t status) : fileInputBufferStatus(status) {}
 
     void SetFileName(const std::string& name) { fileName = name; }
-    std::string GetFileName() const { return fileName; }
+    const std::string& GetFileName() const { return fileName; }
 
     void SetIncludeSentry(const std::string& sentry) { includeSentry = sentry; }
-    std::string GetIncludeSentry() const { return includeSentry; }
+    const std::string& GetIncludeSentry() const { return includeSentry; }
 
     void SetFileInputBufferStatus(std::uint32_t status) { fileInputBufferStatus = status; }
     std::uint32_t GetFileInputBufferStatus() const { return fileInputBufferStatus; }

@@ -33,7 +33,7 @@ public:
     void SetBufferStatus(std::uint32_t status) { bufferStatus = status; }
     bool IsSysFile() const { return (bufferStatus & Divuvazov::FILE_BUFFER_SYSTEM) != 0; }
 
-    std::string GetOriFileName() const { return fileName; }
+    const std::string& GetOriFileName() const { return fileName; }
     void SetOriFileName(const std::string& name) { fileName = name; }
 
     std::uint32_t GetOriLineNum() const { return lineNum; }
@@ -46,7 +46,7 @@ public:
         ++modifiedLineNum;
     }
 
-    std::string GetModifiedFileName() const { return modifiedFileName; }
+    const std::string& GetModifiedFileName() const { return modifiedFileName; }
     void SetModifiedFileName(const std::string& name) { modifiedFileName = name; }
     std::uint32_t GetModifiedLineNum() const { return modifiedLineNum; }
     void SetModifiedLineNum(std::uint32_t line) { modifiedLineNum = line; }

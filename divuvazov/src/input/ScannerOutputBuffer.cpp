@@ -140,7 +140,7 @@ void ScannerOutputBuffer::UpdateLineNum()
     }
     FileInputBufferLocation& loc = current->GetFileInputBufferLoction();
     std::uint32_t n = GetLocFileLine(loc) - 1;
-    std::string name = GetLocFileName(loc);
+    const std::string& name = GetLocFileName(loc);
     if (name == GetLocFileName(last)) {
         PutBlankLine(&loc);
         if (loc.GetFirstPrint()) {
@@ -196,7 +196,7 @@ void ScannerOutputBuffer::SetLastFileLoc(const FileInputBufferLocation& loc)
     lastFileLoc.SetFirstPrint(false);
 }
 
-std::string ScannerOutputBuffer::GetLocFileName(const FileInputBufferLocation& loc) const
+const std::string& ScannerOutputBuffer::GetLocFileName(const FileInputBufferLocation& loc) const
 {
     return gccFormat ? loc.GetModifiedFileName() : loc.GetOriFileName();
 }

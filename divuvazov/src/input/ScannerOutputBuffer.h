@@ -76,7 +76,7 @@ public:
     void SetOutputStatus(Divuvazov::OutFileStatus status) { outputStatus = status; }
     void SetLastFileLoc(const FileInputBufferLocation& loc);
 
-    std::string GetLocFileName(const FileInputBufferLocation& loc) const;
+    const std::string& GetLocFileName(const FileInputBufferLocation& loc) const;
     std::uint32_t GetLocFileLine(const FileInputBufferLocation& loc) const;
 
     // Writes the last line and flushes the ".i" file: 0 when every byte

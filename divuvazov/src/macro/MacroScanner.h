@@ -326,6 +326,13 @@ public:
     // The argument expanded on its own (0, or -1) / put in as written.
     static int DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
                                     std::string& output);
+    // The two halves of DealExpandTextExpand: the argument expanded on its
+    // own with its edges trimmed (0, or -1), and its text put in, with a
+    // separator where an operator character at its edge could join a
+    // neighbour.
+    static int ExpandArgument(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
+                              std::string& expanded);
+    static void PutExpandedArgument(const std::string& expanded, std::string& output);
     static void DealExpandTextTrim(const Divuvazov::ExpandTextFlags& flags, const std::string& arg,
                                    std::string& output);
     static void TrimLeft(std::string& text);   // blanks, 0xFD, 0xFB

@@ -37,6 +37,10 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
     struct Work {
         Divuvazov::ExpandTextConstContent content;
         std::string arg;
+        // Each argument is expanded once, however often its parameter is
+        // used (as gcc does: a __COUNTER__ in it gives one value).
+        std::vector<std::string> expanded;
+        std::vector<bool> isExpanded;
     };
     auto work = std::make_unique<Work>();
     Divuvazov::ExpandTextConstContent& content = work->content;
@@ -69,14 +73,27 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
                 return -1;
             }
             if (rc == EXPAND_TEXT_PARAMETER) {
-                std::string& arg = work->arg;
-                arg = GetNthArg(args, At(content.text, pos));
+                const std::size_t index = At(content.text, pos);
                 ++pos;
-                if (flags.expand) {
-                    if (DealExpandTextExpand(handle, table, arg, output) != 0) {
+                if (flags.expand && index >= 1 && index <= args.size()) {
+                    if (work->expanded.empty()) {
+                        work->expanded.resize(args.size());
+                        work->isExpanded.resize(args.size());
+                    }
+                    if (!work->isExpanded[index - 1]) {
+                        if (ExpandArgument(handle, table, args[index - 1], work->expanded[index - 1]) != 0) {
+                            return -1;
+                        }
+                        work->isExpanded[index - 1] = true;
+                    }
+                    PutExpandedArgument(work->expanded[index - 1], output);
+                } else if (flags.expand) {
+                    if (DealExpandTextExpand(handle, table, std::string(), output) != 0) {
                         return -1;
                     }
                 } else {
+                    std::string& arg = work->arg;
+                    arg = GetNthArg(args, index);
                     DealExpandTextTrim(flags, arg, output);
                 }
             }
@@ -144,16 +161,28 @@ int MacroScanner::DealExpandTextDefault(ScannerHandle*, IdentifyLogger*,
 int MacroScanner::DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
                                        std::string& output)
 {
-    struct Work {
-        std::string expanded;
-        std::set<std::string> ownNames;  // names used only inside an argument stay out of the caller's set
-    };
-    auto work = std::make_unique<Work>();
-    std::string& expanded = work->expanded;
-    if (MacroExpand(handle, table, arg, expanded, work->ownNames) != 0) {
+    auto expanded = std::make_unique<std::string>();
+    if (ExpandArgument(handle, table, arg, *expanded) != 0) {
+        return -1;
+    }
+    PutExpandedArgument(*expanded, output);
+    return 0;
+}
+
+int MacroScanner::ExpandArgument(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
+                                 std::string& expanded)
+{
+    // On the heap: argument expansions nest thousands deep.
+    auto ownNames = std::make_unique<std::set<std::string>>();  // names used only inside an argument stay out of the caller's set
+    if (MacroExpand(handle, table, arg, expanded, *ownNames) != 0) {
         return -1;
     }
     TrimWhiteSpace(expanded);
+    return 0;
+}
+
+void MacroScanner::PutExpandedArgument(const std::string& expanded, std::string& output)
+{
     const auto sep = static_cast<char>(Divuvazov::EXPANSION_SEPARATOR);
     if (!expanded.empty() && ChTypeLogger::IsMultiOperator(static_cast<unsigned char>(expanded.front()))) {
         output.push_back(sep);
@@ -162,7 +191,6 @@ int MacroScanner::DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* ta
     if (!expanded.empty() && ChTypeLogger::IsMultiOperator(static_cast<unsigned char>(expanded.back()))) {
         output.push_back(sep);
     }
-    return 0;
 }
 
 void MacroScanner::DealExpandTextTrim(const Divuvazov::ExpandTextFlags& flags, const std::string& arg,
