@@ -30,7 +30,6 @@
 #include "base/IdentifyInfo.h"
 #include "input/ScannerInputBuffer.h"
 #include "input/ScannerInputBufferStack.h"
-
 #include "input/ScannerOutputBuffer.h"
 
 class CmdArgsParser;
