@@ -27,6 +27,13 @@ bool IsBlank(unsigned char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// A byte that is a piece of its own and starts nothing: SkipPiece only
+// consumes it.
+bool IsPlainByte(unsigned char c)
+{
+    return c != '\n' && c != '"' && c != '\'' && c != '/' && !IsIdentifierChar(c);
+}
+
 unsigned char Front(const ScannerHandle& handle)
 {
     return handle.InputBufferQworkFront();
@@ -37,26 +44,33 @@ void Consume(ScannerHandle& handle)
     handle.InputBufferQworkPopFront();
 }
 
+// Consumes the bytes that inRun accepts, from the current one on.
+template <typename InRun>
+void SkipRun(ScannerHandle& handle, InRun inRun)
+{
+    handle.InputBufferTakeRun(inRun, [](std::string_view) {});
+}
+
 // After "/*": up to and including "*/", over as many lines as it takes.
 void SkipBlockComment(ScannerHandle& handle)
 {
-    bool star = false;
-    while (!AtInputEnd(handle)) {
-        const unsigned char c = Front(handle);
-        Consume(handle);
-        if (star && c == '/') {
+    for (;;) {
+        SkipRun(handle, [](unsigned char c) { return c != '*'; });
+        if (AtInputEnd(handle)) {
             return;
         }
-        star = (c == '*');
+        SkipRun(handle, [](unsigned char c) { return c == '*'; });
+        if (!AtInputEnd(handle) && Front(handle) == '/') {
+            Consume(handle);
+            return;
+        }
     }
 }
 
 // Up to the line feed, which stays current.
 void SkipToLineEnd(ScannerHandle& handle)
 {
-    while (!AtInputEnd(handle) && Front(handle) != '\n') {
-        Consume(handle);
-    }
+    SkipRun(handle, [](unsigned char c) { return c != '\n'; });
 }
 
 // After the opening quote: up to and including the closing one, or up to
@@ -65,6 +79,12 @@ void SkipQuoted(ScannerHandle& handle, unsigned char quote)
 {
     bool escaped = false;
     while (!AtInputEnd(handle)) {
+        if (!escaped) {
+            SkipRun(handle, [quote](unsigned char b) { return b != '\n' && b != '\\' && b != quote; });
+            if (AtInputEnd(handle)) {
+                return;
+            }
+        }
         const unsigned char c = Front(handle);
         if (c == '\n') {
             return;
@@ -149,10 +169,11 @@ void SkipPiece(ScannerHandle& handle)
     const unsigned char c = Front(handle);
     if (IsIdentifierChar(c)) {
         WordStart word;
-        while (!AtInputEnd(handle) && IsIdentifierChar(Front(handle))) {
-            word.Add(Front(handle));
-            Consume(handle);
-        }
+        handle.InputBufferTakeRun(IsIdentifierChar, [&word](std::string_view run) {
+            for (char b : run) {
+                word.Add(static_cast<unsigned char>(b));
+            }
+        });
         if (!AtInputEnd(handle) && Front(handle) == '"') {
             Consume(handle);
             if (word.IsRawPrefix()) {
@@ -217,6 +238,10 @@ bool SkipBlanks(ScannerHandle& handle)
 void SkipRestOfLine(ScannerHandle& handle)
 {
     while (!AtInputEnd(handle)) {
+        SkipRun(handle, IsPlainByte);
+        if (AtInputEnd(handle)) {
+            return;
+        }
         if (Front(handle) == '\n') {
             Consume(handle);
             return;
@@ -242,6 +267,7 @@ void DropRestOfDirectiveLine(ScannerHandle& handle)
 {
     while (!AtInputEnd(handle) && Front(handle) != '\n') {
         SkipPiece(handle);
+        SkipRun(handle, IsPlainByte);
     }
 }
 

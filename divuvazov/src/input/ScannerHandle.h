@@ -23,6 +23,7 @@
 #include <memory>
 #include <queue>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/FileInputBufferLocation.h"
@@ -80,6 +81,42 @@ public:
             }
         }
         InputBufferQworkPopFrontSlow();
+    }
+    // Consumes the run of bytes that inRun accepts from the current one on,
+    // handing the run to take piece by piece (a std::string_view each), just
+    // as a loop of InputBufferQworkFront, take and InputBufferQworkPopFront
+    // would, echo included; the first byte outside the run stays current.
+    // The bytes queued in a file handle's current layer go in one piece.
+    template <typename InRun, typename Take>
+    void InputBufferTakeRun(InRun inRun, Take take)
+    {
+        while (!InputBufferQworkEmpty()) {
+            const unsigned char c = InputBufferQworkFront();
+            if (!inRun(c)) {
+                return;
+            }
+            const char current = static_cast<char>(c);
+            take(std::string_view(&current, 1));
+            if (IsFileHandle()) {
+                ScannerInputBufferStack* top = TopLevel();
+                ScannerInputBuffer* layer = top->GetCurInputBuffer().get();
+                const std::string_view queued = layer->QworkView();
+                std::size_t n = 0;
+                // A byte 0 ends the input as it becomes current: it stays out.
+                while (n < queued.size() && queued[n] != 0 && inRun(static_cast<unsigned char>(queued[n]))) {
+                    ++n;
+                }
+                if (n > 0) {
+                    take(queued.substr(0, n));
+                    if (outputBuffer != nullptr) {
+                        outputBuffer->PutRun(queued.substr(0, n));
+                    }
+                    top->SetCurTopChr(static_cast<unsigned char>(queued[n - 1]));
+                    layer->QworkPopFront(static_cast<unsigned int>(n));
+                }
+            }
+            InputBufferQworkPopFront();
+        }
     }
     // Drops up to count waiting bytes, without echo; the current character stays.
     void InputBufferQworkPopFront(unsigned int count);

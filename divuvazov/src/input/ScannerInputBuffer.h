@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/FileInputBufferLocation.h"
@@ -51,6 +52,8 @@ public:
         }
     }
     void QworkPopFront(unsigned int count);  // drops up to count bytes
+    // The queued bytes, from the front on; valid until the queue changes.
+    std::string_view QworkView() const { return std::string_view(work).substr(workPos); }
     void QworkPush(const std::string& text);
     void QworkPush(const std::vector<unsigned char>& text);
     void QworkPush(const char* text, std::size_t size);

@@ -58,6 +58,30 @@ void ScannerOutputBuffer::FlushLines()
     ClearCache();
 }
 
+void ScannerOutputBuffer::PutRun(std::string_view bytes)
+{
+    if (offCount != 0) {
+        return;
+    }
+    while (!bytes.empty()) {
+        // Up to and including the next line feed; a placeholder ends a piece
+        // and is dropped.
+        std::size_t end = 0;
+        while (end < bytes.size() && bytes[end] != '\n' && static_cast<unsigned char>(bytes[end]) != Divuvazov::PLACEHOLDER) {
+            ++end;
+        }
+        const bool lineFeed = end < bytes.size() && bytes[end] == '\n';
+        const std::size_t piece = end + (lineFeed ? 1 : 0);
+        if (piece > 0) {
+            if (!cache.empty() && cache.back() == '\n') {
+                FlushLines();
+            }
+            cache.insert(cache.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(piece));
+        }
+        bytes.remove_prefix(end < bytes.size() ? end + 1 : end);
+    }
+}
+
 void ScannerOutputBuffer::Put(const std::vector<unsigned char>& bytes)
 {
     if (offCount != 0 || bytes.empty()) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/DivuvazovMarkers.h"
@@ -63,6 +64,8 @@ public:
         }
         cache.push_back(c);
     }
+    // Every byte as Put(c) would put it, a line at a time.
+    void PutRun(std::string_view bytes);
     // The first byte as Put(c), the others appended unexamined.
     void Put(const std::vector<unsigned char>& bytes);
     // Writes the cached line(s) with the markers and gap filling before them.

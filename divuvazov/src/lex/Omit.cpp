@@ -9,6 +9,8 @@
  */
 #include "lex/Omit.h"
 
+#include <string_view>
+
 #include "base/ChTypeLogger.h"
 
 namespace {
@@ -42,14 +44,8 @@ bool IsBlank(unsigned char c)
 template <class Buffer>
 void ReadIdentifier(ScannerHandle* handle, Buffer& buffer)
 {
-    while (!handle->InputBufferQworkEmpty()) {
-        unsigned char c = handle->InputBufferQworkFront();
-        if (!ChTypeLogger::IsIdentify(c)) {
-            return;
-        }
-        buffer.push_back(static_cast<typename Buffer::value_type>(c));
-        handle->InputBufferQworkPopFront();
-    }
+    handle->InputBufferTakeRun(ChTypeLogger::IsIdentify,
+                               [&buffer](std::string_view run) { buffer.insert(buffer.end(), run.begin(), run.end()); });
 }
 
 void ReportOpenCComment()

@@ -67,9 +67,7 @@ void TokenScanner::OutputPut(unsigned char c) const
 void TokenScanner::OutputPut(const std::string& text) const
 {
     if (ScannerOutputBuffer* out = Output()) {
-        for (char c : text) {
-            out->Put(static_cast<unsigned char>(c));
-        }
+        out->PutRun(text);
     }
 }
 
