@@ -2,8 +2,10 @@
 # divuvazov beside "gcc -E -o /dev/null" on the same inputs: median wall time
 # (hyperfine), the ratio to gcc, the ratio with the fixed cost (the empty
 # file) subtracted, and peak memory (GNU time). Then the generated file at
-# three sizes, to show that time and memory grow linearly, and a batch of
-# sources through macro_sieve (batch_bench.sh).
+# three sizes, to show that time and memory grow linearly, nested
+# invocations of growing depth (nesting_bench.sh), a batch of sources
+# through macro_sieve (batch_bench.sh) and a real tree through macro_sieve
+# beside gcc -E (tree_bench.sh).
 #
 #   divuvazov/bench/run_bench.sh [LAUNCHER]
 #
@@ -77,7 +79,7 @@ for f in empty.c headers_c.c headers_cpp.cpp generated_5mb.c; do
     printf "%-22s %8.1fms %8.1fms %7.2f %12s %10d %10d %10d\n", f, d * 1000, g * 1000, d / g, net, dm, om, gm }'
 done
 echo "peak KiB: divuvazov with the host compiler queries it runs (GNU time); own KiB: its own process"
-echo "aims: headers_c.c and headers_cpp.cpp ratio <= 2 and ratio-fixed <= 2"
+echo "aims: headers_c.c and headers_cpp.cpp ratio <= 1 and ratio-fixed <= 1"
 
 echo
 echo "generated file at three sizes (linear growth: time and memory per MB stay level)"
@@ -90,5 +92,11 @@ for f in generated_1mb.c generated_2_5mb.c generated_5mb.c; do
 done
 
 echo
+bash "$here/nesting_bench.sh" "$launcher"
+
+echo
 # A batch through macro_sieve: the host compiler's answers paid once.
 bash "$here/batch_bench.sh"
+
+echo
+bash "$here/tree_bench.sh"

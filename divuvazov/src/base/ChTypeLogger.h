@@ -1,12 +1,14 @@
 /*
  * The character-class table: one bit mask per byte value, telling whether the
  * byte starts an identifier, continues one, separates tokens or belongs to a
- * multi-character operator. It is process-wide; Init fills it before the
- * first scan and nothing ever clears it.
+ * multi-character operator. It is a constant table built at compile time;
+ * the preprocessor never changes the locale, so only the ASCII letters and
+ * digits (and "_") make identifiers.
  */
 #ifndef DIVUVAZOV_CHTYPELOGGER_H
 #define DIVUVAZOV_CHTYPELOGGER_H
 
+#include <array>
 #include <cstdint>
 
 class ChTypeLogger {
@@ -16,8 +18,8 @@ public:
     static constexpr std::uint32_t CH_SEPARATOR = 0x4;       // white space $ ( ) , ; ? [ ] { } ~
     static constexpr std::uint32_t CH_MULTI_OPERATOR = 0x8;  // & * + - . / : < = > ^ |
 
-    // ORs the class bits into the table; calling it again changes nothing.
-    static void Init();
+    // The table is constant; Init is kept for the callers that prepare a run.
+    static void Init() {}
 
     static std::uint32_t getChTypeMask(unsigned char c) { return chTypeRecords[c]; }
     static bool IsIdentifyStart(unsigned char c) { return (chTypeRecords[c] & CH_IDENTIFY_START) != 0; }
@@ -25,7 +27,24 @@ public:
     static bool IsSeparator(unsigned char c) { return (chTypeRecords[c] & CH_SEPARATOR) != 0; }
     static bool IsMultiOperator(unsigned char c) { return (chTypeRecords[c] & CH_MULTI_OPERATOR) != 0; }
 
-    static std::uint32_t chTypeRecords[256];
+    static constexpr std::array<std::uint32_t, 256> chTypeRecords = [] {
+        std::array<std::uint32_t, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+            if (letter) {
+                table[c] |= CH_IDENTIFY_START | CH_IDENTIFY;
+            } else if (c >= '0' && c <= '9') {
+                table[c] |= CH_IDENTIFY;
+            }
+        }
+        for (const char* p = "\t\n\v\f\r $(),;?[]{}~"; *p != '\0'; ++p) {
+            table[static_cast<unsigned char>(*p)] |= CH_SEPARATOR;
+        }
+        for (const char* p = "&*+-./:<=>^|"; *p != '\0'; ++p) {
+            table[static_cast<unsigned char>(*p)] |= CH_MULTI_OPERATOR;
+        }
+        return table;
+    }();
 
     ChTypeLogger() = delete;
 };

@@ -96,15 +96,23 @@ void ScannerOutputBuffer::PutDump()
     UpdateLineNum();
     auto it = cache.begin();
     while (it != cache.end()) {
+        // The bytes written as they stand go in one piece.
+        auto plain = it;
+        while (plain != cache.end() && *plain != Divuvazov::EXPANSION_SEPARATOR && *plain != '\r' &&
+               *plain != Divuvazov::PLACEHOLDER) {
+            ++plain;
+        }
+        if (plain != it) {
+            Write(&*it, static_cast<std::size_t>(plain - it));
+            it = plain;
+            continue;
+        }
         unsigned char c = *it;
         if (c == Divuvazov::EXPANSION_SEPARATOR) {
             ProcessBRKChar(it);
             continue;
         }
-        if (c != '\r' && c != Divuvazov::PLACEHOLDER) {
-            Write(c);
-        }
-        ++it;
+        ++it;  // a carriage return or a placeholder is never written
     }
 }
 

@@ -101,6 +101,13 @@ private:
             out.setstate(std::ios::badbit);
         }
     }
+    void Write(const unsigned char* bytes, std::size_t count)
+    {
+        const auto n = static_cast<std::streamsize>(count);
+        if (out.rdbuf()->sputn(reinterpret_cast<const char*>(bytes), n) != n) {
+            out.setstate(std::ios::badbit);
+        }
+    }
 
     // Writes the cached lines, counts their line feeds and empties the cache.
     void FlushLines();

@@ -4,6 +4,8 @@
  * commas), with white space and comments reduced to single blanks and
  * literals copied whole.
  */
+#include <string_view>
+
 #include "base/ChTypeLogger.h"
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
@@ -34,6 +36,14 @@ bool HoldsToken(const std::string& buffer, std::size_t start)
 
 // The scan has run out of input: the handle is exhausted, or its current
 // character is the byte 0 that ends a text under expansion or a file.
+// A byte without a handler of its own: it goes into the argument as it
+// stands (no row in the table starts at "0" or above). The byte 0 ends the
+// input.
+bool IsPlainArgumentByte(unsigned char c)
+{
+    return c != 0 && (c >= '0' || MacroScanner::scanArgFuncMap[c] == nullptr);
+}
+
 bool ScanInputEnds(ScannerHandle* handle)
 {
     return handle->InputBufferQworkEmpty() || handle->InputBufferQworkFront() == 0;
@@ -120,9 +130,14 @@ int MacroScanner::MacroScanArg(ScannerHandle* handle, ScanArgState& state)
             return SCAN_ARGS_RAN_OUT;
         }
         unsigned char c = handle->InputBufferQworkFront();
-        if (c >= '0') {
-            // No row in the table starts at "0" or above.
-            MacroScanArgDefault(handle, state, c);
+        if (IsPlainArgumentByte(c)) {
+            // A run of them in one piece; a lone one (as in F(G(H(x)))) as it is.
+            if (IsPlainArgumentByte(handle->GetQworkFront())) {
+                handle->InputBufferTakeRun(IsPlainArgumentByte,
+                                           [&state](std::string_view run) { state.buffer.append(run); });
+            } else {
+                MacroScanArgDefault(handle, state, c);
+            }
             continue;
         }
         if (ContextScanArg(handle, state, c) == SCAN_ARG_COMPLETE) {

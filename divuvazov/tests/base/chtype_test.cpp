@@ -73,8 +73,8 @@ TEST(ChTypeLogger, RepeatedInitChangesNothing)
 {
     ChTypeLogger::Init();
     std::uint32_t before[256];
-    std::memcpy(before, ChTypeLogger::chTypeRecords, sizeof before);
+    std::memcpy(before, ChTypeLogger::chTypeRecords.data(), sizeof before);
     ChTypeLogger::Init();
     ChTypeLogger::Init();
-    EXPECT_EQ(std::memcmp(before, ChTypeLogger::chTypeRecords, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, ChTypeLogger::chTypeRecords.data(), sizeof before), 0);
 }
