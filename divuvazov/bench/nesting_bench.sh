@@ -9,13 +9,13 @@
 #
 # LAUNCHER is the installed "divuvazov" program; default: the one in the
 # build tree given by BUILD (default build/bench). DEPTHS and RUNS override
-# the depths (default "500 1000 2000 4000") and the runs per depth.
+# the depths (default "1000 2000 4000") and the runs per depth.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 launcher=${1:-${BUILD:-$top/build/bench}/divuvazov/divuvazov}
 runs=${RUNS:-5}
-read -r -a depths <<< "${DEPTHS:-500 1000 2000 4000}"
+read -r -a depths <<< "${DEPTHS:-1000 2000 4000}"
 [ -x "$launcher" ] || { echo "$0: no divuvazov launcher at $launcher" >&2; exit 1; }
 for tool in hyperfine jq gcc; do
   command -v "$tool" > /dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
