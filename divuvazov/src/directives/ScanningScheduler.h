@@ -3,9 +3,9 @@
  * everything one run needs: its copy of the settings, the file table, the
  * scanner handles, the macro table, the output buffer, the include search
  * list and the open conditional blocks. What the run finds (macro uses,
- * closed blocks, the end of the run) it reports to its observer
- * (EngineObserver.h), the architecture recorder, which writes the ".json"
- * result.
+ * the files its includes enter, closed blocks, the end of the run) it
+ * reports to its observer (EngineObserver.h), the architecture recorder,
+ * which writes the ".json" result.
  *
  * The main loop reads the source token by token; a "#" at the start of a
  * line (or right after a processed directive) starts a directive, which is

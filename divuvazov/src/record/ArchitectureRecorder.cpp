@@ -20,6 +20,11 @@ void ArchitectureRecorder::DefinedQueried(const Divuvazov::MacroInfo& use, bool 
     uses.AddCondMacroInfo(use.archType, inSystemHeader, use);
 }
 
+void ArchitectureRecorder::FileIncluded(const std::string& fileName, const std::string& includerName)
+{
+    inclusions.push_back({fileName, includerName});
+}
+
 void ArchitectureRecorder::ConditionalBlockClosed(const CondMacroBlock& block)
 {
     blocks.push_back(block);

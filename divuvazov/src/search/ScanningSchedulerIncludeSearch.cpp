@@ -116,7 +116,13 @@ int ScanningScheduler::OpenIncludeFile(Divuvazov::IncludeMacroType kind, Divuvaz
             return 0;  // its include guard is defined
         }
     }
-    return scannerHandle.FileInputBufferPush(file, status, info.pathIdx, node) == -1 ? -1 : 0;
+    if (scannerHandle.FileInputBufferPush(file, status, info.pathIdx, node) == -1) {
+        return -1;
+    }
+    if (observer != nullptr) {
+        observer->FileIncluded(file->GetFileName(), info.includerName);
+    }
+    return 0;
 }
 
 void ScanningScheduler::OutputIncludeTrace(const std::string& requestedName,

@@ -351,6 +351,10 @@ public:
     {
         Add("queried", use, inSystemHeader);
     }
+    void FileIncluded(const std::string& fileName, const std::string& includerName) override
+    {
+        events.push_back("included " + CondBaseName(fileName) + " from " + CondBaseName(includerName));
+    }
     void ConditionalBlockClosed(const CondMacroBlock& block) override
     {
         events.push_back("block " + std::to_string(block.GetBlockStartLine()) + "-" +
@@ -393,6 +397,38 @@ TEST(EngineObserverTest, ARunReportsItsUsesBlocksAndEnd)
     EXPECT_EQ(log.events, (std::vector<std::string>{"queried ARCH:3 1", "expanded ARCH:4 1", "expanded PLAIN:4 0",
                                                  "block 3-5 1", "queried ARCH:6 1", "expanded PLAIN:6 0",
                                                  "block 7-8 1", "block 6-9 1", "finished main.json"}));
+}
+
+// Each file an include line enters is reported when its text is about to
+// be read, nested includes in the order they are met; a header that is not
+// read again (its guard defined, "#pragma once") is not reported. The
+// recorder keeps the same list.
+TEST(EngineObserverTest, ARunReportsTheFilesItsIncludesEnter)
+{
+    const std::map<std::string, std::string> files = {
+        {"main.c", "#include \"a.h\"\n#include \"b.h\"\n#include \"once.h\"\n#include \"once.h\"\n"
+                   "#include \"c.h\"\n#include \"c.h\"\n"},
+        {"a.h", "#include \"b.h\"\nint a;\n"},
+        {"b.h", "#ifndef B_H\n#define B_H\nint b;\n#endif\n"},
+        {"once.h", "#pragma once\nint once;\n"},
+        {"c.h", "int c;\n"},
+    };
+    EventLog log;
+    CondRun observed = RunCondSource(files, {}, &log);
+    ASSERT_EQ(observed.rc, 0) << ::testing::PrintToString(observed.errors);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"included a.h from main.c", "included b.h from a.h",
+                                                 "block 1-4 0", "included once.h from main.c",
+                                                 "included c.h from main.c", "included c.h from main.c",
+                                                 "finished main.json"}));
+
+    CondRun recorded = RunCondSource(files);
+    ASSERT_EQ(recorded.rc, 0) << ::testing::PrintToString(recorded.errors);
+    std::vector<std::string> kept;
+    for (const ArchitectureRecorder::Inclusion& inclusion : recorded.inclusions) {
+        kept.push_back(CondBaseName(inclusion.fileName) + " from " + CondBaseName(inclusion.includerName));
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{"a.h from main.c", "b.h from a.h", "once.h from main.c",
+                                              "c.h from main.c", "c.h from main.c"}));
 }
 
 }  // namespace

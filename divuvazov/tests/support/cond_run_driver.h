@@ -38,6 +38,7 @@ struct CondRun {
     std::vector<std::string> errors;  // ERROR lines
     std::vector<std::string> warnings;  // WARNING lines
     std::map<std::string, std::string> sentries;  // file base name -> include sentry
+    std::vector<ArchitectureRecorder::Inclusion> inclusions;  // as the recorder kept them
 };
 
 inline std::string CondBaseName(const std::string& path)
@@ -96,6 +97,7 @@ inline CondRun RunCondSource(const std::map<std::string, std::string>& files,
             run.rc = scheduler.Finish();
         }
         run.blocks = recorder.GetBlocks();
+        run.inclusions = recorder.GetInclusions();
         run.macros = scheduler.GetMacroTable().GetIdentifies();
         for (auto& [path, buffer] : scheduler.GetFileTable().GetFileInputBufferTable()) {
             std::string sentry = buffer.GetIncludeSentry();
