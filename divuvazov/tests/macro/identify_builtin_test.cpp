@@ -9,23 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "MacroEntry.h"
 #include "macro/IdentifyDateTime.h"
 #include "macro/IdentifyLogger.h"
 
 using Divuvazov::IdentifyInfo;
+using DivuvazovTest::Info;
 
 namespace {
-
-IdentifyInfo Info(std::uint32_t mask, std::string text = {}, std::vector<std::string> args = {},
-                  std::uint32_t platform = 0)
-{
-    IdentifyInfo info;
-    info.substitutionText = std::move(text);
-    info.macroArgs = std::move(args);
-    info.platformType = platform;
-    info.typeMask = mask;
-    return info;
-}
 
 IdentifyInfo Entry(IdentifyLogger& table, const std::string& name)
 {
