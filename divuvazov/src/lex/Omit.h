@@ -5,8 +5,8 @@
  *
  * Comments and white space are dropped; identifiers and literals are appended
  * to a buffer. The literal readers are templates over that buffer: a plain
- * byte container receives the characters as they are, a
- * MacroScanner::TransformStr receives them escaped for the "#" operator.
+ * byte container receives the characters as they are, a StringizedText
+ * (MacroScanner::TransformStr) receives them escaped for the "#" operator.
  * They are called with the opening quote already consumed and appended.
  */
 #ifndef DIVUVAZOV_OMIT_H
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/DivuvazovLog.h"
-#include "macro/MacroScanner.h"
 #include "input/ScannerHandle.h"
+#include "lex/StringizedText.h"
 
 namespace Omit {
 
@@ -92,7 +92,7 @@ inline void Put(Buffer& buffer, unsigned char c)
 
 // The escaping copy of the "#" operator: a backslash before every backslash,
 // double quote and "?"; no-expand markers and expansion separators vanish.
-inline void Put(MacroScanner::TransformStr& out, unsigned char c)
+inline void Put(Divuvazov::StringizedText& out, unsigned char c)
 {
     if (c == 0xFB || c == 0xFC) {
         return;

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "base/IdentifyInfo.h"
+#include "lex/StringizedText.h"
 
 class IdentifyLogger;
 class ScannerHandle;
@@ -88,10 +89,7 @@ class MacroScanner {
 public:
     // The output of a stringizing: choosing it as the buffer of a literal
     // reader (Omit) selects the escaping copy.
-    struct TransformStr {
-        explicit TransformStr(std::string& out) : text(out) {}
-        std::string& text;
-    };
+    using TransformStr = Divuvazov::StringizedText;
 
     // Parameter indices are one byte and must stay clear of 0xFE and 0xFF.
     static constexpr std::size_t MAX_MACRO_PARAMETERS = 253;
