@@ -5,28 +5,18 @@
 
 #include "base/DivuvazovLog.h"
 #include "input/ScannerHandle.h"
+#include "lex/CharRules.h"
 
 namespace {
 
-bool IsDecimal(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsHexLetter(unsigned char c)
-{
-    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool IsHexDigit(unsigned char c)
-{
-    return IsDecimal(c) || IsHexLetter(c);
-}
+using LexRules::IsDigit;
+using LexRules::IsHexDigit;
+using LexRules::IsHexLetter;
 
 // A digit of the floating scanner: decimal, or hexadecimal in a hex literal.
 bool IsFloatDigit(unsigned char c, bool isHex)
 {
-    return isHex ? IsHexDigit(c) : IsDecimal(c);
+    return isHex ? IsHexDigit(c) : IsDigit(c);
 }
 
 // Consumes the current character into the float text. False when the input
@@ -42,7 +32,7 @@ bool ConsumeInto(ScannerHandle* handle, std::vector<unsigned char>& floatText)
 
 int DigitsScanner::GetRadixCharType(unsigned char c)
 {
-    if (IsDecimal(c)) {
+    if (IsDigit(c)) {
         return 0;
     }
     switch (c) {
@@ -158,7 +148,7 @@ int DigitsScanner::ParseHexDigit(ScannerHandle* handle, unsigned char c, std::ui
 int DigitsScanner::ParseDigChar(ScannerHandle* handle, std::uint32_t radix, bool& isInteger, std::uint32_t& digit)
 {
     const unsigned char c = handle->InputBufferQworkFront();
-    if (!IsDecimal(c)) {
+    if (!IsDigit(c)) {
         return ParseHexDigit(handle, c, radix, isInteger, digit);
     }
     if (radix == 2 && c >= '2') {

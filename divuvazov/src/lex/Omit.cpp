@@ -2,16 +2,18 @@
  * Comment, white-space and identifier readers, and the status steps of the
  * raw-string reader.
  *
- * Each reader has two ways of reading that give the same result: on a text
- * handle one character at a time (front, pop), on a source-file handle also
- * looking at the byte after the current one while the current line still
- * holds it.
+ * The comments are read by the rules of lex/CommentRules.h, the same on text
+ * and source-file handles; the identifier reader takes a run of identifier
+ * characters at once.
  */
 #include "lex/Omit.h"
 
 #include <string_view>
 
 #include "base/ChTypeLogger.h"
+#include "lex/ByteCursor.h"
+#include "lex/CommentRules.h"
+#include "lex/RawStringRules.h"
 
 namespace {
 
@@ -79,42 +81,9 @@ bool AtSourceLineEnd(ScannerHandle* handle)
 
 int OmitCComment(ScannerHandle* handle)
 {
-    return IsFileHandle(handle) ? OmitCCommentArray(handle) : OmitCCommentContext(handle);
-}
-
-int OmitCCommentContext(ScannerHandle* handle)
-{
-    bool star = false;
-    while (!handle->InputBufferQworkEmpty()) {
-        unsigned char c = handle->InputBufferQworkFront();
-        handle->InputBufferQworkPopFront();
-        if (star && c == '/') {
-            return 0;
-        }
-        star = (c == '*');
-    }
-    ReportOpenCComment();
-    return -1;
-}
-
-int OmitCCommentArray(ScannerHandle* handle)
-{
-    while (!handle->InputBufferQworkEmpty()) {
-        unsigned char c = handle->InputBufferQworkFront();
-        if (c == '*' && handle->GetQworkSize() > 0 && handle->GetQworkFront() == '/') {
-            handle->InputBufferQworkPopFront();
-            handle->InputBufferQworkPopFront();
-            return 0;
-        }
-        handle->InputBufferQworkPopFront();
-        // A "*" that ends its layer: the "/" may open the next one.
-        while (c == '*' && !handle->InputBufferQworkEmpty() && handle->InputBufferQworkFront() == '*') {
-            handle->InputBufferQworkPopFront();
-        }
-        if (c == '*' && !handle->InputBufferQworkEmpty() && handle->InputBufferQworkFront() == '/') {
-            handle->InputBufferQworkPopFront();
-            return 0;
-        }
+    LexRules::HandleCursor in(*handle);
+    if (LexRules::SkipBlockCommentBody(in)) {
+        return 0;
     }
     ReportOpenCComment();
     return -1;
@@ -122,26 +91,7 @@ int OmitCCommentArray(ScannerHandle* handle)
 
 int OmitCppComment(ScannerHandle* handle)
 {
-    return IsFileHandle(handle) ? OmitCppCommentArray(handle) : OmitCppCommentContext(handle);
-}
-
-int OmitCppCommentContext(ScannerHandle* handle)
-{
-    while (!handle->InputBufferQworkEmpty()) {
-        unsigned char c = handle->InputBufferQworkFront();
-        handle->InputBufferQworkPopFront();
-        if (c == '\n') {
-            return 0;
-        }
-    }
-    ReportOpenCppComment();
-    return -1;
-}
-
-int OmitCppCommentArray(ScannerHandle* handle)
-{
-    // The current line ends in its line feed; skipping up to it and then
-    // taking it ends the comment.
+    // Up to the line feed that ends the comment, and the line feed.
     if (OmitWhiteSpaceForCppComment(handle) < 0) {
         return -1;
     }
@@ -188,11 +138,9 @@ int OmitWhiteSpaceForCComment(ScannerHandle* handle)
 int OmitWhiteSpaceForCppComment(ScannerHandle* handle)
 {
     // The line feed that ends the comment ends the line too: it stays.
-    while (!handle->InputBufferQworkEmpty()) {
-        if (handle->InputBufferQworkFront() == '\n') {
-            return 0;
-        }
-        handle->InputBufferQworkPopFront();
+    LexRules::HandleCursor in(*handle);
+    if (LexRules::SkipLineCommentBody(in)) {
+        return 0;
     }
     ReportOpenCppComment();
     return -1;
@@ -235,9 +183,7 @@ int OmitDealRawStrRawStartStatus(RawStrState& state, unsigned char c)
         state.status = Raw::STRING;
         return RAW_CONTINUE;
     }
-    bool forbidden = c == ' ' || c == ')' || c == '\\' || c == '\t' || c == '\v' || c == '\f' ||
-                     c == '\n' || c == '\r';
-    if (forbidden || state.index >= RAW_DELIMITER_MAX) {
+    if (!LexRules::IsRawDelimiterChar(c) || state.index >= RAW_DELIMITER_MAX) {
         DIVUVAZOV_ERROR("invalid dchar '%c' maximum of %d is exceeded", c, static_cast<int>(RAW_DELIMITER_MAX));
         return RAW_FAILED;
     }

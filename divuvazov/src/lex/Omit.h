@@ -19,6 +19,7 @@
 
 #include "base/DivuvazovLog.h"
 #include "input/ScannerHandle.h"
+#include "lex/RawStringRules.h"
 #include "lex/StringizedText.h"
 
 namespace Omit {
@@ -30,8 +31,9 @@ enum class Raw : std::uint16_t {
     END = 2,        // matching ")" delimiter "\""
 };
 
-// Longest raw-string delimiter accepted.
-constexpr std::size_t RAW_DELIMITER_MAX = 17;
+// Longest raw-string delimiter accepted: one byte longer than a raw string
+// may have (LexRules::RAW_DELIMITER_MAX).
+constexpr std::size_t RAW_DELIMITER_MAX = LexRules::RAW_DELIMITER_MAX + 1;
 
 // State of one raw-string literal. The delimiter store has room for the
 // longest delimiter plus the 0 that ends it.
@@ -47,12 +49,9 @@ constexpr int RAW_CLOSED = 1;
 constexpr int RAW_FAILED = -1;
 
 // Comments, called after the opening "/*" or "//" was consumed.
+// 0, or -1 after an ERROR line when the input ends inside the comment.
 int OmitCComment(ScannerHandle* handle);
-int OmitCCommentContext(ScannerHandle* handle);
-int OmitCCommentArray(ScannerHandle* handle);
 int OmitCppComment(ScannerHandle* handle);
-int OmitCppCommentContext(ScannerHandle* handle);
-int OmitCppCommentArray(ScannerHandle* handle);
 
 // Blanks, tabs, carriage returns and comments. Stops before any other
 // character, and before the line feed that ends a line comment.

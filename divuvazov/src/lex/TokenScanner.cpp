@@ -7,6 +7,9 @@
 #include "lex/DigitsScanner.h"
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
+#include "lex/ByteCursor.h"
+#include "lex/CharRules.h"
+#include "lex/CommentRules.h"
 #include "lex/Omit.h"
 #include "lex/StrLiteral.h"
 
@@ -231,7 +234,7 @@ int TokenScanner::ParseStep()
         default:
             break;
     }
-    if (c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+    if (LexRules::IsIdentifierStart(c)) {
         return ParseIdentifier(false, afterNumber);
     }
     return ParseUnrecognized(c);
@@ -417,26 +420,21 @@ int TokenScanner::SkipComment(bool lineComment, bool keepLineFeed)
         }
         return keepLineFeed ? Omit::OmitWhiteSpaceForCppComment(handle) : Omit::OmitCppComment(handle);
     }
-    bool star = false;
-    while (!InputEmpty() || AtNulByte()) {
-        const unsigned char c = Current();
-        if (lineComment && c == '\n') {
-            if (!keepLineFeed) {
-                Consume();
-            }
+    LexRules::FileTextCursor in(*handle);
+    if (!lineComment) {
+        if (LexRules::SkipBlockCommentBody(in)) {
             return 0;
         }
-        Consume();
-        if (!lineComment && star && c == '/') {
-            return 0;
-        }
-        star = c == '*';
-    }
-    if (lineComment) {
-        DIVUVAZOV_ERROR("// comment is not closed with newline");
-    } else {
         DIVUVAZOV_ERROR("/* comment is not closed with */");
+        return -1;
     }
+    if (LexRules::SkipLineCommentBody(in)) {
+        if (!keepLineFeed) {
+            Consume();
+        }
+        return 0;
+    }
+    DIVUVAZOV_ERROR("// comment is not closed with newline");
     return -1;
 }
 

@@ -11,15 +11,11 @@
 #include "base/DivuvazovMarkers.h"
 #include "macro/IdentifyLogger.h"
 #include "lex/Omit.h"
+#include "lex/RawStringRules.h"
 #include "lex/StrLiteral.h"
 #include "lex/TokenScanner.h"
 
 namespace {
-
-bool IsRawStringPrefix(const std::string& name)
-{
-    return name == "R" || name == "LR" || name == "uR" || name == "UR" || name == "u8R";
-}
 
 bool IsStringPrefix(const std::string& name)
 {
@@ -92,7 +88,7 @@ int TokenScanner::ParsePrefixedLiteral(EchoHold& hold, bool expand, bool afterNu
     if (quote == '"') {
         // R"( is a raw string only where its prefix is a whole name: after a
         // number such as 1R the letters belong to the number's spelling.
-        if (IsRawStringPrefix(identifier) && !afterNumber) {
+        if (LexRules::IsRawStringPrefix(identifier) && !afterNumber) {
             writePrefix();
             if (Omit::OmitRawStrLiteral(handle, literalText) != 0) {
                 return STEP_ERROR;

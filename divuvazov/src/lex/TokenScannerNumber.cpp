@@ -3,31 +3,25 @@
  * one, and digit separators (10'000, 0x7FFF'FFFF), which continue the
  * number instead of opening a character constant.
  */
+#include "lex/CharRules.h"
 #include "lex/DigitsScanner.h"
+#include "lex/PpNumberRules.h"
 #include "lex/TokenScanner.h"
-
-namespace {
-
-bool IsDigitOrLetter(int c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsHexLetter(unsigned char c)
-{
-    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-}  // namespace
 
 bool TokenScanner::IsNameChar(unsigned char c)
 {
-    return c == '_' || IsDigitOrLetter(c);
+    return LexRules::IsIdentifierChar(c);
 }
 
 bool TokenScanner::AtDigitSeparator() const
 {
-    return !InputEmpty() && Current() == '\'' && IsDigitOrLetter(PeekNext());
+    // Here a digit or letter must follow: an "_" after the apostrophe ends
+    // the number.
+    if (InputEmpty() || Current() != '\'') {
+        return false;
+    }
+    const int next = PeekNext();
+    return next >= 0 && LexRules::IsLetterOrDigit(static_cast<unsigned char>(next));
 }
 
 int TokenScanner::ParseNumber()
@@ -81,7 +75,7 @@ int TokenScanner::ParseNumberSeparated(std::uint32_t radix, bool& isInteger)
                 }
                 return 0;
             }
-            if (type == 3 || (radix == 10 && IsHexLetter(c) && c != 'e' && c != 'E' && c != 'f' && c != 'F')) {
+            if (type == 3 || (radix == 10 && LexRules::IsHexLetter(c) && c != 'e' && c != 'E' && c != 'f' && c != 'F')) {
                 break;
             }
             std::uint32_t digit = 0;
@@ -111,15 +105,7 @@ void TokenScanner::ParseNumberTail()
     unsigned char previous = 0;
     while (!InputEmpty()) {
         const unsigned char c = Current();
-        if (c == '\'') {
-            if (!AtDigitSeparator()) {
-                return;
-            }
-        } else if (c == '+' || c == '-') {
-            if (previous != 'e' && previous != 'E' && previous != 'p' && previous != 'P') {
-                return;
-            }
-        } else if (!IsNameChar(c) && c != '.') {
+        if (c == '\'' ? !AtDigitSeparator() : !LexRules::ContinuesPpNumber(previous, c)) {
             return;
         }
         previous = c;
