@@ -5,21 +5,21 @@
 #include <string_view>
 
 #include "input/ScannerHandle.h"
+#include "lex/ByteCursor.h"
+#include "lex/CharRules.h"
+#include "lex/CommentRules.h"
+#include "lex/RawStringRules.h"
 
 namespace CondSkipText {
 namespace {
 
-// Longest delimiter of a raw string literal.
-constexpr std::size_t RAW_DELIMITER_MAX = 16;
+using LexRules::IsIdentifierStart;
 
+// The bytes from 0x80 on are word characters here: a word that holds them
+// stays one word, and no byte of it opens a literal.
 bool IsIdentifierChar(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
-}
-
-bool IsIdentifierStart(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return LexRules::IsIdentifierChar(c, LexRules::HighBytes::IDENTIFIER);
 }
 
 bool IsBlank(unsigned char c)
@@ -51,26 +51,19 @@ void SkipRun(ScannerHandle& handle, InRun inRun)
     handle.InputBufferTakeRun(inRun, [](std::string_view) {});
 }
 
-// After "/*": up to and including "*/", over as many lines as it takes.
+// After "/*": up to and including "*/", over as many lines as it takes. A
+// comment still open at the end of the input ends there.
 void SkipBlockComment(ScannerHandle& handle)
 {
-    for (;;) {
-        SkipRun(handle, [](unsigned char c) { return c != '*'; });
-        if (AtInputEnd(handle)) {
-            return;
-        }
-        SkipRun(handle, [](unsigned char c) { return c == '*'; });
-        if (!AtInputEnd(handle) && Front(handle) == '/') {
-            Consume(handle);
-            return;
-        }
-    }
+    LexRules::HandleCursor in(handle);
+    LexRules::SkipBlockCommentBody(in);
 }
 
 // Up to the line feed, which stays current.
 void SkipToLineEnd(ScannerHandle& handle)
 {
-    SkipRun(handle, [](unsigned char c) { return c != '\n'; });
+    LexRules::HandleCursor in(handle);
+    LexRules::SkipLineCommentBody(in);
 }
 
 // After the opening quote: up to and including the closing one, or up to
@@ -113,12 +106,10 @@ struct WordStart {
         }
         ++length;
     }
-    bool Is(const char* word) const
+    bool IsRawPrefix() const
     {
-        const std::string_view w(word);
-        return length == w.size() && std::string_view(bytes, length) == w;
+        return length <= sizeof bytes && LexRules::IsRawStringPrefix(std::string_view(bytes, length));
     }
-    bool IsRawPrefix() const { return Is("R") || Is("LR") || Is("uR") || Is("UR") || Is("u8R"); }
 };
 
 // After R": the delimiter, "(", the body and ")" delimiter "\"". A
@@ -140,7 +131,7 @@ void SkipRawString(ScannerHandle& handle)
             Consume(handle);
             return;
         }
-        if (IsBlank(c) || c == '\n' || c == ')' || c == '\\' || delimiter.size() == RAW_DELIMITER_MAX) {
+        if (!LexRules::IsRawDelimiterChar(c) || delimiter.size() == LexRules::RAW_DELIMITER_MAX) {
             SkipQuoted(handle, '"');
             return;
         }
