@@ -357,9 +357,6 @@ public:
     // identifier follows it, up to the end of text.
     static bool CalcArgiExpandPos(const std::string& text, std::size_t& pos);
 
-    // A raw-string prefix (R, LR, uR, UR, u8R) ends text as a whole word.
-    static bool EndsInRawPrefix(const std::string& text);
-
     MacroScanner() = delete;
 };
 

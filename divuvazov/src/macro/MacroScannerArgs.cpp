@@ -6,11 +6,12 @@
  */
 #include <string_view>
 
-#include "base/ChTypeLogger.h"
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
 #include "macro/MacroScanner.h"
 #include "lex/Omit.h"
+#include "lex/PpNumberRules.h"
+#include "lex/RawStringRules.h"
 #include "input/ScannerHandle.h"
 
 namespace {
@@ -47,25 +48,6 @@ bool IsPlainArgumentByte(unsigned char c)
 bool ScanInputEnds(ScannerHandle* handle)
 {
     return handle->InputBufferQworkEmpty() || handle->InputBufferQworkFront() == 0;
-}
-
-// The collected text ends in a preprocessing number: a run of identifier
-// characters, dots and digit separators that starts with a digit, its last
-// character an identifier character.
-bool EndsInNumber(const std::string& buffer)
-{
-    if (buffer.empty() || !ChTypeLogger::IsIdentify(static_cast<unsigned char>(buffer.back()))) {
-        return false;
-    }
-    std::size_t begin = buffer.size();
-    while (begin > 0) {
-        unsigned char prev = static_cast<unsigned char>(buffer[begin - 1]);
-        if (!ChTypeLogger::IsIdentify(prev) && prev != '.' && prev != '\'') {
-            break;
-        }
-        --begin;
-    }
-    return buffer[begin] >= '0' && buffer[begin] <= '9';
 }
 
 }  // namespace
@@ -233,7 +215,7 @@ int MacroScanner::DealScanArgSpace(ScannerHandle* handle, ScanArgState& state, u
 
 int MacroScanner::DealScanArgDoubleQuotes(ScannerHandle* handle, ScanArgState& state, unsigned char c)
 {
-    bool raw = EndsInRawPrefix(state.buffer);
+    bool raw = LexRules::EndsInRawStringPrefix(state.buffer);
     MacroScanArgDefault(handle, state, c);
     int rc = raw ? Omit::OmitRawStrLiteral(handle, state.buffer) : Omit::OmitStrLiteral(handle, state.buffer);
     return rc == 0 ? SCAN_ARG_CONSUMED : SCAN_ARG_OPEN_LITERAL;
@@ -243,7 +225,7 @@ int MacroScanner::DealScanArgApoStrophe(ScannerHandle* handle, ScanArgState& sta
 {
     // A quote inside a number (0xffff'ffffU) is a digit separator, not the
     // start of a character literal.
-    if (EndsInNumber(state.buffer)) {
+    if (LexRules::EndsInPpNumber(state.buffer)) {
         return SCAN_ARG_ORDINARY;
     }
     MacroScanArgDefault(handle, state, c);

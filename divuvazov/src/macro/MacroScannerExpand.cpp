@@ -19,6 +19,7 @@
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroScanner.h"
 #include "lex/Omit.h"
+#include "lex/RawStringRules.h"
 #include "input/ScannerHandle.h"
 #include "input/ScannerOutputBuffer.h"
 
@@ -462,7 +463,7 @@ int MacroScanner::CategorizeMacroExpandContinueBranch(ScannerHandle* handle, Mac
     const unsigned char c = Front(handle);
     switch (index) {
         case EXPAND_DOUBLE_QUOTE: {
-            bool raw = EndsInRawPrefix(output);
+            bool raw = LexRules::EndsInRawStringPrefix(output);
             output.push_back(static_cast<char>(c));
             handle->InputBufferQworkPopFront();
             return raw ? Omit::OmitRawStrLiteral(handle, output) : Omit::OmitStrLiteral(handle, output);

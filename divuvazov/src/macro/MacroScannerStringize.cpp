@@ -7,6 +7,7 @@
 #include "base/DivuvazovMarkers.h"
 #include "macro/MacroScanner.h"
 #include "lex/Omit.h"
+#include "lex/RawStringRules.h"
 #include "input/ScannerHandle.h"
 
 namespace {
@@ -42,7 +43,7 @@ int MacroScanner::StringParse(ScannerHandle* textHandle, std::string& output)
 {
     while (!textHandle->InputBufferQworkEmpty()) {
         const unsigned char c = textHandle->InputBufferQworkFront();
-        if (c == '"' && EndsInRawPrefix(output)) {
+        if (c == '"' && LexRules::EndsInRawStringPrefix(output)) {
             if (StringizeR(textHandle, output) != 0) {
                 return -1;
             }

@@ -130,13 +130,3 @@ void MacroScanner::TrimWhiteSpace(std::string& text)
     };
     text = placeholders(0, begin) + text.substr(begin, end - begin) + placeholders(end, text.size());
 }
-
-bool MacroScanner::EndsInRawPrefix(const std::string& text)
-{
-    std::size_t start = text.size();
-    while (start > 0 && ChTypeLogger::IsIdentify(static_cast<unsigned char>(text[start - 1]))) {
-        --start;
-    }
-    const std::string word = text.substr(start);
-    return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
-}
