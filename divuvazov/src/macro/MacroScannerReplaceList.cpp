@@ -9,11 +9,12 @@
  */
 #include <cstdint>
 
-#include "base/ChTypeLogger.h"
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
 #include "macro/MacroScanner.h"
+#include "lex/CharRules.h"
 #include "lex/Omit.h"
+#include "lex/PpNumberRules.h"
 #include "input/ScannerHandle.h"
 
 namespace {
@@ -39,11 +40,6 @@ std::string ParameterEscape(unsigned char second, std::size_t index)
     return sequence;
 }
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // A number is one preprocessing number: its letters (a suffix, an exponent,
 // hexadecimal digits) are never parameter names, as in 1e or 10u, and an
 // apostrophe between digits or letters is a digit separator (10'000), not
@@ -54,15 +50,14 @@ void CopyNumber(ScannerHandle* handle, unsigned char first, MacroScanner::Replac
     unsigned char prev = first;
     while (!handle->InputBufferQworkEmpty()) {
         unsigned char c = handle->InputBufferQworkFront();
-        bool sign = (c == '+' || c == '-') &&
-                    (prev == 'e' || prev == 'E' || prev == 'p' || prev == 'P');
         // A file handle can look one byte ahead; a definition given as text
         // cannot, and there a quote right after a number's digit or letter is
         // taken as a separator (nothing else may stand there).
-        bool separator = c == '\'' && ChTypeLogger::IsIdentify(prev) &&
-                         (handle->GetScannerHandleType() != Divuvazov::SCANNER_FILE_HANDLE ||
-                          ChTypeLogger::IsIdentify(handle->GetQworkFront()));
-        if (!ChTypeLogger::IsIdentify(c) && c != '.' && !sign && !separator) {
+        const bool separator =
+            c == '\'' && (handle->GetScannerHandleType() == Divuvazov::SCANNER_FILE_HANDLE
+                              ? LexRules::IsDigitSeparatorBetween(prev, handle->GetQworkFront())
+                              : LexRules::IsIdentifierChar(prev));
+        if (!LexRules::ContinuesPpNumber(prev, c) && !separator) {
             break;
         }
         buffer.AppendText(c);
@@ -289,13 +284,13 @@ int MacroScanner::TransformMacro2ReplaceListsDefault(ScannerHandle* handle, unsi
                                                      const std::vector<std::string>& params,
                                                      ReplaceListBuffer& buffer)
 {
-    if (ChTypeLogger::IsIdentifyStart(c)) {
+    if (LexRules::IsIdentifierStart(c)) {
         if (params.empty()) {
             TransformMacro2ReplaceListsParametersEmpty(handle, c, buffer);
         } else {
             TransformMacro2ReplaceListsParametersNotEmpty(handle, c, params, buffer);
         }
-    } else if (IsDigit(c)) {
+    } else if (LexRules::IsDigit(c)) {
         CopyNumber(handle, c, buffer);
     } else {
         buffer.AppendText(c);
@@ -309,7 +304,7 @@ void MacroScanner::TransformMacro2ReplaceListsParametersEmpty(ScannerHandle* han
     buffer.AppendText(c);
     while (!handle->InputBufferQworkEmpty()) {
         unsigned char next = handle->InputBufferQworkFront();
-        if (!ChTypeLogger::IsIdentify(next) && next != '$') {
+        if (!LexRules::IsIdentifierChar(next) && next != '$') {
             break;
         }
         buffer.AppendText(next);
