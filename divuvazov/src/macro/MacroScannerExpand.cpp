@@ -18,7 +18,9 @@
 #include "base/DivuvazovMarkers.h"
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroScanner.h"
+#include "lex/CharRules.h"
 #include "lex/Omit.h"
+#include "lex/PpNumberRules.h"
 #include "lex/RawStringRules.h"
 #include "input/ScannerHandle.h"
 #include "input/ScannerOutputBuffer.h"
@@ -136,11 +138,6 @@ private:
     std::uint32_t saved = 0;
 };
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // What may stand between a name and the "(" of its invocation, or between
 // "defined" and its operand: blanks other than line feeds, and the marker
 // bytes around expansions.
@@ -158,10 +155,9 @@ void CopyNumberRest(ScannerHandle* handle, std::string& output)
     for (;;) {
         unsigned char c = Front(handle);
         unsigned char prev = output.empty() ? 0 : static_cast<unsigned char>(output.back());
-        bool sign = (c == '+' || c == '-') && (prev == 'e' || prev == 'E' || prev == 'p' || prev == 'P');
-        bool separator = c == '\'' && ChTypeLogger::IsIdentify(prev) && IsFile(handle) &&
-                         ChTypeLogger::IsIdentify(handle->GetQworkFront());
-        if (c == 0 || !(ChTypeLogger::IsIdentify(c) || c == '.' || sign || separator)) {
+        bool separator =
+            c == '\'' && IsFile(handle) && LexRules::IsDigitSeparatorBetween(prev, handle->GetQworkFront());
+        if (c == 0 || !(LexRules::ContinuesPpNumber(prev, c) || separator)) {
             return;
         }
         output.push_back(static_cast<char>(c));
@@ -481,7 +477,7 @@ int MacroScanner::CategorizeMacroExpandContinueBranch(ScannerHandle* handle, Mac
             output.push_back('.');
             handle->InputBufferQworkPopFront();
             unsigned char next = Front(handle);
-            if (IsDigit(next)) {
+            if (LexRules::IsDigit(next)) {
                 CopyNumberRest(handle, output);
             } else if (next == '*') {
                 output.push_back('*');
