@@ -6,6 +6,9 @@
  * where the handle is exhausted or shows the byte 0. FileTextCursor reads a
  * source file whose bytes 0 are text: a byte 0 that stands in the file is one
  * more character, and only the end of the file's input ends it.
+ *
+ * PeekSecond looks one byte further than the current one without
+ * consuming anything.
  */
 #ifndef DIVUVAZOV_BYTECURSOR_H
 #define DIVUVAZOV_BYTECURSOR_H
@@ -64,6 +67,25 @@ private:
 
     ScannerHandle& handle;
 };
+
+// The byte after the current one, or -1 when it cannot be seen without
+// consuming: a file handle shows it while its current layer holds it; a text
+// handle's queue is its whole input, so the current byte is taken off and put
+// back.
+inline int PeekSecond(ScannerHandle& handle)
+{
+    if (handle.InputBufferQworkEmpty()) {
+        return -1;
+    }
+    if (handle.GetScannerHandleType() == Divuvazov::SCANNER_FILE_HANDLE) {
+        return handle.GetQworkSize() > 0 ? handle.GetQworkFront() : -1;
+    }
+    const unsigned char first = handle.InputBufferQworkFront();
+    handle.InputBufferQworkPopFront();
+    const int second = handle.InputBufferQworkEmpty() ? -1 : handle.InputBufferQworkFront();
+    handle.TextBufferPushFront(first);
+    return second;
+}
 
 }  // namespace LexRules
 

@@ -17,27 +17,6 @@
 
 namespace {
 
-constexpr int NO_BYTE = -1;
-
-// The character after the current one, or NO_BYTE when it cannot be seen
-// without consuming: a file handle shows it while its current line holds it;
-// a text handle's queue is its whole input, so the current character is taken
-// off and put back.
-int PeekSecond(ScannerHandle* handle)
-{
-    if (handle->InputBufferQworkEmpty()) {
-        return NO_BYTE;
-    }
-    if (Omit::IsFileHandle(handle)) {
-        return handle->GetQworkSize() > 0 ? handle->GetQworkFront() : NO_BYTE;
-    }
-    unsigned char first = handle->InputBufferQworkFront();
-    handle->InputBufferQworkPopFront();
-    int second = handle->InputBufferQworkEmpty() ? NO_BYTE : handle->InputBufferQworkFront();
-    handle->TextBufferPushFront(first);
-    return second;
-}
-
 bool IsBlank(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\r';
@@ -110,7 +89,7 @@ int OmitWhiteSpace(ScannerHandle* handle)
         if (c != '/') {
             return 0;
         }
-        int next = PeekSecond(handle);
+        int next = LexRules::PeekSecond(*handle);
         if (next == '*') {
             handle->InputBufferQworkPopFront();
             handle->InputBufferQworkPopFront();

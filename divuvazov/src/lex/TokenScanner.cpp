@@ -98,19 +98,7 @@ void TokenScanner::Consume() const
 
 int TokenScanner::PeekNext() const
 {
-    ScannerHandle* handle = io->scannerHandle;
-    if (handle->InputBufferQworkEmpty()) {
-        return -1;
-    }
-    if (IsFileHandle()) {
-        return handle->GetQworkSize() > 0 ? handle->GetQworkFront() : -1;
-    }
-    // A text handle's queue is its whole input: look past its front.
-    unsigned char first = handle->InputBufferQworkFront();
-    handle->InputBufferQworkPopFront();
-    int second = handle->InputBufferQworkEmpty() ? -1 : handle->InputBufferQworkFront();
-    handle->TextBufferPushFront(first);
-    return second;
+    return LexRules::PeekSecond(*io->scannerHandle);
 }
 
 bool TokenScanner::AtNulByte() const

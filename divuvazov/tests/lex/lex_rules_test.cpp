@@ -211,4 +211,23 @@ TEST(LexRulesTest, ByteZeroInsideACommentOfAFile)
     }
 }
 
+TEST(LexRulesTest, PeekSecondLeavesTheInputAsItWas)
+{
+    struct PeekCase {
+        InputKind kind;
+        std::string input;
+        int second;
+    };
+    const PeekCase cases[] = {
+        {InputKind::TEXT, "ab", 'b'},  {InputKind::TEXT, "a", -1},  {InputKind::TEXT, "", -1},
+        {InputKind::FILE, "ab\n", 'b'}, {InputKind::FILE, "a\n", '\n'},
+    };
+    for (const PeekCase& c : cases) {
+        SCOPED_TRACE(c.input + " on a " + InputKindName(c.kind) + " handle");
+        LexicalInput input(c.kind, c.input);
+        EXPECT_EQ(LexRules::PeekSecond(*input.Handle()), c.second);
+        EXPECT_EQ(input.Rest(), c.input);
+    }
+}
+
 }  // namespace
