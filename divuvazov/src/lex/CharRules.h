@@ -29,7 +29,8 @@ namespace detail {
 constexpr std::uint8_t CLASS_DIGIT = 0x1;
 constexpr std::uint8_t CLASS_HEX_LETTER = 0x2;
 constexpr std::uint8_t CLASS_LETTER = 0x4;
-constexpr std::uint8_t CLASS_HIGH = 0x8;
+// An identifier character or a byte from 0x80 on.
+constexpr std::uint8_t CLASS_WORD = 0x8;
 
 constexpr std::array<std::uint8_t, 256> charClasses = [] {
     std::array<std::uint8_t, 256> table{};
@@ -43,8 +44,8 @@ constexpr std::array<std::uint8_t, 256> charClasses = [] {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
             table[c] |= CLASS_LETTER;
         }
-        if (c >= 0x80) {
-            table[c] |= CLASS_HIGH;
+        if ((ChTypeLogger::chTypeRecords[c] & ChTypeLogger::CH_IDENTIFY) != 0 || c >= 0x80) {
+            table[c] |= CLASS_WORD;
         }
     }
     return table;
@@ -85,8 +86,10 @@ constexpr bool IsIdentifierStart(unsigned char c)
 // A-Z, a-z, 0-9 and "_", and with HighBytes::IDENTIFIER the bytes from 0x80 on.
 constexpr bool IsIdentifierChar(unsigned char c, HighBytes high = HighBytes::NOT_IDENTIFIER)
 {
-    return (ChTypeLogger::chTypeRecords[c] & ChTypeLogger::CH_IDENTIFY) != 0 ||
-           (high == HighBytes::IDENTIFIER && (detail::charClasses[c] & detail::CLASS_HIGH) != 0);
+    if (high == HighBytes::IDENTIFIER) {
+        return (detail::charClasses[c] & detail::CLASS_WORD) != 0;
+    }
+    return (ChTypeLogger::chTypeRecords[c] & ChTypeLogger::CH_IDENTIFY) != 0;
 }
 
 }  // namespace LexRules
