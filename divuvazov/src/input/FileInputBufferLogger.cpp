@@ -82,7 +82,7 @@ bool FileInputBufferLogger::IncludeFileExists(const std::string& name, int& inde
 {
     auto exists = [this](const std::string& path) {
         auto known = files.find(path);
-        return (known != files.end() && known->second.IsRead()) || IsReadableFile(path);
+        return (known != files.end() && known->second.IsRead()) || (lookups.MayExist(path) && IsReadableFile(path));
     };
     auto inFolder = [](const std::string& folder, const std::string& file) {
         return folder.back() == '/' ? folder + file : folder + "/" + file;
@@ -121,11 +121,16 @@ bool FileInputBufferLogger::TraversalPath(const std::string& name, const std::st
     path += name;
 
     FileInputBuffer* built = AcquireFileInputBuffer(path);
+    if (!built->IsRead() && !lookups.MayExist(path)) {
+        // Missing, as the failed open would have found.
+        built->SetFileInputBufferStatus(Divuvazov::FILE_OPEN_FAILED);
+        return false;
+    }
     if (!built->ReadFileData()) {
         return false;
     }
     std::string canonical;
-    Divuvazov::BuildAbsolutePath(canonical, path);
+    lookups.Canonical(canonical, path);
     if (canonical.empty()) {
         return false;
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/PathLookupCache.h"
 #include "input/FileInputBuffer.h"
 
 class FileInputBufferLogger {
@@ -50,6 +51,9 @@ public:
 
 private:
     FileTable files;
+    // The run's folder listings and canonical paths: a try in a folder that
+    // lacks the name costs no open.
+    mutable Divuvazov::PathLookupCache lookups;
 };
 
 #endif /* DIVUVAZOV_FILEINPUTBUFFERLOGGER_H */

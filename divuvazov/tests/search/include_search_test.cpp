@@ -4,6 +4,8 @@
  * system folders), the include chain of a missing header, include-once and
  * guard skipping, and the failures of an include line.
  */
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "base/Divuvazov.h"
+#include "base/PathLookupCache.h"
 #include "HostCommand.h"
 #include "SchedHarness.h"
 
@@ -320,4 +323,79 @@ TEST(IncludeOnce, RedefinitionInSystemAndUserHeaders)
     ASSERT_TRUE(run.Ok());
     EXPECT_NE(run.output.find("int z = 2;"), std::string::npos) << run.output;
     EXPECT_TRUE(LogCapture::Has("WARNING", "Redefinition of macro Y. In file(" + user + "), line(3)."));
+}
+
+// The run's folder listings never call a path missing that an open finds,
+// and call missing those that a listed folder lacks; the canonical paths
+// built from the folders' are those that realpath gives, through linked
+// folders, linked files, ".." and relative folders.
+TEST(PathLookups, AgreeWithTheFileSystem)
+{
+    TempTree tree;
+    tree.Write("inc/a.h", "a;\n");
+    tree.Write("inc/sub/b.h", "b;\n");
+    tree.Link(tree.Path("inc"), "linked");
+    tree.Link("sub/b.h", "inc/link_b.h");
+    tree.Link(tree.Path("nowhere"), "inc/dangling.h");
+    struct Case {
+        std::string path;
+        bool exists;
+    };
+    const std::string r = tree.Root();
+    const std::vector<Case> cases = {
+        {r + "/inc/a.h", true},           {r + "/inc/sub/b.h", true},        {r + "/linked/sub/b.h", true},
+        {r + "/inc/link_b.h", true},      {r + "/linked/link_b.h", true},    {r + "/inc/sub/../a.h", true},
+        {r + "/inc//./a.h", true},        {r + "/inc/missing.h", false},     {r + "/missing/a.h", false},
+        {r + "/inc/a.h/x.h", false},      {r + "/inc/dangling.h", false},    {r + "/inc/sub/../none.h", false},
+        {r + "/linked/sub/none.h", false}, {r + "/inc/dangling.h/x", false},
+    };
+    Divuvazov::PathLookupCache lookups;
+    for (const Case& c : cases) {
+        std::FILE* file = std::fopen(c.path.c_str(), "r");
+        EXPECT_EQ(file != nullptr, c.exists) << c.path;
+        if (file != nullptr) {
+            std::fclose(file);
+            EXPECT_TRUE(lookups.MayExist(c.path)) << c.path;
+            std::string expected;
+            std::string got;
+            Divuvazov::BuildAbsolutePath(expected, c.path);
+            lookups.Canonical(got, c.path);
+            EXPECT_EQ(got, expected) << c.path;
+            lookups.Canonical(got, c.path);
+            EXPECT_EQ(got, expected) << c.path << " (kept)";
+        } else if (c.path.find("/../") == std::string::npos && c.path.find("dangling.h") == std::string::npos) {
+            EXPECT_FALSE(lookups.MayExist(c.path)) << c.path;
+        }
+    }
+    // A relative folder, as a -I of the working folder gives it.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(r.c_str()), 0);
+    Divuvazov::PathLookupCache relative;
+    std::string got;
+    EXPECT_TRUE(relative.MayExist("linked/sub/b.h"));
+    EXPECT_FALSE(relative.MayExist("linked/sub/c.h"));
+    relative.Canonical(got, "linked/sub/b.h");
+    EXPECT_EQ(got, r + "/inc/sub/b.h");
+    relative.Canonical(got, "b.h");
+    EXPECT_EQ(got, "");
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
+// One header reached through a linked folder and through its own folder is
+// one file: "#pragma once" and its include guard hold across both.
+TEST(PathLookups, ALinkedFolderLeadsToTheSameFile)
+{
+    TempTree tree;
+    SchedHarness::InstallFakeGcc(tree, {});
+    tree.Write("real/once.h", "#pragma once\nin_once;\n");
+    tree.Write("real/guard.h", "#ifndef G_H\n#define G_H\nin_guard;\n#endif\n");
+    tree.Link(tree.Path("real"), "alias");
+    const std::string source = tree.Write("src/main.c",
+                                          "#include <once.h>\n#include \"../alias/once.h\"\n#include <once.h>\n"
+                                          "#include \"../alias/guard.h\"\n#include <guard.h>\n");
+    SchedHarness::Run run = SchedHarness::RunSource(source, {tree.Path("alias"), tree.Path("real")});
+    ASSERT_TRUE(run.Ok());
+    EXPECT_EQ(Count(run.output, "in_once;"), 1) << run.output;
+    EXPECT_EQ(Count(run.output, "in_guard;"), 1) << run.output;
 }
