@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/DivuvazovConfigShell.h"
 
@@ -22,6 +23,22 @@ namespace Divuvazov {
 struct HostListing {
     ShellCommandResult run;
     bool started = false;
+};
+
+// One question for the host: the value of the __has_ operator op
+// ("__has_builtin") for name.
+struct HasOperatorQuery {
+    const char* op = nullptr;
+    std::string name;
+};
+
+// The other questions that a run may put later (the names that its files
+// read so far hand to the __has_ operators), gathered only when the host
+// must be run anyway, so that it can answer them at the same time.
+class HasOperatorCandidates {
+public:
+    virtual ~HasOperatorCandidates() = default;
+    virtual void Gather(std::vector<HasOperatorQuery>& queries) const = 0;
 };
 
 class HostAnswers {
@@ -35,8 +52,12 @@ public:
     // The three listings at the start of a run, asked at the same time.
     virtual void RunListings(bool isCpp, HostListing& c, HostListing& cpp, HostListing& predefined) = 0;
     // The value of the __has_ operator op ("__has_builtin") for name in C or
-    // C++: 0 when the host gives none or the name cannot be asked.
-    virtual std::int64_t HasOperatorValue(const char* op, const std::string& name, bool isCpp) = 0;
+    // C++: 0 when the host gives none or the name cannot be asked. When the
+    // host must be run for it, it may answer the candidates (when given) in
+    // the same run and keep those answers; every value is the one that the
+    // question alone would get.
+    virtual std::int64_t HasOperatorValue(const char* op, const std::string& name, bool isCpp,
+                                          const HasOperatorCandidates* candidates) = 0;
 };
 
 }  // namespace Divuvazov

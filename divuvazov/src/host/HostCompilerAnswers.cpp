@@ -6,9 +6,11 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "base/DivuvazovConfigShell.h"
+#include "host/HasOperatorBatch.h"
 #include "host/HostQueryCache.h"
 
 namespace Divuvazov {
@@ -77,7 +79,7 @@ const char* HostCompilerAnswers::PredefinedQuery(bool isCpp)
     return isCpp ? CXX_PREDEFINED_QUERY : PREDEFINED_QUERY;
 }
 
-std::string HostCompilerAnswers::HostQuery(HasOperatorKind kind, const std::string& name, bool isCpp)
+std::string HostCompilerAnswers::HostLine(HasOperatorKind kind, const std::string& name)
 {
     // The include operators are answered by the include search.
     const bool hostOperator = kind != HasOperatorKind::INCLUDE && kind != HasOperatorKind::INCLUDE_NEXT;
@@ -85,9 +87,23 @@ std::string HostCompilerAnswers::HostQuery(HasOperatorKind kind, const std::stri
     if (op == nullptr || !hostOperator || !IsOperandName(name)) {
         return std::string();
     }
-    // The host's preprocessor evaluates the operator in running text.
-    return std::string("printf '%s\\n' '") + op + "(" + name + ")' | gcc -E -P -x " + (isCpp ? "c++" : "c") +
-           " - 2>/dev/null";
+    return std::string(op) + "(" + name + ")";
+}
+
+std::string HostCompilerAnswers::HostInputCommand(const std::vector<std::string>& lines, bool isCpp)
+{
+    // The host's preprocessor evaluates the operators in running text.
+    std::string command = "printf '%s\\n'";
+    for (const std::string& line : lines) {
+        command += " '" + line + "'";
+    }
+    return command + " | gcc -E -P -x " + (isCpp ? "c++" : "c") + " - 2>/dev/null";
+}
+
+std::string HostCompilerAnswers::HostQuery(HasOperatorKind kind, const std::string& name, bool isCpp)
+{
+    std::string line = HostLine(kind, name);
+    return line.empty() ? std::string() : HostInputCommand({line}, isCpp);
 }
 
 std::int64_t HostCompilerAnswers::ParseHostAnswer(const std::string& output)
@@ -115,7 +131,8 @@ void HostCompilerAnswers::RunListings(bool isCpp, HostListing& c, HostListing& c
     RunAll({C_INCLUDE_QUERY, CPP_INCLUDE_QUERY, PredefinedQuery(isCpp)}, {&c, &cpp, &predefined});
 }
 
-std::int64_t HostCompilerAnswers::HasOperatorValue(const char* op, const std::string& name, bool isCpp)
+std::int64_t HostCompilerAnswers::HasOperatorValue(const char* op, const std::string& name, bool isCpp,
+                                                   const HasOperatorCandidates* candidates)
 {
     if (op == nullptr) {
         return 0;
@@ -125,10 +142,43 @@ std::int64_t HostCompilerAnswers::HasOperatorValue(const char* op, const std::st
         return 0;
     }
     ShellCommandResult run;
+    if (candidates != nullptr && !HostQueryCache::Lookup(command, SHELL_DEFINE_OUTPUT_CAP, run)) {
+        AnswerWithCandidates({op, name}, isCpp, *candidates);
+    }
     if (!HostQueryCache::RunOne(command, SHELL_DEFINE_OUTPUT_CAP, SHELL_TIMEOUT_SECONDS, run)) {
         return 0;
     }
     return ParseHostAnswer(run.output);
+}
+
+void HostCompilerAnswers::AnswerWithCandidates(const HasOperatorQuery& asked, bool isCpp,
+                                               const HasOperatorCandidates& candidates)
+{
+    std::vector<HasOperatorQuery> gathered;
+    candidates.Gather(gathered);
+    // The candidates that can be asked and are not answered yet, each once,
+    // after the question asked.
+    std::vector<HasOperatorQuery> questions = {asked};
+    std::vector<std::string> commands = {HostQuery(HasOperatorOf(asked.op), asked.name, isCpp)};
+    std::set<std::string> seen(commands.begin(), commands.end());
+    for (HasOperatorQuery& candidate : gathered) {
+        std::string command = HostQuery(HasOperatorOf(candidate.op), candidate.name, isCpp);
+        if (command.empty() || !seen.insert(command).second) {
+            continue;
+        }
+        questions.push_back(std::move(candidate));
+        commands.push_back(std::move(command));
+    }
+    const std::vector<bool> kept = HostQueryCache::Kept(commands);
+    std::vector<HasOperatorQuery> open;
+    for (std::size_t i = 0; i < questions.size() && open.size() < MAX_CANDIDATES; ++i) {
+        if (i == 0 || !kept[i]) {
+            open.push_back(std::move(questions[i]));
+        }
+    }
+    if (open.size() > 1) {
+        HasOperatorBatch::Answer(open, isCpp);
+    }
 }
 
 }  // namespace Divuvazov

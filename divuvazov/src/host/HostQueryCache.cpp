@@ -108,6 +108,41 @@ bool HostQueryCache::RunOne(const std::string& command, std::size_t cap, int tim
     return started[0];
 }
 
+bool HostQueryCache::Lookup(const std::string& command, std::size_t cap, ShellCommandResult& result)
+{
+    CacheState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    auto known = state.answers.find(Key(HostCompilerIdentity(), command));
+    if (known == state.answers.end() || known->second.output.size() >= cap) {
+        return false;
+    }
+    result = known->second;
+    return true;
+}
+
+std::vector<bool> HostQueryCache::Kept(const std::vector<std::string>& commands)
+{
+    CacheState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    const std::string identity = HostCompilerIdentity();
+    std::vector<bool> kept;
+    kept.reserve(commands.size());
+    for (const std::string& command : commands) {
+        kept.push_back(state.answers.count(Key(identity, command)) != 0);
+    }
+    return kept;
+}
+
+void HostQueryCache::Keep(const std::string& command, const ShellCommandResult& result)
+{
+    if (!Keepable(result)) {
+        return;
+    }
+    CacheState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.answers[Key(HostCompilerIdentity(), command)] = result;
+}
+
 std::size_t HostQueryCache::CommandsRun()
 {
     CacheState& state = State();

@@ -9,7 +9,9 @@
  * and modification time): the command runs again only when that key
  * changes, for instance after a compiler update or with another PATH. A
  * command that could not be started, timed out or was cut at its output cap
- * is not kept.
+ * is not kept. An answer can also be kept without running its command, when
+ * the same output came from a run that answered several questions at once
+ * (HostCompilerAnswers' batches of __has_ questions).
  *
  * Reset drops every answer; the tests call it between hosts, a run never
  * needs to.
@@ -33,6 +35,15 @@ public:
                                  std::vector<ShellCommandResult>& results);
     // One command, as RunShellCommand.
     static bool RunOne(const std::string& command, std::size_t cap, int timeoutSeconds, ShellCommandResult& result);
+
+    // The kept answer of the command for the compiler on PATH, if there is
+    // one under the cap.
+    static bool Lookup(const std::string& command, std::size_t cap, ShellCommandResult& result);
+    // For each command, whether an answer is kept for it.
+    static std::vector<bool> Kept(const std::vector<std::string>& commands);
+    // Keeps result as the answer of the command for the compiler on PATH
+    // (unless it timed out or was cut), as if the command had given it.
+    static void Keep(const std::string& command, const ShellCommandResult& result);
 
     // The identity of the "gcc" found on PATH as the shell searches it: its
     // path, inode, size and modification time; "none" when there is none.
