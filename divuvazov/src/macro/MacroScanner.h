@@ -143,9 +143,9 @@ public:
     static int TransformMacro2ReplaceListsDefault(ScannerHandle* handle, unsigned char c,
                                                   const std::vector<std::string>& params,
                                                   ReplaceListBuffer& buffer);
-    static void TransformMacro2ReplaceListsParametersEmpty(ScannerHandle* handle, unsigned char c,
+    static int TransformMacro2ReplaceListsParametersEmpty(ScannerHandle* handle, unsigned char c,
                                                            ReplaceListBuffer& buffer);
-    static void TransformMacro2ReplaceListsParametersNotEmpty(ScannerHandle* handle, unsigned char c,
+    static int TransformMacro2ReplaceListsParametersNotEmpty(ScannerHandle* handle, unsigned char c,
                                                               const std::vector<std::string>& params,
                                                               ReplaceListBuffer& buffer);
     static int TransformMacro2ReplaceListsEOF(ReplaceListBuffer& buffer, std::string& result);

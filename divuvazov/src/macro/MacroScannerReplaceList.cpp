@@ -15,6 +15,7 @@
 #include "lex/CharRules.h"
 #include "lex/Omit.h"
 #include "lex/PpNumberRules.h"
+#include "lex/RawStringRules.h"
 #include "input/ScannerHandle.h"
 
 namespace {
@@ -285,11 +286,8 @@ int MacroScanner::TransformMacro2ReplaceListsDefault(ScannerHandle* handle, unsi
                                                      ReplaceListBuffer& buffer)
 {
     if (LexRules::IsIdentifierStart(c)) {
-        if (params.empty()) {
-            TransformMacro2ReplaceListsParametersEmpty(handle, c, buffer);
-        } else {
-            TransformMacro2ReplaceListsParametersNotEmpty(handle, c, params, buffer);
-        }
+        return params.empty() ? TransformMacro2ReplaceListsParametersEmpty(handle, c, buffer)
+                              : TransformMacro2ReplaceListsParametersNotEmpty(handle, c, params, buffer);
     } else if (LexRules::IsDigit(c)) {
         CopyNumber(handle, c, buffer);
     } else {
@@ -298,9 +296,10 @@ int MacroScanner::TransformMacro2ReplaceListsDefault(ScannerHandle* handle, unsi
     return 0;
 }
 
-void MacroScanner::TransformMacro2ReplaceListsParametersEmpty(ScannerHandle* handle, unsigned char c,
+int MacroScanner::TransformMacro2ReplaceListsParametersEmpty(ScannerHandle* handle, unsigned char c,
                                                               ReplaceListBuffer& buffer)
 {
+    const std::size_t start = buffer.bytes.size();
     buffer.AppendText(c);
     while (!handle->InputBufferQworkEmpty()) {
         unsigned char next = handle->InputBufferQworkFront();
@@ -310,20 +309,38 @@ void MacroScanner::TransformMacro2ReplaceListsParametersEmpty(ScannerHandle* han
         buffer.AppendText(next);
         handle->InputBufferQworkPopFront();
     }
+    const std::string_view name = std::string_view(buffer.bytes).substr(start);
+    if (LexRules::IsRawStringPrefix(name) && !handle->InputBufferQworkEmpty() &&
+        handle->InputBufferQworkFront() == '"') {
+        handle->InputBufferQworkPopFront();
+        buffer.AppendText('"');
+        return Omit::OmitRawStrLiteral(handle, buffer.bytes) < 0 ? -1 : 0;
+    }
+    return 0;
 }
 
-void MacroScanner::TransformMacro2ReplaceListsParametersNotEmpty(ScannerHandle* handle, unsigned char c,
+int MacroScanner::TransformMacro2ReplaceListsParametersNotEmpty(ScannerHandle* handle, unsigned char c,
                                                                  const std::vector<std::string>& params,
                                                                  ReplaceListBuffer& buffer)
 {
     std::string name(1, static_cast<char>(c));
     Omit::InIdentifier(handle, name);
+    // A prefix and a quote are one raw string literal even where the prefix
+    // is also a parameter's name.
+    if (LexRules::IsRawStringPrefix(name) && !handle->InputBufferQworkEmpty() &&
+        handle->InputBufferQworkFront() == '"') {
+        handle->InputBufferQworkPopFront();
+        buffer.bytes += name;
+        buffer.AppendText('"');
+        return Omit::OmitRawStrLiteral(handle, buffer.bytes) < 0 ? -1 : 0;
+    }
     std::size_t index = ParameterIndex(params, name);
     if (index == 0) {
         buffer.bytes += name;
-        return;
+        return 0;
     }
     buffer.AppendEscape(ParameterEscape(0, index), false);
+    return 0;
 }
 
 int MacroScanner::TransformMacro2ReplaceListsEOF(ReplaceListBuffer& buffer, std::string& result)
