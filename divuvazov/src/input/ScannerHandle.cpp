@@ -1,5 +1,6 @@
 #include "input/ScannerHandle.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/DivuvazovLog.h"
@@ -155,6 +156,58 @@ void ScannerHandle::ReadRestOfQwork(std::vector<unsigned char>& out)
     top->SetCurTopChr('\n');
 }
 
+bool ScannerHandle::FindIndexedParen(bool (*isPlain)(unsigned char), const BalancedTextIndex*& index,
+                                     std::size_t& open)
+{
+    if (!IsFileHandle() || (outputBuffer != nullptr && outputBuffer->IsOutput())) {
+        return false;
+    }
+    ScannerInputBufferStack* top = TopLevel();
+    ScannerInputBuffer* layer = top == nullptr ? nullptr : top->GetCurInputBuffer().get();
+    if (layer == nullptr || layer->IsScannerFileBuffer()) {
+        return false;
+    }
+    if (!layer->ParenIndexTried()) {
+        layer->SetParenIndex(BalancedTextIndex::Build(layer->WorkText(), isPlain), 0);
+    }
+    const BalancedTextIndex* found = layer->ParenIndex();
+    // The current character is the last byte taken from the layer, the "("
+    // the one before it.
+    const std::size_t taken = layer->WorkTaken();
+    if (found == nullptr || taken < 2 || taken > layer->WorkText().size()) {
+        return false;
+    }
+    const std::string_view work = layer->WorkText();
+    const std::size_t paren = layer->ParenIndexBase() + taken - 2;
+    if (work[taken - 2] != '(' || static_cast<unsigned char>(work[taken - 1]) != top->GetCurTopChr() ||
+        found->Close(paren) == BalancedTextIndex::NO_MATCH) {
+        return false;
+    }
+    index = found;
+    open = paren;
+    return true;
+}
+
+void ScannerHandle::SkipToIndexed(std::size_t pos)
+{
+    ScannerInputBuffer* layer = CurrentLayer();
+    const std::size_t current = layer->ParenIndexBase() + layer->WorkTaken() - 1;
+    if (pos > current + 1) {
+        layer->QworkPopFront(static_cast<unsigned int>(pos - current - 1));
+    }
+    if (pos > current) {
+        InputBufferQworkPopFront();
+    }
+}
+
+void ScannerHandle::RememberIndexedArgument(std::size_t offset, std::size_t length)
+{
+    if (indexedArguments.size() == MAX_INDEXED_ARGUMENTS) {
+        indexedArguments.erase(indexedArguments.begin());
+    }
+    indexedArguments.push_back({CurrentLayer()->SharedParenIndex(), offset, length});
+}
+
 void ScannerHandle::UnGetUchar()
 {
     if (!IsFileHandle() || CurrentLayer() == nullptr) {
@@ -185,6 +238,31 @@ void ScannerHandle::InputBufferPushText(const std::vector<unsigned char>& text)
     if (ScannerInputBuffer* layer = CurrentLayer()) {
         layer->QworkPush(text);
     }
+}
+
+void ScannerHandle::InputBufferPushText(std::string_view text)
+{
+    if (!IsFileHandle()) {
+        TextBufferPushFront(std::vector<unsigned char>(text.begin(), text.end()));
+        return;
+    }
+    InputBufferPush();
+    ScannerInputBuffer* layer = CurrentLayer();
+    if (layer == nullptr) {
+        return;
+    }
+    // The text of an argument read through a parenthesis index is read
+    // where it stands, and shares the index.
+    if (text.size() >= BalancedTextIndex::MIN_INDEXED_SIZE) {
+        for (auto it = indexedArguments.rbegin(); it != indexedArguments.rend(); ++it) {
+            if (it->length == text.size() &&
+                std::memcmp(it->index->Text().data() + it->offset, text.data(), text.size()) == 0) {
+                layer->QworkBorrow(it->index, it->offset, it->length);
+                return;
+            }
+        }
+    }
+    layer->QworkPush(text.data(), text.size());
 }
 
 void ScannerHandle::InputBufferPush()
@@ -311,6 +389,7 @@ void ScannerHandle::ResetScannerHandle()
     counter = 0;
     ifStack.clear();
     textBuffer.clear();
+    indexedArguments.clear();
 }
 
 void ScannerHandle::InputBufferStackTracePop()

@@ -127,6 +127,7 @@ public:
     void UnGetUchar();
     void InputBufferPushText(unsigned char c);
     void InputBufferPushText(const std::vector<unsigned char>& text);
+    void InputBufferPushText(std::string_view text);
     void InputBufferPush();
     bool IsExpanded() const;
     void EnableExpanded();
@@ -136,6 +137,21 @@ public:
     int FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,
                             std::shared_ptr<FileInputBufferSmartLocNode> node);
     int PushPredefinedMacro(const Divuvazov::IdentifyInfo& info);
+
+    // The argument scanner's parenthesis index (BalancedTextIndex), while
+    // the output is off. When the current character follows a "(" of the
+    // current text layer and the layer's index (built on the first call for
+    // a long text layer; isPlain as for BalancedTextIndex::Build) pairs it
+    // with a ")", that index and the position of the "(" in its text.
+    bool FindIndexedParen(bool (*isPlain)(unsigned char), const BalancedTextIndex*& index, std::size_t& open);
+    // After FindIndexedParen: makes the byte at position pos of the index's
+    // text current, the bytes before it taken (the output is off).
+    void SkipToIndexed(std::size_t pos);
+    // After FindIndexedParen: an argument read at position offset of the
+    // index's text, length bytes. When a text equal to one of the arguments
+    // remembered last is pushed (InputBufferPushText), its layer reads it
+    // in the index's text and shares the index.
+    void RememberIndexedArgument(std::size_t offset, std::size_t length);
 
     // Levels and state.
     void Init();
@@ -239,6 +255,14 @@ private:
     std::uint64_t flags = 0;
     std::vector<std::uint64_t> ifStack;
     std::deque<unsigned char> textBuffer;
+    // The arguments RememberIndexedArgument was told of last, newest last.
+    struct IndexedArgument {
+        std::shared_ptr<const BalancedTextIndex> index;
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+    static constexpr std::size_t MAX_INDEXED_ARGUMENTS = 16;
+    std::vector<IndexedArgument> indexedArguments;
     std::list<FileInputBufferLocation*> includeTrace;
     FileInputBufferLocation coveredLoc;
     FileInputBufferLocation lastLoc;

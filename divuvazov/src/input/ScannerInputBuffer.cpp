@@ -33,6 +33,11 @@ Iterator SpliceBackslash(Iterator begin, Iterator end)
 
 void ScannerInputBuffer::CompactWork()
 {
+    if (queue.data() != work.data()) {
+        // Borrowed bytes become owned before more are added.
+        work.assign(queue);
+        queue = work;
+    }
     if (workPos == work.size()) {
         work.clear();
         workPos = 0;
@@ -40,17 +45,20 @@ void ScannerInputBuffer::CompactWork()
         work.erase(0, workPos);
         workPos = 0;
     }
+    // The positions moved: the index no longer fits.
+    parenIndex.reset();
 }
 
 void ScannerInputBuffer::QworkPopFront(unsigned int count)
 {
-    workPos += std::min<std::size_t>(count, work.size() - workPos);
+    workPos += std::min<std::size_t>(count, queue.size() - workPos);
 }
 
 void ScannerInputBuffer::QworkPush(const char* text, std::size_t size)
 {
     CompactWork();
     work.append(text, size);
+    queue = work;
 }
 
 void ScannerInputBuffer::QworkPush(const std::string& text)
@@ -67,12 +75,23 @@ void ScannerInputBuffer::QworkPush(unsigned char c)
 {
     CompactWork();
     work.push_back(static_cast<char>(c));
+    queue = work;
+}
+
+void ScannerInputBuffer::QworkBorrow(std::shared_ptr<const BalancedTextIndex> index, std::size_t offset,
+                                     std::size_t length)
+{
+    work.clear();
+    workPos = 0;
+    queue = std::string_view(index->Text()).substr(offset, length);
+    SetParenIndex(std::move(index), offset);
 }
 
 void ScannerInputBuffer::QworkMoveTo(std::vector<unsigned char>& out)
 {
-    out.insert(out.end(), work.begin() + static_cast<std::ptrdiff_t>(workPos), work.end());
+    out.insert(out.end(), queue.begin() + static_cast<std::ptrdiff_t>(workPos), queue.end());
     work.clear();
+    queue = work;
     workPos = 0;
 }
 

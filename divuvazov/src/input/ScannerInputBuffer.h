@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/BalancedTextIndex.h"
 #include "input/FileInputBufferLocation.h"
 
 class FileInputBuffer;
@@ -37,30 +38,58 @@ constexpr std::uint64_t BUFFER_TOKENS_SCANNED = 0x2;  // the file has text no in
 
 class ScannerInputBuffer {
 public:
+    ScannerInputBuffer() = default;
+    // The work queue's view points into the layer itself.
+    ScannerInputBuffer(const ScannerInputBuffer&) = delete;
+    ScannerInputBuffer& operator=(const ScannerInputBuffer&) = delete;
+
     // Work queue.
-    bool QworkEmpty() const { return workPos == work.size(); }
-    unsigned char QworkFront() const { return QworkEmpty() ? 0 : static_cast<unsigned char>(work[workPos]); }
+    bool QworkEmpty() const { return workPos == queue.size(); }
+    unsigned char QworkFront() const { return QworkEmpty() ? 0 : static_cast<unsigned char>(queue[workPos]); }
     // The byte after the front one, or 0.
     unsigned char QworkSecond() const
     {
-        return work.size() - workPos >= 2 ? static_cast<unsigned char>(work[workPos + 1]) : 0;
+        return queue.size() - workPos >= 2 ? static_cast<unsigned char>(queue[workPos + 1]) : 0;
     }
     void QworkPopFront()
     {
-        if (workPos < work.size()) {
+        if (workPos < queue.size()) {
             ++workPos;
         }
     }
     void QworkPopFront(unsigned int count);  // drops up to count bytes
     // The queued bytes, from the front on; valid until the queue changes.
-    std::string_view QworkView() const { return std::string_view(work).substr(workPos); }
+    std::string_view QworkView() const { return queue.substr(workPos); }
     void QworkPush(const std::string& text);
     void QworkPush(const std::vector<unsigned char>& text);
     void QworkPush(const char* text, std::size_t size);
     void QworkPush(unsigned char c);
-    std::uint64_t GetQworkSize() const { return work.size() - workPos; }
+    std::uint64_t GetQworkSize() const { return queue.size() - workPos; }
     // Moves the whole work queue to the end of out.
     void QworkMoveTo(std::vector<unsigned char>& out);
+    // The whole work queue with the bytes already taken, and how many were
+    // taken.
+    std::string_view WorkText() const { return queue; }
+    std::size_t WorkTaken() const { return workPos; }
+
+    // The parenthesis index of a text layer: byte k of the work queue is
+    // byte base + k of the index's text. A text layer is filled once, so the
+    // index holds as long as the layer does.
+    const BalancedTextIndex* ParenIndex() const { return parenIndex.get(); }
+    const std::shared_ptr<const BalancedTextIndex>& SharedParenIndex() const { return parenIndex; }
+    std::size_t ParenIndexBase() const { return parenIndexBase; }
+    void SetParenIndex(std::shared_ptr<const BalancedTextIndex> index, std::size_t base)
+    {
+        parenIndex = std::move(index);
+        parenIndexBase = base;
+        parenIndexTried = true;
+    }
+    // Whether an index was built or looked for already.
+    bool ParenIndexTried() const { return parenIndexTried; }
+    // Makes an empty layer read length bytes of the index's text from
+    // offset on, where they stand: the layer is the text of an argument read
+    // through the index.
+    void QworkBorrow(std::shared_ptr<const BalancedTextIndex> index, std::size_t offset, std::size_t length);
 
     // Remainder queue and line cutting.
     bool RemanentEmpty() const { return source == nullptr || sourcePos >= source->size(); }
@@ -113,11 +142,17 @@ private:
     // taken.
     void CompactWork();
 
+    // The work queue reads queue: the bytes of work, or borrowed bytes of
+    // the parenthesis index's text (copied to work when more are pushed).
     std::string work;
+    std::string_view queue;
     std::size_t workPos = 0;
     std::shared_ptr<const std::vector<unsigned char>> source;  // the file's bytes
     std::size_t sourcePos = 0;
     std::string includeSentry;
+    std::shared_ptr<const BalancedTextIndex> parenIndex;
+    std::size_t parenIndexBase = 0;
+    bool parenIndexTried = false;
     int filePathIdx = 0;
     std::uint32_t ifStackIdx = 0;
 };

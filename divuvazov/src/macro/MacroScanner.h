@@ -262,7 +262,8 @@ public:
     // of _Pragma is expanded before it is read. 0, or -1.
     static int ParseExpandedPragmaArg(ScannerHandle* handle, IdentifyLogger* table, std::vector<std::string>& args,
                                       std::string& scratch);
-    // Removes the edge runs of blanks, 0xFC and 0xFD, keeping their 0xFD.
+    // Removes the edge runs of blanks, 0xFC and 0xFD; an edge that had a 0xFD
+    // keeps one.
     static void TrimWhiteSpace(std::string& text);
     static bool IsWhite(unsigned char c);
     // The argument at the 1-based index, empty beyond the list.

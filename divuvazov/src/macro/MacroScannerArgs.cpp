@@ -12,6 +12,7 @@
 #include "lex/Omit.h"
 #include "lex/PpNumberRules.h"
 #include "lex/RawStringRules.h"
+#include "input/BalancedTextIndex.h"
 #include "input/ScannerHandle.h"
 
 namespace {
@@ -21,13 +22,13 @@ bool EndsInBlank(const std::string& buffer)
     return !buffer.empty() && buffer.back() == ' ';
 }
 
-// Whether the bytes from start on hold a token: blanks and the marker
+// Whether text holds a token: blanks and the marker
 // bytes that expansions leave around their edges are no argument text, so
 // "( )" assembled from expansions is an empty argument list.
-bool HoldsToken(const std::string& buffer, std::size_t start)
+bool HoldsToken(std::string_view text)
 {
-    for (std::size_t i = start; i < buffer.size(); ++i) {
-        const auto c = static_cast<unsigned char>(buffer[i]);
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c != ' ' && c != Divuvazov::EXPANSION_SEPARATOR && c != Divuvazov::PLACEHOLDER) {
             return true;
         }
@@ -45,9 +46,86 @@ bool IsPlainArgumentByte(unsigned char c)
     return c != 0 && (c >= '0' || MacroScanner::scanArgFuncMap[c] == nullptr);
 }
 
+// Whether c goes into the argument as it stands without a look at what was
+// collected before it: a plain byte, a "(", a ")" that closes one of the
+// argument's own parentheses, or a comma that does not end the argument.
+// (A ")" takes a blank before it away: in a run, the byte before it is
+// never a blank.)
+bool TakesInRun(const MacroScanner::ScanArgState& state, unsigned char c)
+{
+    switch (c) {
+        case '(':
+            return true;
+        case ')':
+            return state.depth > 0;
+        case ',':
+            return state.depth > 0 || state.collectingVariadic;
+        default:
+            return IsPlainArgumentByte(c);
+    }
+}
+
+// TakesInRun, counting the parentheses of what it takes.
+bool TakeInRun(MacroScanner::ScanArgState& state, unsigned char c)
+{
+    if (!TakesInRun(state, c)) {
+        return false;
+    }
+    if (c == '(') {
+        ++state.depth;
+    } else if (c == ')') {
+        --state.depth;
+    }
+    return true;
+}
+
 bool ScanInputEnds(ScannerHandle* handle)
 {
     return handle->InputBufferQworkEmpty() || handle->InputBufferQworkFront() == 0;
+}
+
+// Reads the arguments as the loop of MacroScanArgsOpen would, through the
+// parenthesis index of the text under expansion: that text is one the loop
+// reads back unchanged, so every argument is a piece of it, and each inner
+// parenthesised part is stepped over at once. Leaves the ")" current; false
+// (nothing read) when the invocation has no index.
+// The arguments are the ranges of the index's text, which source is set to.
+bool ScanIndexedArguments(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
+                          const std::string*& source, std::vector<std::pair<std::size_t, std::size_t>>& ranges)
+{
+    const BalancedTextIndex* index = nullptr;
+    std::size_t open = 0;
+    if (!handle->FindIndexedParen(IsPlainArgumentByte, index, open)) {
+        return false;
+    }
+    const std::string& text = index->Text();
+    source = &text;
+    const std::size_t close = index->Close(open);
+    std::size_t pos = open + 1;
+    for (;;) {
+        const bool collectingVariadic = scanArgs.variadic && ranges.size() + 1 >= scanArgs.paramCount;
+        std::size_t end = pos;
+        while (end < close) {
+            const char c = text[end];
+            if (c == '(') {
+                end = index->Close(end) + 1;
+            } else if (c == ',' && !collectingVariadic) {
+                break;
+            } else {
+                ++end;
+            }
+        }
+        if (scanArgs.paramCount > 0 || HoldsToken(std::string_view(text).substr(pos, end - pos))) {
+            ranges.emplace_back(pos, end);
+            handle->RememberIndexedArgument(pos, end - pos);
+        }
+        if (end == close) {
+            break;
+        }
+        pos = end + 1;
+    }
+    handle->SkipToIndexed(close);
+    return true;
 }
 
 }  // namespace
@@ -72,7 +150,10 @@ int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::Macr
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     ScanArgState state(scratch);
     state.directives = directives;
-    for (;;) {
+    // The arguments are ranges of source: scratch, or the text of an index.
+    const std::string* source = &scratch;
+    const bool indexed = directives == nullptr && ScanIndexedArguments(handle, scanArgs, source, ranges);
+    while (!indexed) {
         state.depth = 0;
         state.collectingVariadic = scanArgs.variadic && ranges.size() + 1 >= scanArgs.paramCount;
         scratch.push_back('\0');
@@ -81,7 +162,7 @@ int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::Macr
         if (rc != 0) {
             return rc;
         }
-        if (scanArgs.paramCount > 0 || HoldsToken(scratch, start)) {
+        if (scanArgs.paramCount > 0 || HoldsToken(std::string_view(scratch).substr(start))) {
             ranges.emplace_back(start, scratch.size());
         }
         if (handle->InputBufferQworkFront() != ',') {
@@ -98,7 +179,7 @@ int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::Macr
         return -1;
     }
     handle->InputBufferQworkPopFront();  // the ")"
-    MacroScanArgsBuildArgs(scratch, ranges, args);
+    MacroScanArgsBuildArgs(*source, ranges, args);
     if (addEmptyVariadic) {
         args.emplace_back();
     }
@@ -112,14 +193,12 @@ int MacroScanner::MacroScanArg(ScannerHandle* handle, ScanArgState& state)
             return SCAN_ARGS_RAN_OUT;
         }
         unsigned char c = handle->InputBufferQworkFront();
-        if (IsPlainArgumentByte(c)) {
-            // A run of them in one piece; a lone one (as in F(G(H(x)))) as it is.
-            if (IsPlainArgumentByte(handle->GetQworkFront())) {
-                handle->InputBufferTakeRun(IsPlainArgumentByte,
-                                           [&state](std::string_view run) { state.buffer.append(run); });
-            } else {
-                MacroScanArgDefault(handle, state, c);
-            }
+        if (TakesInRun(state, c) && !(c == ')' && EndsInBlank(state.buffer))) {
+            // Plain bytes, and the parentheses and commas inside the
+            // argument, in one piece: nested invocations (F(G(H(x))))
+            // are read as one run.
+            handle->InputBufferTakeRun([&state](unsigned char b) { return TakeInRun(state, b); },
+                                       [&state](std::string_view run) { state.buffer.append(run); });
             continue;
         }
         if (ContextScanArg(handle, state, c) == SCAN_ARG_COMPLETE) {

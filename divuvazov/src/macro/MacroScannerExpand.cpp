@@ -321,16 +321,15 @@ void MacroScanner::MacroExpandScannerHandleInit(ScannerHandle* handle, const std
         out->TurnOff();
         state.outputOff = true;
     }
-    std::vector<unsigned char> text(input.begin(), input.end());
     if (!IsFile(handle)) {
         handle->ReadRestOfTextBuffer(state.savedText);
         handle->InputBufferQworkPopFront(static_cast<unsigned int>(state.savedText.size()));
-        handle->TextBufferPushBack(text);
+        handle->TextBufferPushBack(std::vector<unsigned char>(input.begin(), input.end()));
         return;
     }
     handle->ScannerHandleSave();
     state.level = handle->InputBufferStackTraceTop();
-    handle->InputBufferPushText(text);
+    handle->InputBufferPushText(std::string_view(input));
     handle->InputBufferQworkPopFront();
 }
 

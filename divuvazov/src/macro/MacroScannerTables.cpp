@@ -4,6 +4,8 @@
  * entry means the byte has no handler of its own.
  */
 #include <array>
+#include <string>
+#include <utility>
 
 #include "base/ChTypeLogger.h"
 #include "base/DivuvazovMarkers.h"
@@ -102,31 +104,44 @@ bool IsTrimmable(unsigned char c)
 
 void MacroScanner::TrimWhiteSpace(std::string& text)
 {
+    // A run of placeholders stands for what one placeholder stands for: an
+    // edge keeps one, so that texts expanded in one another (M(M(M(x))))
+    // do not gather a placeholder per level.
+    auto hasPlaceholder = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (static_cast<unsigned char>(text[i]) == Divuvazov::PLACEHOLDER) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto placeholder = static_cast<char>(Divuvazov::PLACEHOLDER);
     std::size_t begin = 0;
     while (begin < text.size() && IsTrimmable(static_cast<unsigned char>(text[begin]))) {
         ++begin;
     }
     if (begin == text.size()) {
-        // Only edge bytes: what remains are the placeholders.
-        std::string kept;
-        for (char c : text) {
-            if (static_cast<unsigned char>(c) == Divuvazov::PLACEHOLDER) {
-                kept.push_back(c);
-            }
-        }
-        text = kept;
+        // Only edge bytes: what remains is a placeholder, if there was one.
+        text.assign(hasPlaceholder(0, text.size()) ? 1 : 0, placeholder);
         return;
     }
     std::size_t end = text.size();
     while (end > begin && IsTrimmable(static_cast<unsigned char>(text[end - 1]))) {
         --end;
     }
-    auto placeholders = [&](std::size_t from, std::size_t to) {
-        std::size_t count = 0;
-        for (std::size_t i = from; i < to; ++i) {
-            count += static_cast<unsigned char>(text[i]) == Divuvazov::PLACEHOLDER;
-        }
-        return std::string(count, static_cast<char>(Divuvazov::PLACEHOLDER));
-    };
-    text = placeholders(0, begin) + text.substr(begin, end - begin) + placeholders(end, text.size());
+    const bool front = hasPlaceholder(0, begin);
+    const bool back = hasPlaceholder(end, text.size());
+    if (!front && !back && begin == 0 && end == text.size()) {
+        return;
+    }
+    std::string trimmed;
+    trimmed.reserve(end - begin + 2);
+    if (front) {
+        trimmed.push_back(placeholder);
+    }
+    trimmed.append(text, begin, end - begin);
+    if (back) {
+        trimmed.push_back(placeholder);
+    }
+    text = std::move(trimmed);
 }

@@ -331,8 +331,11 @@ TEST_F(ExpandEngineTest, TrimWhiteSpaceKeepsPlaceholders)
         std::string in, out;
     } cases[] = {
         {"  a b  ", "a b"},
-        {FD + " " + FC + "a" + FC + FD + FD, FD + "a" + FD + FD},
-        {" " + FD + FC + FD + " ", FD + FD},
+        // An edge keeps one placeholder for its run: texts expanded in one
+        // another do not gather a placeholder per level.
+        {FD + " " + FC + "a" + FC + FD + FD, FD + "a" + FD},
+        {" " + FD + FC + FD + " ", FD},
+        {"a" + FD + FD + "b" + FD, "a" + FD + FD + "b" + FD},
         {"", ""},
         {FC + "x" + FB + "y", "x" + FB + "y"},
     };
