@@ -67,6 +67,20 @@ void CopyNumber(ScannerHandle* handle, unsigned char first, MacroScanner::Replac
     }
 }
 
+// A raw-string prefix has just been copied: a double quote at the front
+// opens the literal, whose body is copied whole.
+bool AtQuote(ScannerHandle* handle)
+{
+    return !handle->InputBufferQworkEmpty() && handle->InputBufferQworkFront() == '"';
+}
+
+int CopyRawStringLiteral(ScannerHandle* handle, MacroScanner::ReplaceListBuffer& buffer)
+{
+    handle->InputBufferQworkPopFront();
+    buffer.AppendText('"');
+    return Omit::OmitRawStrLiteral(handle, buffer.bytes) < 0 ? -1 : 0;
+}
+
 }  // namespace
 
 bool MacroScanner::ReplaceListBuffer::LastTextIs(unsigned char c) const
@@ -247,13 +261,11 @@ int MacroScanner::TransformMacro2ReplaceListsAsterisk(ScannerHandle* handle, Rep
 int MacroScanner::TransformMacro2ReplaceListsR(ScannerHandle* handle, const std::vector<std::string>& params,
                                                ReplaceListBuffer& buffer)
 {
-    if (handle->InputBufferQworkEmpty() || handle->InputBufferQworkFront() != '"') {
+    if (!AtQuote(handle)) {
         return TransformMacro2ReplaceListsDefault(handle, 'R', params, buffer);
     }
-    handle->InputBufferQworkPopFront();
     buffer.AppendText('R');
-    buffer.AppendText('"');
-    return Omit::OmitRawStrLiteral(handle, buffer.bytes) < 0 ? -1 : 0;
+    return CopyRawStringLiteral(handle, buffer);
 }
 
 int MacroScanner::TransformMacro2ReplaceListsSlash(ScannerHandle* handle, ReplaceListBuffer& buffer)
@@ -310,13 +322,7 @@ int MacroScanner::TransformMacro2ReplaceListsParametersEmpty(ScannerHandle* hand
         handle->InputBufferQworkPopFront();
     }
     const std::string_view name = std::string_view(buffer.bytes).substr(start);
-    if (LexRules::IsRawStringPrefix(name) && !handle->InputBufferQworkEmpty() &&
-        handle->InputBufferQworkFront() == '"') {
-        handle->InputBufferQworkPopFront();
-        buffer.AppendText('"');
-        return Omit::OmitRawStrLiteral(handle, buffer.bytes) < 0 ? -1 : 0;
-    }
-    return 0;
+    return LexRules::IsRawStringPrefix(name) && AtQuote(handle) ? CopyRawStringLiteral(handle, buffer) : 0;
 }
 
 int MacroScanner::TransformMacro2ReplaceListsParametersNotEmpty(ScannerHandle* handle, unsigned char c,
@@ -327,12 +333,9 @@ int MacroScanner::TransformMacro2ReplaceListsParametersNotEmpty(ScannerHandle* h
     Omit::InIdentifier(handle, name);
     // A prefix and a quote are one raw string literal even where the prefix
     // is also a parameter's name.
-    if (LexRules::IsRawStringPrefix(name) && !handle->InputBufferQworkEmpty() &&
-        handle->InputBufferQworkFront() == '"') {
-        handle->InputBufferQworkPopFront();
+    if (LexRules::IsRawStringPrefix(name) && AtQuote(handle)) {
         buffer.bytes += name;
-        buffer.AppendText('"');
-        return Omit::OmitRawStrLiteral(handle, buffer.bytes) < 0 ? -1 : 0;
+        return CopyRawStringLiteral(handle, buffer);
     }
     std::size_t index = ParameterIndex(params, name);
     if (index == 0) {
