@@ -8,6 +8,7 @@
 #include "directives/ScanningScheduler.h"
 
 #include "directives/ScanningSchedulerLog.h"
+#include "macro/MacroInPlaceExpander.h"
 #include "macro/MacroScanner.h"
 #include "lex/TokenScanner.h"
 
@@ -16,8 +17,9 @@ int ScanningScheduler::ParseCmdMacro(const std::string& text)
     cmdScannerHandle.ResetScannerHandle();
     cmdScannerHandle.SetScannerHandleType(Divuvazov::SCANNER_TEXT_HANDLE);
     cmdScannerHandle.TextBufferPushBack(std::vector<unsigned char>(text.begin(), text.end()));
+    MacroInPlaceExpander macros(&macroTable, observer);
     Divuvazov::ScannerIO io;
-    ParseCmdMacroHandleInit(io);
+    ParseCmdMacroHandleInit(io, macros);
     TokenScanner scanner(&io);
 
     if (scanner.ParseNextToken() == -1) {

@@ -16,6 +16,7 @@
 #include "base/HostAnswers.h"
 #include "directives/ScanningSchedulerLog.h"
 #include "input/FileInputBuffer.h"
+#include "macro/MacroInPlaceExpander.h"
 #include "macro/MacroScanner.h"
 #include "lex/TokenScanner.h"
 
@@ -136,14 +137,13 @@ private:
 
 int ScanningScheduler::Process()
 {
+    MacroInPlaceExpander macros(&macroTable, observer);
     Divuvazov::ScannerIO io;
     io.scannerHandle = &scannerHandle;
-    io.macroTable = &macroTable;
-    io.observer = observer;
-    io.fileTable = &fileTable;
+    io.macros = &macros;
     TokenScanner scanner(&io);
     RunArgumentDirectives argumentDirectives(*this, scanner);
-    io.argumentDirectives = &argumentDirectives;
+    macros.SetArgumentDirectives(&argumentDirectives);
     if (scanner.ParseNextToken() == -1) {
         return -1;
     }
@@ -233,12 +233,10 @@ int ScanningScheduler::IsNextRightParen(TokenScanner* scanner)
     return 0;
 }
 
-void ScanningScheduler::ParseCmdMacroHandleInit(Divuvazov::ScannerIO& io)
+void ScanningScheduler::ParseCmdMacroHandleInit(Divuvazov::ScannerIO& io, MacroInPlaceExpander& macros)
 {
     io.scannerHandle = &cmdScannerHandle;
-    io.macroTable = &macroTable;
-    io.observer = observer;
-    io.fileTable = &fileTable;
+    io.macros = &macros;
 }
 
 void ScanningScheduler::BlankLineStart()

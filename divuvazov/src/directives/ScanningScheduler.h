@@ -75,6 +75,7 @@
 
 class CondMacroBlock;
 class FileInputBuffer;
+class MacroInPlaceExpander;
 class TokenScanner;
 
 namespace Divuvazov {
@@ -142,7 +143,7 @@ public:
     int ParseRestOfLine(TokenScanner& scanner);       // with expansion, to the newline
     int CyclicParseNextToken(TokenScanner* scanner);  // without expansion, to the newline
     int IsNextRightParen(TokenScanner* scanner);
-    void ParseCmdMacroHandleInit(Divuvazov::ScannerIO& io);
+    void ParseCmdMacroHandleInit(Divuvazov::ScannerIO& io, MacroInPlaceExpander& macros);
 
     // ---- ident, line, line markers, pragma, error, warning ----
     std::uint32_t MacroIdent(TokenScanner* scanner);

@@ -57,6 +57,7 @@ int ScanningScheduler::MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogge
     Divuvazov::ExprEvaluatorInfo info;
     info.tokenScanner = scanner;
     info.identifyLogger = table;
+    info.observer = observer;
     info.platformType = platformType;
     ScanningSchedulerHasOperators hasOperators(*this);
     info.hasOperators = &hasOperators;
@@ -134,7 +135,7 @@ std::uint32_t ScanningScheduler::MacroIfdef(TokenScanner* scanner)
     handle.IfStackPush(IF_OPEN_GROUP);
 
     std::uint32_t bits = 0;
-    if (ExprEvaluator::GetCondMacroExpandPlatformType(scanner, info, name, bits) == -1) {
+    if (ExprEvaluator::GetCondMacroExpandPlatformType(scanner, &macroTable, observer, info, name, bits) == -1) {
         return MACRO_FATAL;
     }
     Divuvazov::CondMacroLine line;
@@ -197,7 +198,7 @@ std::uint32_t ScanningScheduler::IfndefFindMacro(TokenScanner* scanner, const Sc
     std::uint32_t enclosingPlatform = 0;
     GetCurBlockInfo(enclosingEnabled, enclosingPlatform);
     std::uint32_t bits = 0;
-    if (ExprEvaluator::GetCondMacroExpandPlatformType(scanner, info, name, bits) == -1) {
+    if (ExprEvaluator::GetCondMacroExpandPlatformType(scanner, &macroTable, observer, info, name, bits) == -1) {
         return MACRO_FATAL;
     }
     Divuvazov::CondMacroLine line;

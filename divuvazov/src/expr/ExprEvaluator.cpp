@@ -155,7 +155,8 @@ private:
 // that the search for a macro's "(" stops at the end of the line.
 class TokenSourceScope {
 public:
-    explicit TokenSourceScope(ExprEvaluatorInfo& info) : info_(info), adapter_(info.tokenScanner)
+    explicit TokenSourceScope(ExprEvaluatorInfo& info)
+        : info_(info), adapter_(info.tokenScanner, info.identifyLogger, info.observer)
     {
         if (info_.tokenSource == nullptr && info_.tokenScanner != nullptr) {
             info_.tokenSource = &adapter_;

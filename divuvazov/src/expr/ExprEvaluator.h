@@ -36,13 +36,15 @@ class TokenScanner;
 
 namespace Divuvazov {
 
-struct ScannerIO;
 class HasOperatorOracle;
+class MacroUseObserver;
 
 // The context of one evaluation.
 struct ExprEvaluatorInfo {
     TokenScanner* tokenScanner = nullptr;
     IdentifyLogger* identifyLogger = nullptr;
+    // Where the uses of macros in the condition are reported; none when null.
+    MacroUseObserver* observer = nullptr;
     // Set to 0 by the caller; the evaluation ORs the condition's platform
     // bits into it.
     std::uint32_t* platformType = nullptr;
@@ -91,13 +93,14 @@ public:
 
     // The platform bits of a macro name, with those of the macros that its
     // replacement uses, for "#ifdef", "#ifndef" and "defined"; reports the
-    // use of a defined object-like macro to the observer.
-    static int GetCondMacroExpandPlatformType(TokenScanner* scanner, Divuvazov::IdentifyInfo& info,
+    // use of a defined object-like macro to the observer (none when null).
+    static int GetCondMacroExpandPlatformType(TokenScanner* scanner, IdentifyLogger* table,
+                                              Divuvazov::MacroUseObserver* observer, Divuvazov::IdentifyInfo& info,
                                               const std::string& name, std::uint32_t& platformType);
     // Fills the record of a use of name in a condition: the file name and
     // line of the layer as read, and the platform bits of name and of the
     // related names.
-    static void SetCurMacroInfo(Divuvazov::ScannerIO& io, Divuvazov::MacroInfo& info, const std::string& name,
+    static void SetCurMacroInfo(IdentifyLogger* table, Divuvazov::MacroInfo& info, const std::string& name,
                                 const std::shared_ptr<ScannerInputBuffer>& layer,
                                 const std::set<std::string>& related);
 

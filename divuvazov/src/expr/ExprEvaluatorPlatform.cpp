@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroUseObserver.h"
@@ -43,11 +44,10 @@ private:
 
 }  // namespace
 
-int ExprEvaluator::GetCondMacroExpandPlatformType(TokenScanner* scanner, Divuvazov::IdentifyInfo& info,
+int ExprEvaluator::GetCondMacroExpandPlatformType(TokenScanner* scanner, IdentifyLogger* table,
+                                                  Divuvazov::MacroUseObserver* observer, Divuvazov::IdentifyInfo& info,
                                                   const std::string& name, std::uint32_t& platformType)
 {
-    Divuvazov::ScannerIO& io = *scanner->GetScannerIO();
-    IdentifyLogger* table = io.macroTable;
     if (!table->GetIdentify(name, info)) {
         platformType = 0;
         return 0;
@@ -65,7 +65,9 @@ int ExprEvaluator::GetCondMacroExpandPlatformType(TokenScanner* scanner, Divuvaz
     // replacement uses, at any depth.
     ScannerHandle* handle = scanner->GetHandle();
     std::string text;
-    if (MacroScanner::MacroExpandText(handle, table, name, scanner->GetCurArgs(), text) != 0) {
+    // An object-like macro's replacement takes no arguments.
+    static const std::vector<std::string> noArgs;
+    if (MacroScanner::MacroExpandText(handle, table, name, noArgs, text) != 0) {
         return -1;
     }
     Divuvazov::MacroInfo use;
@@ -83,17 +85,17 @@ int ExprEvaluator::GetCondMacroExpandPlatformType(TokenScanner* scanner, Divuvaz
             return rc;
         }
         const ScannerHandle::BufferPtr layer = handle->GetCurScannerFileInputBuffer();
-        SetCurMacroInfo(io, use, name, layer, related);
+        SetCurMacroInfo(table, use, name, layer, related);
         const bool isSysFile = layer != nullptr && layer->GetFileInputBufferLoction().IsSysFile();
-        if (io.observer != nullptr) {
-            io.observer->DefinedQueried(use, isSysFile);
+        if (observer != nullptr) {
+            observer->DefinedQueried(use, isSysFile);
         }
     }
     platformType = use.archType;
     return 0;
 }
 
-void ExprEvaluator::SetCurMacroInfo(Divuvazov::ScannerIO& io, Divuvazov::MacroInfo& info, const std::string& name,
+void ExprEvaluator::SetCurMacroInfo(IdentifyLogger* table, Divuvazov::MacroInfo& info, const std::string& name,
                                     const std::shared_ptr<ScannerInputBuffer>& layer,
                                     const std::set<std::string>& related)
 {
@@ -103,8 +105,8 @@ void ExprEvaluator::SetCurMacroInfo(Divuvazov::ScannerIO& io, Divuvazov::MacroIn
         info.fileName = location.GetOriFileName();
         info.macroLine = location.GetOriLineNum();
     }
-    io.macroTable->GetMacroArchAttr(name, info.archType);
+    table->GetMacroArchAttr(name, info.archType);
     if (!related.empty()) {
-        io.macroTable->GetMacroPlatformTypeFromRelatedMacro(related, info.archType);
+        table->GetMacroPlatformTypeFromRelatedMacro(related, info.archType);
     }
 }

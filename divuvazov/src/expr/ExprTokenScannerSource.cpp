@@ -40,7 +40,7 @@ bool ExprTokenScannerSource::IsFileHandle() const
 int ExprTokenScannerSource::GetCondMacroExpandPlatformType(Divuvazov::IdentifyInfo& info, const std::string& name,
                                                            std::uint32_t& platformType)
 {
-    return ExprEvaluator::GetCondMacroExpandPlatformType(scanner, info, name, platformType);
+    return ExprEvaluator::GetCondMacroExpandPlatformType(scanner, table, observer, info, name, platformType);
 }
 
 int ExprTokenScannerSource::ReadHeaderName(std::string& name, bool& angleForm)

@@ -7,11 +7,21 @@
 
 #include "expr/ExprTokenSource.h"
 
+class IdentifyLogger;
 class TokenScanner;
+
+namespace Divuvazov {
+class MacroUseObserver;
+}
 
 class ExprTokenScannerSource : public ExprTokenSource {
 public:
-    explicit ExprTokenScannerSource(TokenScanner* scanner) : scanner(scanner) {}
+    // The uses of macros are looked up in table and reported to observer
+    // (none when null).
+    ExprTokenScannerSource(TokenScanner* scanner, IdentifyLogger* table, Divuvazov::MacroUseObserver* observer)
+        : scanner(scanner), table(table), observer(observer)
+    {
+    }
 
     int ParseNextToken() override;
     int ParseNextTokenWithoutExpand() override;
@@ -25,6 +35,8 @@ public:
 
 private:
     TokenScanner* scanner;
+    IdentifyLogger* table;
+    Divuvazov::MacroUseObserver* observer;
 };
 
 #endif /* DIVUVAZOV_EXPRTOKENSCANNERSOURCE_H */

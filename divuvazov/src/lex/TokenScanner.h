@@ -5,8 +5,9 @@
  *
  * On a file handle (type 1) a defined macro is expanded where it stands: its
  * expansion is pushed back in front of the input and scanned like any other
- * text, so callers only ever see tokens of expanded text. Each expansion is
- * reported to the run's observer (MacroUseObserver.h).
+ * text, so callers only ever see tokens of expanded text. The tokenizer
+ * finds the names and the "(" of a call; the lookup and the expansion are
+ * the macro stage's, asked through the InPlaceExpander it is handed.
  *
  * The tokenizer also keeps the preprocessed output right. A file handle
  * echoes every character it makes current; the tokenizer switches the echo
@@ -21,17 +22,14 @@
 #define DIVUVAZOV_TOKENSCANNER_H
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "base/IdentifyInfo.h"
-#include "lex/NumberInfo.h"
 #include "input/ScannerHandle.h"
 #include "input/ScannerOutputBuffer.h"
-
-class FileInputBufferLogger;
-class IdentifyLogger;
+#include "lex/InPlaceExpander.h"
+#include "lex/NumberInfo.h"
 
 namespace Divuvazov {
 
@@ -78,20 +76,13 @@ enum TokenType : std::uint32_t {
     TOKEN_OTHER = 36,
 };
 
-class ArgumentDirectives;
-class MacroUseObserver;
-
-// What a tokenizer reads from and writes to; the scheduler owns all of it.
+// What a tokenizer reads from and who expands its macros; the builder of
+// the tokenizer owns both.
 struct ScannerIO {
     ScannerHandle* scannerHandle = nullptr;
-    IdentifyLogger* macroTable = nullptr;
-    // Where the expansions of macros are reported (MacroUseObserver.h); none
-    // when null.
-    MacroUseObserver* observer = nullptr;
-    FileInputBufferLogger* fileTable = nullptr;  // not used by the tokenizer
-    // Runs the directives among the arguments of a call in source text;
-    // without it such lines are argument text.
-    ArgumentDirectives* argumentDirectives = nullptr;
+    // Looks names up and expands them in place; without one no name is a
+    // macro.
+    InPlaceExpander* macros = nullptr;
 };
 
 }  // namespace Divuvazov
@@ -136,9 +127,6 @@ public:
     void SetFlagDirectiveLine(bool on);
     bool IsDirectiveLine() const { return (flags & FLAG_DIRECTIVE_LINE) != 0; }
 
-    // The arguments of the last function-like macro call.
-    std::vector<std::string> GetCurArgs() const { return args; }
-
     // A macro was expanded on the current line before the current token: a
     // "#" there does not start a directive (#define HASH # then HASH define
     // X 1 is text), also when the expansion was empty.
@@ -158,7 +146,13 @@ public:
 
     ScannerHandle* GetHandle() const { return io->scannerHandle; }
     Divuvazov::ScannerHandleType GetHandleType() const;
-    Divuvazov::ScannerIO* GetScannerIO() const { return io; }
+
+    // For the expander in place: gives the current character (the one after
+    // a macro's name or call) back to the input, to be read again after the
+    // expansion that is pushed in front of it, and returns it. A byte 0 in a
+    // file is given back too (white space there); at the end of the input
+    // nothing is.
+    unsigned char UnreadCurrent();
 
 private:
     // Step results: a token was read (or an error logged), or scanning goes on.
@@ -253,13 +247,8 @@ private:
     // Looks for the "(" of a call after a function-like macro's name: 0 with
     // the token set when there is none, CALL_FOUND, or -1.
     int ParseTokenFunc(EchoHold& hold);
-    // Expansion in place (TokenScannerExpand.cpp).
-    // Reads the arguments of a call of the table entry *info. A directive
-    // among them may define or undefine the macro: before the first one
-    // runs, the definition is copied into kept and info points there.
-    int ParseMacroCall(const Divuvazov::IdentifyInfo*& info, Divuvazov::IdentifyInfo& kept);
+    // Has the macro *info expanded in place and goes on inside its expansion.
     int ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::IdentifyInfo& info);
-    void RecordMacroUse(const std::string& name, const std::set<std::string>& related);
 
     Divuvazov::TokenType curToken = Divuvazov::TOKEN_NONE;
     std::uint64_t flags = 0;
@@ -267,11 +256,7 @@ private:
     Divuvazov::ScannerIO* io;  // not owned
     std::vector<unsigned char> literalText;
     std::string identifier;
-    std::string expansionText;
     std::vector<unsigned char> stringBody;
-    std::string expansionResult;
-    std::string argText;
-    std::vector<std::string> args;
     // The last number ended right before an identifier character, with
     // nothing between: a following R"..." is no raw string.
     bool numberTouchesNext = false;

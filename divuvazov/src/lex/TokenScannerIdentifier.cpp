@@ -1,15 +1,14 @@
 /*
  * Identifiers: literal prefixes (L"", u8'', R"()"), names that are written
  * as they stand, the dynamic built-ins, and the search for the "(" of a
- * function-like macro call. The expansion itself is in
- * TokenScannerExpand.cpp.
+ * function-like macro call. Whether a name is a macro, and its expansion,
+ * are asked of the expander in place (InPlaceExpander.h).
  *
  * On a file handle with expansion on, the name's echo is taken back and the
  * output held off while the name is read; whatever path the name then takes
  * writes its own text and lets the output go again.
  */
 #include "base/DivuvazovMarkers.h"
-#include "macro/IdentifyLogger.h"
 #include "lex/Omit.h"
 #include "lex/RawStringRules.h"
 #include "lex/StrLiteral.h"
@@ -142,7 +141,7 @@ int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedI
     if (startedInExpansion && !InputEmpty() && handle->IsExpanded()) {
         return WritePlainIdentifier(hold);
     }
-    const Divuvazov::IdentifyInfo* info = io->macroTable != nullptr ? io->macroTable->FindIdentify(identifier) : nullptr;
+    const Divuvazov::IdentifyInfo* info = io->macros != nullptr ? io->macros->FindIdentify(identifier) : nullptr;
     if (info == nullptr || (info->typeMask & Divuvazov::IDENTIFY_DEFINED) == 0 || (flags & FLAG_LITERAL_IDENTIFIER) != 0 ||
         (info->typeMask & (Divuvazov::IDENTIFY_EXPANDING | Divuvazov::IDENTIFY_HAS_OPERATOR)) != 0) {
         return WritePlainIdentifier(hold);
@@ -150,17 +149,36 @@ int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedI
     if ((info->typeMask & Divuvazov::IDENTIFY_DYNAMIC_BITS) != 0) {
         return ParseDynamicBuiltin(hold, *info);
     }
-    Divuvazov::IdentifyInfo kept;
     if ((info->typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0) {
         const int rc = ParseTokenFunc(hold);
         if (rc != CALL_FOUND) {
             return rc;
         }
-        if (ParseMacroCall(info, kept) != 0) {
-            return STEP_ERROR;
-        }
     }
     return ParseTokenMacroExpand(hold, *info);
+}
+
+int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::IdentifyInfo& info)
+{
+    // The expander may read through identifier (the arguments' directives).
+    const std::string name = identifier;
+    if (io->macros->ExpandInPlace(*this, name, info) != 0) {
+        return STEP_ERROR;
+    }
+    expandedOnLine = true;
+    hold.Release();
+    OutputPut(Divuvazov::EXPANSION_SEPARATOR);
+    Consume();
+    return STEP_GO_ON;
+}
+
+unsigned char TokenScanner::UnreadCurrent()
+{
+    const unsigned char next = Current();
+    if (!InputEmpty() || AtNulByte()) {
+        io->scannerHandle->UnGetUchar();
+    }
+    return next;
 }
 
 int TokenScanner::WritePlainIdentifier(EchoHold& hold)

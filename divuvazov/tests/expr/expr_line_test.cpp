@@ -192,14 +192,13 @@ TEST(ExprLineUseRecords, IfdefBitsOfANameDefinedAsAWhiteListedName)
     ScannerHandle handle;
     Divuvazov::ScannerIO io;
     io.scannerHandle = &handle;
-    io.macroTable = &d.table;
-    io.observer = &d.recorder;
     TokenScanner scanner(&io);
-    ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, info, "MYARCH", bits), 0);
+    ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, &d.table, &d.recorder, info, "MYARCH", bits), 0);
     EXPECT_EQ(bits, PLATFORM_X86);
-    ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, info, "__aarch64__", bits), 0);
+    ASSERT_EQ(
+        ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, &d.table, &d.recorder, info, "__aarch64__", bits), 0);
     EXPECT_EQ(bits, PLATFORM_ARM);
-    ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, info, "unknown", bits), 0);
+    ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, &d.table, &d.recorder, info, "unknown", bits), 0);
     EXPECT_EQ(bits, 0u);
     ASSERT_EQ(d.recorder.GetMacroUses().size(), 1u);
     EXPECT_EQ(d.recorder.GetMacroUses()[0].macroName, "MYARCH");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "expr/ExprEvaluator.h"
+#include "macro/MacroInPlaceExpander.h"
 #include "macro/MacroScanner.h"
 
 namespace {
@@ -90,16 +91,16 @@ ExprLineDriver::Outcome ExprLineDriver::Evaluate(const std::string& line, bool s
                                nullptr);
     handle.InputBufferQworkPopFront();
 
+    MacroInPlaceExpander macros(&table, &recorder);
     Divuvazov::ScannerIO io;
     io.scannerHandle = &handle;
-    io.macroTable = &table;
-    io.observer = &recorder;
-    io.fileTable = &files;
+    io.macros = &macros;
     TokenScanner scanner(&io);
 
     Divuvazov::ExprEvaluatorInfo info;
     info.tokenScanner = &scanner;
     info.identifyLogger = &table;
+    info.observer = &recorder;
     info.platformType = &out.platformType;
     out.rc = ExprEvaluator::EvaluateConstantExpression(info, out.result);
     out.tokenAfter = scanner.GetCurToken();

@@ -8,9 +8,7 @@
 TokenDriver::TokenDriver()
 {
     io.scannerHandle = &handle;
-    io.macroTable = &table;
-    io.observer = &recorder;
-    io.fileTable = &files;
+    io.macros = &macros;
     ChTypeLogger::Init();
     MacroScanner::InitexpMap();
     MacroScanner::InitScanArgFuncMap();

@@ -18,6 +18,7 @@
 
 #include "input/FileInputBufferLogger.h"
 #include "macro/IdentifyLogger.h"
+#include "macro/MacroInPlaceExpander.h"
 #include "record/ArchitectureRecorder.h"
 #include "input/ScannerHandle.h"
 #include "input/ScannerOutputBuffer.h"
@@ -53,6 +54,7 @@ public:
     ScannerHandle handle;
     IdentifyLogger table;
     ArchitectureRecorder recorder;
+    MacroInPlaceExpander macros{&table, &recorder};
     Divuvazov::ScannerIO io;
     std::unique_ptr<TokenScanner> scanner;
     std::vector<DrivenToken> tokens;

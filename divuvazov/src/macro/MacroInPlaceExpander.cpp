@@ -8,10 +8,11 @@
 #include <set>
 
 #include "base/DivuvazovMarkers.h"
-#include "macro/IdentifyLogger.h"
-#include "macro/MacroUseObserver.h"
-#include "macro/MacroScanner.h"
 #include "lex/TokenScanner.h"
+#include "macro/IdentifyLogger.h"
+#include "macro/MacroInPlaceExpander.h"
+#include "macro/MacroScanner.h"
+#include "macro/MacroUseObserver.h"
 
 namespace {
 
@@ -71,40 +72,36 @@ private:
 
 }  // namespace
 
-TokenScanner::CallState TokenScanner::SaveCallState() const
+int MacroInPlaceExpander::ExpandInPlace(TokenScanner& scanner, const std::string& name,
+                                        const Divuvazov::IdentifyInfo& info)
 {
-    CallState state;
-    state.curToken = curToken;
-    state.flags = flags;
-    state.identifier = identifier;
-    state.numberTouchesNext = numberTouchesNext;
-    state.expandedOnLine = expandedOnLine;
-    return state;
+    const Divuvazov::IdentifyInfo* definition = &info;
+    Divuvazov::IdentifyInfo kept;
+    if ((info.typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0 && ParseMacroCall(scanner, name, definition, kept) != 0) {
+        return -1;
+    }
+    // The character after the name (or the call) is read again after the
+    // expansion; so is a byte 0 there, which is white space in a file.
+    const unsigned char next = scanner.UnreadCurrent();
+    return ParseTokenMacroExpand(scanner.GetHandle(), next, name, *definition);
 }
 
-void TokenScanner::RestoreCallState(CallState&& state)
-{
-    curToken = state.curToken;
-    flags = state.flags;
-    identifier = std::move(state.identifier);
-    numberTouchesNext = state.numberTouchesNext;
-    expandedOnLine = state.expandedOnLine;
-}
-
-int TokenScanner::ParseMacroCall(const Divuvazov::IdentifyInfo*& info, Divuvazov::IdentifyInfo& kept)
+int MacroInPlaceExpander::ParseMacroCall(TokenScanner& scanner, const std::string& name,
+                                         const Divuvazov::IdentifyInfo*& info, Divuvazov::IdentifyInfo& kept)
 {
     Divuvazov::MacroScanArgs request;
     request.paramCount = static_cast<std::uint32_t>(info->macroArgs.size());
     request.variadic = (info->typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0;
-    request.macroName = identifier;
+    request.macroName = name;
     // Read into buffers of this call: a directive among the arguments may
     // read calls of its own (#if F(x)). Such directives run only where the
     // call stands in running text, not on a directive's line.
     std::vector<std::string> callArgs;
     std::string callText;
-    Divuvazov::ArgumentDirectives* directives = IsDirectiveLine() ? nullptr : io->argumentDirectives;
+    Divuvazov::ArgumentDirectives* directives = scanner.IsDirectiveLine() ? nullptr : argumentDirectives;
     DefinitionKeeper keeper(directives, info, kept);
-    const int rc = MacroScanner::MacroScanArgs(io->scannerHandle, request, callArgs, callText,
+    ScannerHandle* handle = scanner.GetHandle();
+    const int rc = MacroScanner::MacroScanArgs(handle, request, callArgs, callText,
                                                directives != nullptr ? &keeper : nullptr);
     args = std::move(callArgs);
     argText = std::move(callText);
@@ -112,25 +109,15 @@ int TokenScanner::ParseMacroCall(const Divuvazov::IdentifyInfo*& info, Divuvazov
         return -1;
     }
     if ((info->typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0 &&
-        MacroScanner::ParseExpandedPragmaArg(io->scannerHandle, io->macroTable, args, argText) != 0) {
+        MacroScanner::ParseExpandedPragmaArg(handle, table, args, argText) != 0) {
         return -1;
     }
     return 0;
 }
 
-int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::IdentifyInfo& info)
+int MacroInPlaceExpander::ParseTokenMacroExpand(ScannerHandle* handle, unsigned char next, const std::string& name,
+                                                const Divuvazov::IdentifyInfo& info)
 {
-    ScannerHandle* handle = io->scannerHandle;
-    IdentifyLogger* table = io->macroTable;
-    const std::string name = identifier;
-
-    // The character after the name (or the call) is read again after the
-    // expansion; so is a byte 0 there, which is white space in a file.
-    const unsigned char next = Current();
-    if (!InputEmpty() || AtNulByte()) {
-        handle->UnGetUchar();
-    }
-
     static const std::vector<std::string> noArgs;
     const bool functionLike = (info.typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0;
     expansionText.clear();
@@ -138,7 +125,7 @@ int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::Identif
     // arguments may have redefined or removed the macro since, as gcc
     // expands the call with the definition it started with.
     if (MacroScanner::MacroExpandText(handle, table, info, functionLike ? args : noArgs, expansionText) != 0) {
-        return STEP_ERROR;
+        return -1;
     }
 
     std::set<std::string> related;
@@ -153,12 +140,12 @@ int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::Identif
         options.keepDefinedOperands = table->GetLookupObserver() != nullptr;
         options.openTail = &openTail;
         if (MacroScanner::MacroExpand(handle, table, expansionText, expansionResult, related, options) != 0) {
-            return STEP_ERROR;
+            return -1;
         }
         if (const auto& layer = handle->GetCurScannerFileInputBuffer()) {
             layer->SetBufferMask(Divuvazov::BUFFER_TOKENS_SCANNED);
         }
-        RecordMacroUse(name, related);
+        RecordMacroUse(handle, name, related);
     }
     MacroScanner::TrimWhiteSpace(expansionResult);
 
@@ -179,18 +166,14 @@ int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::Identif
         handle->InputBufferPushText(std::vector<unsigned char>(expansionResult.begin(), expansionResult.end()));
     }
     handle->EnableExpanded();
-
-    expandedOnLine = true;
-    hold.Release();
-    OutputPut(Divuvazov::EXPANSION_SEPARATOR);
-    Consume();
-    return STEP_GO_ON;
+    return 0;
 }
 
-void TokenScanner::RecordMacroUse(const std::string& name, const std::set<std::string>& related)
+void MacroInPlaceExpander::RecordMacroUse(ScannerHandle* handle, const std::string& name,
+                                          const std::set<std::string>& related)
 {
-    const auto& layer = io->scannerHandle->GetCurScannerFileInputBuffer();
-    if (io->observer == nullptr || layer == nullptr) {
+    const auto& layer = handle->GetCurScannerFileInputBuffer();
+    if (observer == nullptr || layer == nullptr) {
         return;
     }
     FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
@@ -199,10 +182,10 @@ void TokenScanner::RecordMacroUse(const std::string& name, const std::set<std::s
     use.macroLine = loc.GetOriLineNum();
     use.fileName = loc.GetOriFileName();
     std::uint32_t platform = 0;
-    io->macroTable->GetMacroArchAttr(name, platform);
+    table->GetMacroArchAttr(name, platform);
     if (!related.empty()) {
-        io->macroTable->GetMacroPlatformTypeFromRelatedMacro(related, platform);
+        table->GetMacroPlatformTypeFromRelatedMacro(related, platform);
     }
     use.archType = platform;
-    io->observer->MacroExpanded(use, loc.IsSysFile());
+    observer->MacroExpanded(use, loc.IsSysFile());
 }
