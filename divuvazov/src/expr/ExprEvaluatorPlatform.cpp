@@ -66,7 +66,7 @@ int ExprEvaluator::GetCondMacroExpandPlatformType(TokenScanner* scanner, Identif
     ScannerHandle* handle = scanner->GetHandle();
     std::string text;
     // An object-like macro's replacement takes no arguments.
-    static const std::vector<std::string> noArgs;
+    static const MacroArgs noArgs;
     if (MacroScanner::MacroExpandText(handle, table, name, noArgs, text) != 0) {
         return -1;
     }

@@ -252,11 +252,12 @@ void ScannerHandle::InputBufferPushText(std::string_view text)
         return;
     }
     // The text of an argument read through a parenthesis index is read
-    // where it stands, and shares the index.
+    // where it stands, and shares the index. An argument passed on as a view
+    // into the index's text is known by its address alone.
     if (text.size() >= BalancedTextIndex::MIN_INDEXED_SIZE) {
         for (auto it = indexedArguments.rbegin(); it != indexedArguments.rend(); ++it) {
-            if (it->length == text.size() &&
-                std::memcmp(it->index->Text().data() + it->offset, text.data(), text.size()) == 0) {
+            const char* at = it->index->Text().data() + it->offset;
+            if (it->length == text.size() && (at == text.data() || std::memcmp(at, text.data(), text.size()) == 0)) {
                 layer->QworkBorrow(it->index, it->offset, it->length);
                 return;
             }

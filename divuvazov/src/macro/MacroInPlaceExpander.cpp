@@ -96,7 +96,7 @@ int MacroInPlaceExpander::ParseMacroCall(TokenScanner& scanner, const std::strin
     // Read into buffers of this call: a directive among the arguments may
     // read calls of its own (#if F(x)). Such directives run only where the
     // call stands in running text, not on a directive's line.
-    std::vector<std::string> callArgs;
+    MacroArgs callArgs;
     std::string callText;
     Divuvazov::ArgumentDirectives* directives = scanner.IsDirectiveLine() ? nullptr : argumentDirectives;
     DefinitionKeeper keeper(directives, info, kept);
@@ -118,7 +118,7 @@ int MacroInPlaceExpander::ParseMacroCall(TokenScanner& scanner, const std::strin
 int MacroInPlaceExpander::ParseTokenMacroExpand(ScannerHandle* handle, unsigned char next, const std::string& name,
                                                 const Divuvazov::IdentifyInfo& info)
 {
-    static const std::vector<std::string> noArgs;
+    static const MacroArgs noArgs;
     const bool functionLike = (info.typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0;
     expansionText.clear();
     // The definition where the name was read: a directive among the

@@ -16,6 +16,7 @@
 
 #include "lex/InPlaceExpander.h"
 #include "macro/IdentifyLogger.h"
+#include "macro/MacroArgument.h"
 
 class ScannerHandle;
 
@@ -57,7 +58,7 @@ private:
     Divuvazov::MacroUseObserver* observer;               // not owned
     Divuvazov::ArgumentDirectives* argumentDirectives;  // not owned
     // Buffers kept between expansions for their room.
-    std::vector<std::string> args;
+    MacroArgs args;
     std::string argText;
     std::string expansionText;
     std::string expansionResult;

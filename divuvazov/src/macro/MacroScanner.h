@@ -43,6 +43,7 @@
 
 #include "base/IdentifyInfo.h"
 #include "lex/StringizedText.h"
+#include "macro/MacroArgument.h"
 
 class IdentifyLogger;
 class ScannerHandle;
@@ -199,7 +200,7 @@ public:
     // byte to look at.
     using ExpandTextFunc = int (*)(ScannerHandle* handle, IdentifyLogger* table,
                                    const Divuvazov::ExpandTextConstContent& content, Divuvazov::ExpandTextFlags& flags,
-                                   const std::vector<std::string>& args, std::size_t& pos, std::string& output);
+                                   const MacroArgs& args, std::size_t& pos, std::string& output);
 
     // Indexed by the byte; a handler entry is empty where the byte has none.
     static const std::array<MacroExpandIndex, 256> expMap;
@@ -215,13 +216,13 @@ public:
     // and including its ")". 0, or -1 after an ERROR line. With directives,
     // a line of the arguments that starts with "#" is a directive.
     static int MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
-                             std::vector<std::string>& args, std::string& scratch,
+                             MacroArgs& args, std::string& scratch,
                              Divuvazov::ArgumentDirectives* directives = nullptr);
     // Expands every macro of input, appending the result to output; every
     // name met that the table knows joins related. 0, or -1 after an ERROR
     // line; the handle, the output switch and the macros' masks are as
     // before either way.
-    static int MacroExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& input,
+    static int MacroExpand(ScannerHandle* handle, IdentifyLogger* table, std::string_view input,
                            std::string& output, std::set<std::string>& related);
     // How the outermost expansion of a text in running source is read.
     struct ExpandOptions {
@@ -235,16 +236,16 @@ public:
         // text that follows input.
         std::string* openTail = nullptr;
     };
-    static int MacroExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& input,
+    static int MacroExpand(ScannerHandle* handle, IdentifyLogger* table, std::string_view input,
                            std::string& output, std::set<std::string>& related, const ExpandOptions& options);
     // The replacement text of name with the arguments put in, appended to
     // output. 0, or -1.
     static int MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& name,
-                               const std::vector<std::string>& args, std::string& output);
+                               const MacroArgs& args, std::string& output);
     // As above, with the definition the macro had where its name was read
     // (a directive among the arguments may have changed or removed it since).
     static int MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const Divuvazov::IdentifyInfo& info,
-                               const std::vector<std::string>& args, std::string& output);
+                               const MacroArgs& args, std::string& output);
     // After the name of a macro in a text under expansion: 1 an invocation
     // was found and its arguments read, 0 none, -1 failure. With openTail,
     // an invocation whose arguments run past the end of the text is not a
@@ -254,27 +255,27 @@ public:
     // as a string (_Pragma(STRINGIZE(...))).
     static constexpr int INVOCATION_LEFT_OPEN = 2;
     static int MacroFunction(ScannerHandle* handle, const Divuvazov::IdentifyInfo& info, const std::string& name,
-                             std::string& output, std::vector<std::string>& args, std::string* openTail = nullptr,
+                             std::string& output, MacroArgs& args, std::string* openTail = nullptr,
                              IdentifyLogger* table = nullptr);
     // Turns the one argument of _Pragma into the pragma text. 0, or -1.
-    static int ParsePragmaArg(std::vector<std::string>& args, std::string& scratch);
+    static int ParsePragmaArg(MacroArgs& args, std::string& scratch);
     // The same after expanding the macros of the argument, as the operand
     // of _Pragma is expanded before it is read. 0, or -1.
-    static int ParseExpandedPragmaArg(ScannerHandle* handle, IdentifyLogger* table, std::vector<std::string>& args,
+    static int ParseExpandedPragmaArg(ScannerHandle* handle, IdentifyLogger* table, MacroArgs& args,
                                       std::string& scratch);
     // Removes the edge runs of blanks, 0xFC and 0xFD; an edge that had a 0xFD
     // keeps one.
     static void TrimWhiteSpace(std::string& text);
     static bool IsWhite(unsigned char c);
     // The argument at the 1-based index, empty beyond the list.
-    static std::string GetNthArg(const std::vector<std::string>& args, std::size_t index);
+    static std::string GetNthArg(const MacroArgs& args, std::size_t index);
 
     // MacroScanArgs without the message for input that ends before the ")":
     // then SCAN_ARGS_RAN_OUT, with what was read in scratch (each argument
     // after a 0x00).
     static constexpr int SCAN_ARGS_RAN_OUT = 1;
     static int MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
-                                 std::vector<std::string>& args, std::string& scratch,
+                                 MacroArgs& args, std::string& scratch,
                                  Divuvazov::ArgumentDirectives* directives = nullptr);
 
     // Steps of the argument scanning. MacroScanArg returns 0 when the
@@ -285,7 +286,7 @@ public:
     static void MacroScanArgDefault(ScannerHandle* handle, ScanArgState& state, unsigned char c);
     static void MacroScanArgsBuildArgs(const std::string& scratch,
                                        const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
-                                       std::vector<std::string>& args);
+                                       MacroArgs& args);
     static int DealLeftBrackkets(ScannerHandle* handle, ScanArgState& state, unsigned char c);
     static int DealRightBrackets(ScannerHandle* handle, ScanArgState& state, unsigned char c);
     static int DealScanArgDot(ScannerHandle* handle, ScanArgState& state, unsigned char c);
@@ -304,32 +305,32 @@ public:
         std::vector<unsigned char> savedText;            // the rest of a text handle's input
         bool outputOff = false;                          // the output was switched off
     };
-    static void MacroExpandScannerHandleInit(ScannerHandle* handle, const std::string& input,
+    static void MacroExpandScannerHandleInit(ScannerHandle* handle, std::string_view input,
                                              ExpandHandleState& state);
     static void MacroExpandScannerHandleFinish(ScannerHandle* handle, ExpandHandleState& state);
 
     // Steps of the substitution.
     static int DealExpandTextStart(ScannerHandle* handle, IdentifyLogger* table,
                                    const Divuvazov::ExpandTextConstContent& content, Divuvazov::ExpandTextFlags& flags,
-                                   const std::vector<std::string>& args, std::size_t& pos, std::string& output);
+                                   const MacroArgs& args, std::size_t& pos, std::string& output);
     static int DealExpandTextStr(ScannerHandle* handle, IdentifyLogger* table,
                                  const Divuvazov::ExpandTextConstContent& content, Divuvazov::ExpandTextFlags& flags,
-                                 const std::vector<std::string>& args, std::size_t& pos, std::string& output);
+                                 const MacroArgs& args, std::size_t& pos, std::string& output);
     static int DealExpandTextConcat(ScannerHandle* handle, IdentifyLogger* table,
                                     const Divuvazov::ExpandTextConstContent& content, Divuvazov::ExpandTextFlags& flags,
-                                    const std::vector<std::string>& args, std::size_t& pos, std::string& output);
+                                    const MacroArgs& args, std::size_t& pos, std::string& output);
     static int DealExpandTextDefault(ScannerHandle* handle, IdentifyLogger* table,
                                      const Divuvazov::ExpandTextConstContent& content,
-                                     Divuvazov::ExpandTextFlags& flags, const std::vector<std::string>& args,
+                                     Divuvazov::ExpandTextFlags& flags, const MacroArgs& args,
                                      std::size_t& pos, std::string& output);
     // The argument expanded on its own (0, or -1) / put in as written.
-    static int DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
+    static int DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* table, const MacroArgument& arg,
                                     std::string& output);
     // The two halves of DealExpandTextExpand: the argument expanded on its
     // own with its edges trimmed (0, or -1), and its text put in, with a
     // separator where an operator character at its edge could join a
     // neighbour.
-    static int ExpandArgument(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
+    static int ExpandArgument(ScannerHandle* handle, IdentifyLogger* table, const MacroArgument& arg,
                               std::string& expanded);
     static void PutExpandedArgument(const std::string& expanded, std::string& output);
     static void DealExpandTextTrim(const Divuvazov::ExpandTextFlags& flags, const std::string& arg,
@@ -353,7 +354,7 @@ public:
     // trailing blanks and 0xFD, the second without leading blanks and 0xFB; a
     // 0xFB stays in front when the joined text starts with an identifier
     // that the first carried it for.
-    static std::string DealDefaultCond2(const std::vector<std::string>& args, std::size_t index);
+    static std::string DealDefaultCond2(const MacroArgs& args, std::size_t index);
     // Finds the last 0xFB of text: its position in pos, and whether a whole
     // identifier follows it, up to the end of text.
     static bool CalcArgiExpandPos(const std::string& text, std::size_t& pos);

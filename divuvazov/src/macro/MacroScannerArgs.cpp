@@ -4,6 +4,7 @@
  * commas), with white space and comments reduced to single blanks and
  * literals copied whole.
  */
+#include <memory>
 #include <string_view>
 
 #include "base/DivuvazovLog.h"
@@ -14,6 +15,8 @@
 #include "lex/RawStringRules.h"
 #include "input/BalancedTextIndex.h"
 #include "input/ScannerHandle.h"
+#include "input/ScannerInputBuffer.h"
+#include "input/ScannerInputBufferStack.h"
 
 namespace {
 
@@ -89,17 +92,20 @@ bool ScanInputEnds(ScannerHandle* handle)
 // reads back unchanged, so every argument is a piece of it, and each inner
 // parenthesised part is stepped over at once. Leaves the ")" current; false
 // (nothing read) when the invocation has no index.
-// The arguments are the ranges of the index's text, which source is set to.
+// The arguments are the ranges of the index's text; source is set to the
+// index, which the arguments keep as views into its text.
 bool ScanIndexedArguments(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
-                          const std::string*& source, std::vector<std::pair<std::size_t, std::size_t>>& ranges)
+                          std::shared_ptr<const BalancedTextIndex>& source,
+                          std::vector<std::pair<std::size_t, std::size_t>>& ranges)
 {
     const BalancedTextIndex* index = nullptr;
     std::size_t open = 0;
     if (!handle->FindIndexedParen(IsPlainArgumentByte, index, open)) {
         return false;
     }
+    // The index found is the one of the current text layer.
+    source = handle->InputBufferStackTraceTop()->GetCurInputBuffer()->SharedParenIndex();
     const std::string& text = index->Text();
-    source = &text;
     const std::size_t close = index->Close(open);
     std::size_t pos = open + 1;
     for (;;) {
@@ -131,7 +137,7 @@ bool ScanIndexedArguments(ScannerHandle* handle, const Divuvazov::MacroScanArgs&
 }  // namespace
 
 int MacroScanner::MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
-                                std::vector<std::string>& args, std::string& scratch,
+                                MacroArgs& args, std::string& scratch,
                                 Divuvazov::ArgumentDirectives* directives)
 {
     int rc = MacroScanArgsOpen(handle, scanArgs, args, scratch, directives);
@@ -143,16 +149,16 @@ int MacroScanner::MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroSca
 }
 
 int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::MacroScanArgs& scanArgs,
-                                    std::vector<std::string>& args, std::string& scratch,
+                                    MacroArgs& args, std::string& scratch,
                                     Divuvazov::ArgumentDirectives* directives)
 {
     scratch.clear();
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     ScanArgState state(scratch);
     state.directives = directives;
-    // The arguments are ranges of source: scratch, or the text of an index.
-    const std::string* source = &scratch;
-    const bool indexed = directives == nullptr && ScanIndexedArguments(handle, scanArgs, source, ranges);
+    // The arguments are ranges of scratch, or of the text of an index.
+    std::shared_ptr<const BalancedTextIndex> index;
+    const bool indexed = directives == nullptr && ScanIndexedArguments(handle, scanArgs, index, ranges);
     while (!indexed) {
         state.depth = 0;
         state.collectingVariadic = scanArgs.variadic && ranges.size() + 1 >= scanArgs.paramCount;
@@ -179,7 +185,14 @@ int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::Macr
         return -1;
     }
     handle->InputBufferQworkPopFront();  // the ")"
-    MacroScanArgsBuildArgs(*source, ranges, args);
+    args.reserve(args.size() + ranges.size() + 1);
+    if (indexed) {
+        for (const auto& range : ranges) {
+            args.emplace_back(index, range.first, range.second - range.first);
+        }
+    } else {
+        MacroScanArgsBuildArgs(scratch, ranges, args);
+    }
     if (addEmptyVariadic) {
         args.emplace_back();
     }
@@ -232,7 +245,7 @@ void MacroScanner::MacroScanArgDefault(ScannerHandle* handle, ScanArgState& stat
 
 void MacroScanner::MacroScanArgsBuildArgs(const std::string& scratch,
                                           const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
-                                          std::vector<std::string>& args)
+                                          MacroArgs& args)
 {
     for (const auto& range : ranges) {
         args.push_back(scratch.substr(range.first, range.second - range.first));

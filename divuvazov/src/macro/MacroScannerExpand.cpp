@@ -104,7 +104,7 @@ public:
 // Gives the handle back when the expansion ends, however it ends.
 class HandleScope {
 public:
-    HandleScope(ScannerHandle* h, const std::string& input)
+    HandleScope(ScannerHandle* h, std::string_view input)
         : handle(h), state(std::make_unique<MacroScanner::ExpandHandleState>())
     {
         MacroScanner::MacroExpandScannerHandleInit(handle, input, *state);
@@ -170,13 +170,13 @@ void CopyNumberRest(ScannerHandle* handle, std::string& output)
 // level.
 struct InvocationWork {
     std::string name;
-    std::vector<std::string> args;
+    MacroArgs args;
     std::string substituted;
     std::string result;
     std::string tail;  // an invocation the rescan left open
 };
 
-int ExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& input, std::string& output,
+int ExpandText(ScannerHandle* handle, IdentifyLogger* table, std::string_view input, std::string& output,
                std::set<std::string>& related, std::string* openTail, bool keepDefined);
 
 // Puts a 0xFB before every identifier of text whose macro is being expanded:
@@ -314,7 +314,7 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
 
 }  // namespace
 
-void MacroScanner::MacroExpandScannerHandleInit(ScannerHandle* handle, const std::string& input,
+void MacroScanner::MacroExpandScannerHandleInit(ScannerHandle* handle, std::string_view input,
                                                 ExpandHandleState& state)
 {
     if (ScannerOutputBuffer* out = handle->GetScannerOutputBuffer()) {
@@ -329,7 +329,7 @@ void MacroScanner::MacroExpandScannerHandleInit(ScannerHandle* handle, const std
     }
     handle->ScannerHandleSave();
     state.level = handle->InputBufferStackTraceTop();
-    handle->InputBufferPushText(std::string_view(input));
+    handle->InputBufferPushText(input);
     handle->InputBufferQworkPopFront();
 }
 
@@ -352,7 +352,7 @@ void MacroScanner::MacroExpandScannerHandleFinish(ScannerHandle* handle, ExpandH
     }
 }
 
-int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& input,
+int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, std::string_view input,
                               std::string& output, std::set<std::string>& related)
 {
     // The callers' own texts (and arguments) end where they end: an
@@ -360,7 +360,7 @@ int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, cons
     return ExpandText(handle, table, input, output, related, nullptr, false);
 }
 
-int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& input,
+int MacroScanner::MacroExpand(ScannerHandle* handle, IdentifyLogger* table, std::string_view input,
                               std::string& output, std::set<std::string>& related, const ExpandOptions& options)
 {
     return ExpandText(handle, table, input, output, related, options.openTail, options.keepDefinedOperands);
@@ -372,7 +372,7 @@ namespace {
 // operand, alone or in parentheses, is not expanded.
 enum class DefinedOperand { None, Next, InParen };
 
-int ExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& input, std::string& output,
+int ExpandText(ScannerHandle* handle, IdentifyLogger* table, std::string_view input, std::string& output,
                std::set<std::string>& related, std::string* openTail, bool keepDefined)
 {
     DepthScope depth;
@@ -497,7 +497,7 @@ int MacroScanner::CategorizeMacroExpandContinueBranch(ScannerHandle* handle, Mac
 }
 
 int MacroScanner::MacroFunction(ScannerHandle* handle, const Divuvazov::IdentifyInfo& info, const std::string& name,
-                                std::string& output, std::vector<std::string>& args, std::string* openTail,
+                                std::string& output, MacroArgs& args, std::string* openTail,
                                 IdentifyLogger* table)
 {
     if ((info.typeMask & Divuvazov::IDENTIFY_FUNCTION) == 0) {

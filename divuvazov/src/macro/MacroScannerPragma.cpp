@@ -35,13 +35,13 @@ void StripEdges(std::string& text)
 
 }  // namespace
 
-int MacroScanner::ParseExpandedPragmaArg(ScannerHandle* handle, IdentifyLogger* table, std::vector<std::string>& args,
+int MacroScanner::ParseExpandedPragmaArg(ScannerHandle* handle, IdentifyLogger* table, MacroArgs& args,
                                          std::string& scratch)
 {
     if (args.size() == 1) {
         std::string expanded;
         std::set<std::string> related;
-        if (MacroExpand(handle, table, args[0], expanded, related) != 0) {
+        if (MacroExpand(handle, table, args[0].Text(), expanded, related) != 0) {
             return -1;
         }
         StripEdges(expanded);
@@ -50,13 +50,13 @@ int MacroScanner::ParseExpandedPragmaArg(ScannerHandle* handle, IdentifyLogger* 
     return ParsePragmaArg(args, scratch);
 }
 
-int MacroScanner::ParsePragmaArg(std::vector<std::string>& args, std::string& scratch)
+int MacroScanner::ParsePragmaArg(MacroArgs& args, std::string& scratch)
 {
     if (args.size() != 1) {
         DIVUVAZOV_ERROR("The number of elements in args does meet the requirement.");
         return -1;
     }
-    std::string arg = args[0];
+    std::string arg(args[0].Text());
     if (arg.size() < 2) {
         DIVUVAZOV_ERROR("argument to _Pragma must be a string literal.");
         return -1;

@@ -21,7 +21,7 @@ unsigned char At(const std::string& text, std::size_t pos)
 }  // namespace
 
 int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const std::string& name,
-                                  const std::vector<std::string>& args, std::string& output)
+                                  const MacroArgs& args, std::string& output)
 {
     const Divuvazov::IdentifyInfo* info = table->FindIdentify(name);
     if (info == nullptr) {
@@ -32,7 +32,7 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
 }
 
 int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const Divuvazov::IdentifyInfo& info,
-                                  const std::vector<std::string>& args, std::string& output)
+                                  const MacroArgs& args, std::string& output)
 {
     struct Work {
         Divuvazov::ExpandTextConstContent content;
@@ -46,7 +46,7 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
     Divuvazov::ExpandTextConstContent& content = work->content;
     content.text = info.substitutionText;
     content.length = static_cast<std::int32_t>(content.text.size());
-    if ((info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0 && args.size() >= 2 && args.back().empty()) {
+    if ((info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0 && args.size() >= 2 && args.back().Empty()) {
         content.emptyVariadicIndex = static_cast<std::uint32_t>(args.size());
     }
 
@@ -88,7 +88,7 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
                     }
                     PutExpandedArgument(work->expanded[index - 1], output);
                 } else if (flags.expand) {
-                    if (DealExpandTextExpand(handle, table, std::string(), output) != 0) {
+                    if (DealExpandTextExpand(handle, table, MacroArgument(), output) != 0) {
                         return -1;
                     }
                 } else {
@@ -104,7 +104,7 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
 }
 
 int MacroScanner::DealExpandTextStart(ScannerHandle*, IdentifyLogger*, const Divuvazov::ExpandTextConstContent&,
-                                      Divuvazov::ExpandTextFlags&, const std::vector<std::string>&, std::size_t& pos,
+                                      Divuvazov::ExpandTextFlags&, const MacroArgs&, std::size_t& pos,
                                       std::string& output)
 {
     output.push_back('\0');
@@ -113,7 +113,7 @@ int MacroScanner::DealExpandTextStart(ScannerHandle*, IdentifyLogger*, const Div
 }
 
 int MacroScanner::DealExpandTextStr(ScannerHandle*, IdentifyLogger*, const Divuvazov::ExpandTextConstContent& content,
-                                    Divuvazov::ExpandTextFlags&, const std::vector<std::string>& args,
+                                    Divuvazov::ExpandTextFlags&, const MacroArgs& args,
                                     std::size_t& pos, std::string& output)
 {
     const unsigned char index = At(content.text, pos + 1);
@@ -123,7 +123,7 @@ int MacroScanner::DealExpandTextStr(ScannerHandle*, IdentifyLogger*, const Divuv
 
 int MacroScanner::DealExpandTextConcat(ScannerHandle*, IdentifyLogger*,
                                        const Divuvazov::ExpandTextConstContent& content,
-                                       Divuvazov::ExpandTextFlags& flags, const std::vector<std::string>&,
+                                       Divuvazov::ExpandTextFlags& flags, const MacroArgs&,
                                        std::size_t& pos, std::string& output)
 {
     const std::size_t paste = pos;
@@ -147,7 +147,7 @@ int MacroScanner::DealExpandTextConcat(ScannerHandle*, IdentifyLogger*,
 
 int MacroScanner::DealExpandTextDefault(ScannerHandle*, IdentifyLogger*,
                                         const Divuvazov::ExpandTextConstContent& content,
-                                        Divuvazov::ExpandTextFlags& flags, const std::vector<std::string>&,
+                                        Divuvazov::ExpandTextFlags& flags, const MacroArgs&,
                                         std::size_t& pos, std::string&)
 {
     if (At(content.text, pos + 1) == Divuvazov::PARAMETER_ESCAPE && pos + 2 < content.text.size() &&
@@ -158,7 +158,7 @@ int MacroScanner::DealExpandTextDefault(ScannerHandle*, IdentifyLogger*,
     return EXPAND_TEXT_PARAMETER;
 }
 
-int MacroScanner::DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
+int MacroScanner::DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* table, const MacroArgument& arg,
                                        std::string& output)
 {
     auto expanded = std::make_unique<std::string>();
@@ -169,12 +169,12 @@ int MacroScanner::DealExpandTextExpand(ScannerHandle* handle, IdentifyLogger* ta
     return 0;
 }
 
-int MacroScanner::ExpandArgument(ScannerHandle* handle, IdentifyLogger* table, const std::string& arg,
+int MacroScanner::ExpandArgument(ScannerHandle* handle, IdentifyLogger* table, const MacroArgument& arg,
                                  std::string& expanded)
 {
     // On the heap: argument expansions nest thousands deep.
     auto ownNames = std::make_unique<std::set<std::string>>();  // names used only inside an argument stay out of the caller's set
-    if (MacroExpand(handle, table, arg, expanded, *ownNames) != 0) {
+    if (MacroExpand(handle, table, arg.Text(), expanded, *ownNames) != 0) {
         return -1;
     }
     TrimWhiteSpace(expanded);
@@ -236,7 +236,7 @@ void MacroScanner::TrimRight(std::string& text)
     }
 }
 
-std::string MacroScanner::DealDefaultCond2(const std::vector<std::string>& args, std::size_t index)
+std::string MacroScanner::DealDefaultCond2(const MacroArgs& args, std::size_t index)
 {
     std::string first = GetNthArg(args, index);
     std::string second = GetNthArg(args, index + 1);

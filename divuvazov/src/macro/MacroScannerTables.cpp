@@ -87,12 +87,12 @@ bool MacroScanner::IsWhite(unsigned char c)
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
 }
 
-std::string MacroScanner::GetNthArg(const std::vector<std::string>& args, std::size_t index)
+std::string MacroScanner::GetNthArg(const MacroArgs& args, std::size_t index)
 {
     if (index == 0 || index > args.size()) {
         return std::string();
     }
-    return args[index - 1];
+    return std::string(args[index - 1].Text());
 }
 
 namespace {

@@ -315,10 +315,14 @@ TEST_F(ExpandEngineTest, ArgumentCollection)
         for (InputKind kind : {InputKind::TEXT, InputKind::FILE}) {
             LexicalInput input(kind, c.text);
             Divuvazov::MacroScanArgs request{c.params, c.variadic, "m"};
-            std::vector<std::string> args;
+            MacroArgs args;
             std::string scratch;
             ASSERT_EQ(MacroScanner::MacroScanArgs(input.Handle(), request, args, scratch), 0) << c.text;
-            EXPECT_EQ(args, c.args) << c.text << " " << InputKindName(kind);
+            std::vector<std::string> texts;
+            for (const MacroArgument& arg : args) {
+                texts.emplace_back(arg.Text());
+            }
+            EXPECT_EQ(texts, c.args) << c.text << " " << InputKindName(kind);
             // A source file's last line gets its line feed.
             EXPECT_EQ(input.Rest(), c.rest + std::string(kind == InputKind::FILE ? "\n" : "")) << c.text;
         }
@@ -397,11 +401,11 @@ TEST_F(ExpandEngineTest, PragmaArgument)
     };
     for (auto& c : cases) {
         LogCapture::Clear();
-        std::vector<std::string> args = c.args;
+        MacroArgs args(c.args.begin(), c.args.end());
         std::string scratch;
         ASSERT_EQ(MacroScanner::ParsePragmaArg(args, scratch), c.rc) << (c.args.empty() ? "" : c.args[0]);
         if (c.rc == 0) {
-            EXPECT_EQ(args[0], c.result);
+            EXPECT_EQ(args[0].Text(), c.result);
         } else {
             EXPECT_TRUE(LogCapture::Has("ERROR", c.result)) << c.result;
         }
