@@ -103,7 +103,8 @@ void ScannerHandle::InputBufferPopFrontWithUpdatingQwork()
         return;
     }
     for (;;) {
-        BufferPtr layer = top->GetCurInputBuffer();
+        // InputBufferPop below keeps the layer alive while it needs it.
+        ScannerInputBuffer* layer = top->GetCurInputBuffer().get();
         if (layer == nullptr) {
             top->SetCurTopChr(0);
             return;
@@ -272,13 +273,13 @@ void ScannerHandle::InputBufferPush()
     if (top == nullptr) {
         return;
     }
-    auto layer = std::make_shared<ScannerInputBuffer>();
+    BufferPtr layer = pool.TakeLayer();
     if (top->GetCurInputBuffer() != nullptr) {
         top->InputBufferStackPush(top->GetCurInputBuffer());
-    } else if (top->GetRootScannerBuffer() == nullptr) {
-        top->SetRootScannerBuffer(layer);
+    } else {
+        top->SetRootScannerBuffer();
     }
-    top->SetCurInputBuffer(layer);
+    top->SetCurInputBuffer(std::move(layer));
 }
 
 bool ScannerHandle::IsExpanded() const
@@ -315,7 +316,7 @@ int ScannerHandle::FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBuf
     // The first file of a fresh level is the run's source file, not an
     // include request: it neither counts as a repeat nor fails as one, so
     // one source can be preprocessed any number of times in a process.
-    bool includeRequest = TopLevel()->GetRootScannerBuffer() != nullptr;
+    bool includeRequest = TopLevel()->HasRootScannerBuffer();
     if (includeRequest && CheckSpecialCyclicInclusionHeaderFile(file) != 0) {
         return -1;
     }
@@ -366,20 +367,18 @@ int ScannerHandle::PushPredefinedMacro(const Divuvazov::IdentifyInfo& info)
 void ScannerHandle::Init()
 {
     if (IsFileHandle()) {
-        levels.push_front(std::make_shared<ScannerInputBufferStack>());
+        levels.push_back(pool.TakeLevel());
     }
 }
 
 void ScannerHandle::ScannerHandleSave()
 {
-    levels.push_front(std::make_shared<ScannerInputBufferStack>());
+    levels.push_back(pool.TakeLevel());
 }
 
 void ScannerHandle::ScannerHandleRestore()
 {
-    if (!levels.empty()) {
-        levels.pop_front();
-    }
+    InputBufferStackTracePop();
 }
 
 void ScannerHandle::ResetScannerHandle()
@@ -396,7 +395,8 @@ void ScannerHandle::ResetScannerHandle()
 void ScannerHandle::InputBufferStackTracePop()
 {
     if (!levels.empty()) {
-        levels.pop_front();
+        pool.GiveLevel(std::move(levels.back()));
+        levels.pop_back();
     }
 }
 
@@ -530,8 +530,8 @@ void ScannerHandle::InputBufferPop()
                 loc.GetFileBuffer()->SetIncludeSentry(layer->IncludeSentry());
             }
         }
-        top->SetCurInputBuffer(top->InputBufferStackTop());
-        top->InputBufferStackPop();
+        top->ResumeCoveredBuffer();
+        pool.GiveLayer(std::move(layer));
         return;
     }
     // The level's last layer: the source file, or a text being rescanned.
@@ -543,6 +543,7 @@ void ScannerHandle::InputBufferPop()
     if (layer == curFileBuffer) {
         curFileBuffer.reset();
     }
+    pool.GiveLayer(std::move(layer));
 }
 
 void ScannerHandle::ReadRestOfTextBuffer(std::vector<unsigned char>& out) const

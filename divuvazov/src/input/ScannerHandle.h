@@ -30,6 +30,7 @@
 #include "input/FileInputBufferSmartLocNode.h"
 #include "base/IdentifyInfo.h"
 #include "input/ScannerInputBuffer.h"
+#include "input/ScannerInputBufferPool.h"
 #include "input/ScannerInputBufferStack.h"
 #include "input/ScannerOutputBuffer.h"
 
@@ -158,9 +159,9 @@ public:
     void ScannerHandleSave();
     void ScannerHandleRestore();
     void ResetScannerHandle();
-    void InputBufferStackTracePush(LevelPtr level) { levels.push_front(std::move(level)); }
+    void InputBufferStackTracePush(LevelPtr level) { levels.push_back(std::move(level)); }
     void InputBufferStackTracePop();
-    LevelPtr InputBufferStackTraceTop() const { return levels.empty() ? nullptr : levels.front(); }
+    LevelPtr InputBufferStackTraceTop() const { return levels.empty() ? nullptr : levels.back(); }
     bool InputBufferStackTraceEmpty() const { return levels.empty(); }
     void InputBufferStackTraceClear() { levels.clear(); }
     // File layers among the top level's covered layers; -1 without a level.
@@ -230,7 +231,7 @@ private:
     static constexpr std::uint64_t LAST_LOC_ENABLED = 0x1;
 
     bool IsFileHandle() const { return handleType == Divuvazov::SCANNER_FILE_HANDLE; }
-    ScannerInputBufferStack* TopLevel() const { return levels.empty() ? nullptr : levels.front().get(); }
+    ScannerInputBufferStack* TopLevel() const { return levels.empty() ? nullptr : levels.back().get(); }
     ScannerInputBuffer* CurrentLayer() const;
     // Makes the front byte of the current layer current and echoes it.
     void TakeQworkFront(ScannerInputBufferStack& level, ScannerInputBuffer& layer)
@@ -245,7 +246,9 @@ private:
     // InputBufferQworkPopFront past the end of the current layer's queue.
     void InputBufferQworkPopFrontSlow();
 
-    std::list<LevelPtr> levels;
+    // The levels, the top one last, and the layers and levels done with.
+    std::vector<LevelPtr> levels;
+    ScannerInputBufferPool pool;
     const CmdArgsParser* argsParser = nullptr;
     ScannerOutputBuffer* outputBuffer = nullptr;  // not owned
     BufferPtr curFileBuffer;

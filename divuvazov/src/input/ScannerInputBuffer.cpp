@@ -16,6 +16,18 @@ bool IsSpliceBlank(unsigned char c)
     return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r';
 }
 
+// The engine's own marker bytes, which a file's text has escaped.
+bool IsMarker(unsigned char c)
+{
+    return c == Divuvazov::EXPANSION_SEPARATOR || c == Divuvazov::PLACEHOLDER;
+}
+
+bool HasMarkers(const std::vector<unsigned char>& bytes)
+{
+    return std::memchr(bytes.data(), Divuvazov::EXPANSION_SEPARATOR, bytes.size()) != nullptr ||
+           std::memchr(bytes.data(), Divuvazov::PLACEHOLDER, bytes.size()) != nullptr;
+}
+
 // The position of the continuation backslash of a line whose line feed is
 // at end (an index or iterator), or end itself when the line does not
 // continue.
@@ -34,8 +46,9 @@ Iterator SpliceBackslash(Iterator begin, Iterator end)
 void ScannerInputBuffer::CompactWork()
 {
     if (queue.data() != work.data()) {
-        // Borrowed bytes become owned before more are added.
-        work.assign(queue);
+        // Viewed bytes not yet taken become owned before more are added.
+        work.assign(queue.substr(workPos));
+        workPos = 0;
         queue = work;
     }
     if (workPos == work.size()) {
@@ -106,16 +119,10 @@ void ScannerInputBuffer::ReadLine()
     const unsigned char* begin = source->data() + sourcePos;
     const unsigned char* end = source->data() + source->size();
     const auto* lineFeed = static_cast<const unsigned char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
-    if (lineFeed == begin) {
-        QworkPush('\n');
-        ++sourcePos;
-        return;
-    }
     bool slow = lineFeed == nullptr;
     if (!slow) {
-        slow = SpliceBackslash(begin, lineFeed) != lineFeed || std::any_of(begin, lineFeed, [](unsigned char c) {
-                   return c == Divuvazov::EXPANSION_SEPARATOR || c == Divuvazov::PLACEHOLDER;
-               });
+        slow = SpliceBackslash(begin, lineFeed) != lineFeed ||
+               (sourceHasMarkers && std::any_of(begin, lineFeed, IsMarker));
     }
     if (slow) {
         ReadLineWithMacroPlaceHolder();
@@ -130,47 +137,99 @@ void ScannerInputBuffer::ReadRestOfLine(unsigned int count)
         return;
     }
     const std::size_t n = std::min<std::size_t>(count, source->size() - sourcePos);
-    QworkPush(reinterpret_cast<const char*>(source->data() + sourcePos), n);
+    const char* bytes = reinterpret_cast<const char*>(source->data() + sourcePos);
     sourcePos += n;
+    if (!QworkEmpty()) {
+        QworkPush(bytes, n);
+        return;
+    }
+    // The file's bytes outlive the view: the layer holds them.
+    work.clear();
+    workPos = 0;
+    queue = std::string_view(bytes, n);
+    parenIndex.reset();
+}
+
+void ScannerInputBuffer::AppendEscaped(const unsigned char* begin, const unsigned char* end)
+{
+    if (!sourceHasMarkers) {
+        work.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
+        return;
+    }
+    for (const unsigned char* at = begin; at != end; ++at) {
+        if (*at == Divuvazov::EXPANSION_SEPARATOR) {
+            work.push_back(static_cast<char>(Divuvazov::SOURCE_MARKER_ESCAPE));
+            work.push_back(static_cast<char>(Divuvazov::SOURCE_SEPARATOR_SUFFIX));
+        } else if (*at == Divuvazov::PLACEHOLDER) {
+            work.push_back(static_cast<char>(Divuvazov::SOURCE_MARKER_ESCAPE));
+            work.push_back(static_cast<char>(Divuvazov::SOURCE_PLACEHOLDER_SUFFIX));
+        } else {
+            work.push_back(static_cast<char>(*at));
+        }
+    }
 }
 
 void ScannerInputBuffer::ReadLineWithMacroPlaceHolder()
 {
-    std::vector<unsigned char> line;
+    CompactWork();
+    // The logical line is built at the end of work, from start on.
+    const std::size_t start = work.size();
     while (!RemanentEmpty()) {
-        unsigned char c = (*source)[sourcePos++];
-        if (c == '\n') {
-            auto backslash = SpliceBackslash(line.begin(), line.end());
-            if (backslash == line.end()) {
-                line.push_back(c);
-                break;
-            }
-            // Blanks other than the carriage return of a CRLF line end.
-            const bool blanks = std::any_of(backslash + 1, line.end(), [](unsigned char b) { return b != '\r'; });
-            if (blanks) {
-                DIVUVAZOV_WARNING("backslash and newline separated by space in %s:%u",
-                                  location.GetOriFileName().c_str(), location.GetOriRecordLineNum());
-            }
-            line.erase(backslash, line.end());
-            // A continuation: the logical line goes on with the next
-            // physical one, which the record and modified lines count.
-            location.IncLineNum();
-        } else if (c == Divuvazov::EXPANSION_SEPARATOR) {
-            line.push_back(Divuvazov::SOURCE_MARKER_ESCAPE);
-            line.push_back(Divuvazov::SOURCE_SEPARATOR_SUFFIX);
-        } else if (c == Divuvazov::PLACEHOLDER) {
-            line.push_back(Divuvazov::SOURCE_MARKER_ESCAPE);
-            line.push_back(Divuvazov::SOURCE_PLACEHOLDER_SUFFIX);
-        } else {
-            line.push_back(c);
+        const unsigned char* begin = source->data() + sourcePos;
+        const unsigned char* end = source->data() + source->size();
+        const auto* lineFeed =
+            static_cast<const unsigned char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+        const unsigned char* stop = lineFeed == nullptr ? end : lineFeed;
+        AppendEscaped(begin, stop);
+        sourcePos += static_cast<std::size_t>(stop - begin);
+        if (lineFeed == nullptr) {
+            break;
         }
+        ++sourcePos;
+        const auto lineBegin = work.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto backslash = SpliceBackslash(lineBegin, work.end());
+        if (backslash == work.end()) {
+            work.push_back('\n');
+            break;
+        }
+        // Blanks other than the carriage return of a CRLF line end.
+        const bool blanks = std::any_of(backslash + 1, work.end(), [](char b) { return b != '\r'; });
+        if (blanks) {
+            DIVUVAZOV_WARNING("backslash and newline separated by space in %s:%u",
+                              location.GetOriFileName().c_str(), location.GetOriRecordLineNum());
+        }
+        work.erase(backslash, work.end());
+        // A continuation: the logical line goes on with the next
+        // physical one, which the record and modified lines count.
+        location.IncLineNum();
     }
     // A file whose last line ends in a continuation still ends that logical
     // line here, so nothing of it runs on into the includer's next line.
-    if (line.empty() || line.back() != '\n') {
-        line.push_back('\n');
+    if (work.size() == start || work.back() != '\n') {
+        work.push_back('\n');
     }
-    QworkPush(line);
+    queue = work;
+}
+
+void ScannerInputBuffer::Recycle()
+{
+    bufferMask = 0;
+    includeTraceNode.reset();
+    bufferType = Divuvazov::SCANNER_TEXT_BUFFER;
+    location.ResetFileInputBufferLoc();
+    location.SetFirstPrint(false);
+    work.clear();
+    queue = work;
+    workPos = 0;
+    source.reset();
+    sourcePos = 0;
+    sourceHasMarkers = false;
+    includeSentry.clear();
+    parenIndex.reset();
+    parenIndexBase = 0;
+    parenIndexTried = false;
+    filePathIdx = 0;
+    ifStackIdx = 0;
 }
 
 void ScannerInputBuffer::FileInputBufferAdd(FileInputBuffer* file, Divuvazov::FileBufferStatusType status,
@@ -200,6 +259,7 @@ void ScannerInputBuffer::FileInputBufferAdd(FileInputBuffer* file, Divuvazov::Fi
         completed->push_back('\n');
         bytes = std::move(completed);
     }
+    sourceHasMarkers = HasMarkers(*bytes);
     source = std::move(bytes);
     sourcePos = 0;
     bufferType = Divuvazov::SCANNER_FILE_BUFFER;

@@ -6,8 +6,11 @@
  * A file layer reads the file's bytes where the file table holds them (a
  * shared view and the offset of the part not yet cut into lines) and keeps
  * the rest of the current logical line in its work queue; a text layer
- * keeps its unread text in the work queue. The work queue is a string and
- * the offset of its front: taking a byte only moves the offset.
+ * keeps its unread text in the work queue. The work queue is a view and the
+ * offset of its front: taking a byte only moves the offset. It views the
+ * layer's own string, or bytes that stand elsewhere unchanged: a physical
+ * line of the file that needs no joining or escaping, or an argument's text
+ * in a parenthesis index.
  */
 #ifndef DIVUVAZOV_SCANNERINPUTBUFFER_H
 #define DIVUVAZOV_SCANNERINPUTBUFFER_H
@@ -96,11 +99,16 @@ public:
     // Cuts the next logical line off the remainder into the work queue,
     // advancing the location's counters.
     void ReadLine();
-    // Moves count bytes of the remainder to the work queue as they are.
+    // Moves count bytes of the remainder to the work queue as they are
+    // (an empty queue views them where they stand).
     void ReadRestOfLine(unsigned int count);
-    // Builds one logical line byte by byte: joins backslash-newline
+    // Builds one logical line in the work queue: joins backslash-newline
     // continuations and escapes the source's own marker bytes.
     void ReadLineWithMacroPlaceHolder();
+
+    // Makes the layer an empty text layer again, as a new one is; the work
+    // queue's storage stays.
+    void Recycle();
 
     // Makes this layer the file layer of file and reads its first line.
     void FileInputBufferAdd(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx);
@@ -134,6 +142,7 @@ public:
     bool IncludeSentryEmpty() const { return includeSentry.empty(); }
 
 private:
+    // Every member below starts as Recycle sets it again.
     std::uint64_t bufferMask = 0;
     std::shared_ptr<FileInputBufferSmartLocNode> includeTraceNode;
     std::uint32_t bufferType = Divuvazov::SCANNER_TEXT_BUFFER;
@@ -141,6 +150,8 @@ private:
     // Makes room at the end of the work queue: forgets the bytes already
     // taken.
     void CompactWork();
+    // Appends the file's bytes [begin, end) to work, the marker bytes escaped.
+    void AppendEscaped(const unsigned char* begin, const unsigned char* end);
 
     // The work queue reads queue: the bytes of work, or borrowed bytes of
     // the parenthesis index's text (copied to work when more are pushed).
@@ -149,6 +160,7 @@ private:
     std::size_t workPos = 0;
     std::shared_ptr<const std::vector<unsigned char>> source;  // the file's bytes
     std::size_t sourcePos = 0;
+    bool sourceHasMarkers = false;  // the file's bytes hold marker bytes
     std::string includeSentry;
     std::shared_ptr<const BalancedTextIndex> parenIndex;
     std::size_t parenIndexBase = 0;

@@ -1,15 +1,27 @@
 #include "input/ScannerInputBufferStack.h"
 
+#include "input/ScannerInputBufferPool.h"
+
 void ScannerInputBufferStack::InputBufferStackPop()
 {
     if (!coveredBuffers.empty()) {
-        coveredBuffers.pop_front();
+        coveredBuffers.pop_back();
     }
 }
 
 ScannerInputBufferStack::BufferPtr ScannerInputBufferStack::InputBufferStackTop() const
 {
-    return coveredBuffers.empty() ? nullptr : coveredBuffers.front();
+    return coveredBuffers.empty() ? nullptr : coveredBuffers.back();
+}
+
+void ScannerInputBufferStack::ResumeCoveredBuffer()
+{
+    if (coveredBuffers.empty()) {
+        curBuffer.reset();
+        return;
+    }
+    curBuffer = std::move(coveredBuffers.back());
+    coveredBuffers.pop_back();
 }
 
 void ScannerInputBufferStack::SetCurInputBuffer(BufferPtr buffer, bool release)
@@ -43,10 +55,22 @@ int ScannerInputBufferStack::TraverseScannerInputBuffers(const std::string& name
 
 ScannerInputBufferStack::BufferPtr ScannerInputBufferStack::FindNextScannerFileInputBuffer() const
 {
-    for (const BufferPtr& b : coveredBuffers) {
-        if (b->IsScannerFileBuffer()) {
-            return b;
+    for (auto it = coveredBuffers.rbegin(); it != coveredBuffers.rend(); ++it) {
+        if ((*it)->IsScannerFileBuffer()) {
+            return *it;
         }
     }
     return nullptr;
+}
+
+void ScannerInputBufferStack::Recycle(ScannerInputBufferPool& pool)
+{
+    pool.GiveLayer(std::move(curBuffer));
+    curBuffer.reset();
+    for (BufferPtr& b : coveredBuffers) {
+        pool.GiveLayer(std::move(b));
+    }
+    coveredBuffers.clear();
+    rootSeen = false;
+    curTopChr = ' ';
 }

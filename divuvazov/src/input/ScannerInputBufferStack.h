@@ -1,30 +1,38 @@
 /*
  * One level of a file handle's input: the layer being read, the layers
- * under it (front = the one to resume next), the first layer ever made
- * current, and the current character of the one-character look-ahead.
+ * under it (the last one is the one to resume next), whether a layer was
+ * ever made current, and the current character of the one-character
+ * look-ahead.
  */
 #ifndef DIVUVAZOV_SCANNERINPUTBUFFERSTACK_H
 #define DIVUVAZOV_SCANNERINPUTBUFFERSTACK_H
 
-#include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/ScannerInputBuffer.h"
+
+class ScannerInputBufferPool;
 
 class ScannerInputBufferStack {
 public:
     using BufferPtr = std::shared_ptr<ScannerInputBuffer>;
 
-    const BufferPtr& GetRootScannerBuffer() const { return rootBuffer; }
-    void SetRootScannerBuffer(BufferPtr buffer) { rootBuffer = std::move(buffer); }
+    // Whether a layer was ever pushed on this level: the first one is the
+    // run's source file (or the text being rescanned).
+    bool HasRootScannerBuffer() const { return rootSeen; }
+    void SetRootScannerBuffer() { rootSeen = true; }
 
-    // The covered layers, at their front.
-    void InputBufferStackPush(BufferPtr buffer) { coveredBuffers.push_front(std::move(buffer)); }
+    // The covered layers, the one to resume next last.
+    void InputBufferStackPush(BufferPtr buffer) { coveredBuffers.push_back(std::move(buffer)); }
     void InputBufferStackPop();
     BufferPtr InputBufferStackTop() const;
     bool InputBufferStackEmpty() const { return coveredBuffers.empty(); }
     void InputBufferStackClear() { coveredBuffers.clear(); }
+    // Makes the covered layer to resume next current, in place of the
+    // current one (which the caller still holds, if it needs it).
+    void ResumeCoveredBuffer();
 
     unsigned char GetCurTopChr() const { return curTopChr; }
     void SetCurTopChr(unsigned char c) { curTopChr = c; }
@@ -38,13 +46,17 @@ public:
     // path index pathIdx.
     int GetFileInputBufferCnt() const;
     int TraverseScannerInputBuffers(const std::string& name, int pathIdx) const;
-    // The first covered file layer from the front, or none.
+    // The covered file layer resumed first, or none.
     BufferPtr FindNextScannerFileInputBuffer() const;
 
+    // Makes the level a fresh one again, its layers handed to pool; the
+    // covered layers' storage stays for the next use.
+    void Recycle(ScannerInputBufferPool& pool);
+
 private:
-    std::list<BufferPtr> coveredBuffers;
-    BufferPtr rootBuffer;
+    std::vector<BufferPtr> coveredBuffers;
     BufferPtr curBuffer;
+    bool rootSeen = false;
     unsigned char curTopChr = ' ';
 };
 

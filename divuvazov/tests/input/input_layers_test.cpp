@@ -136,6 +136,10 @@ TEST_F(InputLayers, SplicesJoinLinesWhileTheLineCountersMoveOn)
         {"no line feed", "no line feed\n", 1, 1},
         {"", "\n", 1, 1},
         {"tail \\\n", "tail \n", 1, 2},
+        // Plain lines around the ones that need joining or escaping.
+        {"p\nx\\\n\xFCy\nq\n", "p\nx\x1F" "4y\nq\n", 1, 1},
+        {"a\\\nb\nc\n\n", "ab\nc\n\n", 1, 2},
+        {"\n\nlast", "\n\nlast\n", 1, 1},
     };
     for (const SpliceCase& c : cases) {
         auto d = Open(c.bytes);
@@ -266,6 +270,69 @@ TEST_F(InputLayers, SavedLevelsReadApartFromTheInputAround)
     h.ScannerHandleRestore();  // nothing left to pop
     EXPECT_TRUE(h.InputBufferStackTraceEmpty());
     EXPECT_EQ(h.GetNestLevel(), -1);
+}
+
+// The handle keeps the text layers and levels it is done with and hands
+// them out again for its next pushes; a kept one reads as a new one would.
+TEST_F(InputLayers, KeptLayersAndLevelsStartAfresh)
+{
+    auto d = Open("ab\n");
+    ScannerHandle& h = d->handle;
+    h.InputBufferPushText(Bytes("first"));
+    ScannerInputBuffer* used = h.InputBufferStackTraceTop()->GetCurInputBuffer().get();
+    h.EnableExpanded();
+    used->SetIncludeSentry(std::string("GUARD"));
+    used->SetIfStackIdx(3);
+    used->GetFileInputBufferLoction().SetModifiedLineNum(40);
+    EXPECT_EQ(Drain(h), "afirstb\n");
+    d->out.TurnOff();
+
+    h.ScannerHandleSave();
+    h.InputBufferPushText(Bytes("second"));
+    const ScannerHandle::BufferPtr reused = h.InputBufferStackTraceTop()->GetCurInputBuffer();
+    ASSERT_EQ(reused.get(), used);  // the kept layer
+    EXPECT_FALSE(h.IsExpanded());
+    EXPECT_FALSE(reused->IsScannerFileBuffer());
+    EXPECT_TRUE(reused->IncludeSentryEmpty());
+    EXPECT_EQ(reused->GetIfStackIdx(), 0u);
+    EXPECT_EQ(reused->GetFileInputBufferLoction().GetModifiedLineNum(), 0u);
+    EXPECT_FALSE(reused->ParenIndexTried());
+    EXPECT_EQ(reused->GetQworkSize(), 6u);
+    h.InputBufferQworkPopFront();
+    EXPECT_EQ(Drain(h), "second");
+
+    // A level still held (as an expansion holds the one it pushed) and a
+    // layer still held are not handed out again while they are held.
+    const ScannerHandle::LevelPtr held = h.InputBufferStackTraceTop();
+    h.ScannerHandleRestore();
+    h.ScannerHandleSave();
+    EXPECT_NE(h.InputBufferStackTraceTop().get(), held.get());
+    h.InputBufferPushText(Bytes("third"));
+    EXPECT_NE(h.InputBufferStackTraceTop()->GetCurInputBuffer().get(), reused.get());
+    EXPECT_EQ(reused->GetQworkSize(), 0u);
+    EXPECT_EQ(held->GetCurInputBuffer(), nullptr);
+    h.InputBufferQworkPopFront();
+    EXPECT_EQ(Drain(h), "third");
+    h.ScannerHandleRestore();
+    EXPECT_TRUE(h.InputBufferQworkEmpty());
+}
+
+// File layers are never kept: a layer the conditional groups remember by a
+// weak reference must not come back as another file's layer.
+TEST_F(InputLayers, FileLayersAreNotKept)
+{
+    auto d = Open("a\n");
+    ScannerHandle& h = d->handle;
+    FileInputBuffer inc;
+    inc.SetFileName("/h/inc.h");
+    inc.SetOriginData({'i', '\n'});
+    ASSERT_EQ(h.FileInputBufferPush(&inc, Divuvazov::FILE_BUFFER_USER, 0, nullptr), 0);
+    std::weak_ptr<ScannerInputBuffer> included = h.GetCurScannerFileInputBuffer();
+    EXPECT_EQ(Drain(h), "ai\n\n");
+    EXPECT_TRUE(included.expired());
+    h.ScannerHandleSave();
+    h.InputBufferPushText(Bytes("t"));
+    EXPECT_TRUE(included.expired());
 }
 
 TEST_F(InputLayers, TextHandleReadsOneQueueWithoutEcho)
