@@ -62,11 +62,6 @@ void ScannerInputBuffer::CompactWork()
     parenIndex.reset();
 }
 
-void ScannerInputBuffer::QworkPopFront(unsigned int count)
-{
-    workPos += std::min<std::size_t>(count, queue.size() - workPos);
-}
-
 void ScannerInputBuffer::QworkPush(const char* text, std::size_t size)
 {
     CompactWork();

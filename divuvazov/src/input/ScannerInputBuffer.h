@@ -15,6 +15,7 @@
 #ifndef DIVUVAZOV_SCANNERINPUTBUFFER_H
 #define DIVUVAZOV_SCANNERINPUTBUFFER_H
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,7 +61,8 @@ public:
             ++workPos;
         }
     }
-    void QworkPopFront(unsigned int count);  // drops up to count bytes
+    // Drops up to count bytes.
+    void QworkPopFront(unsigned int count) { workPos += std::min<std::size_t>(count, queue.size() - workPos); }
     // The queued bytes, from the front on; valid until the queue changes.
     std::string_view QworkView() const { return queue.substr(workPos); }
     void QworkPush(const std::string& text);
@@ -74,6 +76,8 @@ public:
     // taken.
     std::string_view WorkText() const { return queue; }
     std::size_t WorkTaken() const { return workPos; }
+    // The bytes the layer's own string has room for.
+    std::size_t WorkCapacity() const { return work.capacity(); }
 
     // The parenthesis index of a text layer: byte k of the work queue is
     // byte base + k of the index's text. A text layer is filled once, so the

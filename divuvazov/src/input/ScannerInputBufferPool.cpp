@@ -32,7 +32,8 @@ ScannerInputBufferPool::LevelPtr ScannerInputBufferPool::TakeLevel()
 
 void ScannerInputBufferPool::GiveLayer(BufferPtr layer)
 {
-    if (layer != nullptr && !layer->IsScannerFileBuffer() && layers.size() < MAX_KEPT) {
+    if (layer != nullptr && !layer->IsScannerFileBuffer() && layer->WorkCapacity() <= MAX_KEPT_BYTES &&
+        layers.size() < MAX_KEPT) {
         layers.push_back(std::move(layer));
     }
 }

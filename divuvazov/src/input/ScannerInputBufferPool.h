@@ -25,8 +25,10 @@ public:
     using BufferPtr = std::shared_ptr<ScannerInputBuffer>;
     using LevelPtr = std::shared_ptr<ScannerInputBufferStack>;
 
-    // Most objects kept of each kind; more are let go.
+    // Most objects kept of each kind; more are let go, and so is a layer
+    // whose storage grew past MAX_KEPT_BYTES (a long expansion's).
     static constexpr std::size_t MAX_KEPT = 256;
+    static constexpr std::size_t MAX_KEPT_BYTES = 64 * 1024;
 
     // A fresh text layer / level: a kept one reset, or a new one.
     BufferPtr TakeLayer();
