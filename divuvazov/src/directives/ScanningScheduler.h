@@ -71,6 +71,7 @@
 #include "macro/IdentifyLogger.h"
 #include "input/ScannerHandle.h"
 #include "directives/EngineObserver.h"
+#include "directives/ScanningSchedulerHasOperators.h"
 #include "input/ScannerOutputBuffer.h"
 
 class CondMacroBlock;
@@ -304,6 +305,8 @@ private:
     DivuvazovConfig preConfig;
     Divuvazov::HostAnswers& hostAnswers;
     FileInputBufferLogger fileTable;
+    // The __has_ questions found in the files read so far.
+    HasOperatorQuestionsSeen hasOperatorQuestions;
     ScannerHandle scannerHandle;
     ScannerHandle cmdScannerHandle;
     IdentifyLogger macroTable;

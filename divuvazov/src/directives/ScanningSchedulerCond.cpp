@@ -59,7 +59,7 @@ int ScanningScheduler::MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogge
     info.identifyLogger = table;
     info.observer = observer;
     info.platformType = platformType;
-    ScanningSchedulerHasOperators hasOperators(*this);
+    ScanningSchedulerHasOperators hasOperators(*this, hasOperatorQuestions);
     info.hasOperators = &hasOperators;
     info.valueUnused = !valueUsed;
     return ExprEvaluator::EvaluateConstantExpression(info, result) == -1 ? -1 : 0;

@@ -4,11 +4,34 @@
  */
 #include "directives/ScanningSchedulerHasOperators.h"
 
-#include <set>
-
 #include "base/Divuvazov.h"
 #include "directives/ScanningScheduler.h"
+#include "input/FileInputBufferLogger.h"
 #include "macro/HasOperatorNameScan.h"
+
+void HasOperatorQuestionsSeen::Gather(const FileInputBufferLogger& table,
+                                      std::vector<Divuvazov::HasOperatorQuery>& queries)
+{
+    ++waves;
+    for (const auto& entry : table.GetFileInputBufferTable()) {
+        const FileInputBuffer& file = entry.second;
+        const FileInputBuffer::Bytes& bytes = file.OriginBytes();
+        if (!file.IsRead() || bytes == nullptr) {
+            continue;
+        }
+        auto [at, added] = scanned.try_emplace(bytes.get());
+        Scanned& record = at->second;
+        if (added) {
+            record.bytes = bytes;
+            Divuvazov::ScanHasOperatorQuestions(bytes->data(), bytes->size(), record.questions);
+        } else if (record.wave == waves) {
+            // A file found under two paths has two records sharing its bytes.
+            continue;
+        }
+        record.wave = waves;
+        queries.insert(queries.end(), record.questions.begin(), record.questions.end());
+    }
+}
 
 bool ScanningSchedulerHasOperators::HasInclude(const std::string& name, bool angleForm, bool includeNext)
 {
@@ -24,14 +47,5 @@ std::int64_t ScanningSchedulerHasOperators::HostAnswer(Divuvazov::HasOperatorKin
 
 void ScanningSchedulerHasOperators::Gather(std::vector<Divuvazov::HasOperatorQuery>& queries) const
 {
-    // A file found under two paths has two records sharing its bytes.
-    std::set<const void*> scanned;
-    for (const auto& entry : scheduler.GetFileTable().GetFileInputBufferTable()) {
-        const FileInputBuffer& file = entry.second;
-        const FileInputBuffer::Bytes& bytes = file.OriginBytes();
-        if (!file.IsRead() || bytes == nullptr || !scanned.insert(bytes.get()).second) {
-            continue;
-        }
-        Divuvazov::ScanHasOperatorQuestions(bytes->data(), bytes->size(), queries);
-    }
+    seen.Gather(scheduler.GetFileTable(), queries);
 }

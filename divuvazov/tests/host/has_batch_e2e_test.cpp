@@ -234,4 +234,30 @@ TEST(HasOperatorBatch, ARunAsksOnceForTheNamesOfTheFilesReadSoFar)
     FakeGcc::RestorePath();
 }
 
+// More names than one wave may take along: the next wave still takes the
+// rest of them from the files read before it, so they cost one more run,
+// not one run each.
+TEST(HasOperatorBatch, TheNextWaveTakesTheNamesLeftInTheFilesReadBefore)
+{
+    TempTree tree;
+    const std::string log = InstallLoggedAnsweringHost(tree);
+    const std::size_t names = Divuvazov::HostCompilerAnswers::MAX_CANDIDATES + 6;
+    std::string text;
+    std::string expected;
+    for (std::size_t i = 0; i < names; ++i) {
+        const std::string n = "__attr" + std::to_string(i) + "__";
+        text += "#if __has_attribute(" + n + ") == 2\n" + n + "\n#endif\n";
+        expected += n + "\n";
+    }
+    const std::string source = tree.Write("src/many.c", text);
+    SchedHarness::Run run = SchedHarness::RunSource(source);
+    ASSERT_TRUE(run.Ok());
+    EXPECT_EQ(SchedHarness::TextLines(run.output), expected);
+    // The first wave's batches of MAX_QUESTIONS, then one for the last six.
+    const std::size_t firstWave =
+        Divuvazov::HostCompilerAnswers::MAX_CANDIDATES / Divuvazov::HasOperatorBatch::MAX_QUESTIONS;
+    EXPECT_EQ(Lines(log), firstWave + 1);
+    FakeGcc::RestorePath();
+}
+
 }  // namespace
