@@ -21,8 +21,8 @@ launcher=$(cd "$(dirname "$launcher")" && pwd)/$(basename "$launcher")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-printf '#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n#include <pthread.h>\n#include <math.h>\n#include <errno.h>\n#include <immintrin.h>\nint main(void) { return 0; }\n' > headers_c.c
-printf '#include <vector>\n#include <map>\n#include <string>\n#include <algorithm>\n#include <iostream>\nint main() { return 0; }\n' > headers_cpp.cpp
+. "$here/header_inputs.sh"
+write_header_inputs
 
 # Instructions of the processes callgrind wrote to the files $1.*, the
 # ones whose command line matches $2.

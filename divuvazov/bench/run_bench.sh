@@ -29,8 +29,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-printf '#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n#include <pthread.h>\n#include <math.h>\n#include <errno.h>\n#include <immintrin.h>\nint main(void) { return 0; }\n' > headers_c.c
-printf '#include <vector>\n#include <map>\n#include <string>\n#include <algorithm>\n#include <iostream>\nint main() { return 0; }\n' > headers_cpp.cpp
+. "$here/header_inputs.sh"
+write_header_inputs
 : > empty.c
 python3 "$here/gen_macro_file.py" 5 generated_5mb.c
 python3 "$here/gen_macro_file.py" 2.5 generated_2_5mb.c
