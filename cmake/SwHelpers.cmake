@@ -132,7 +132,10 @@ endfunction()
 # sw_test(<name> LABEL <label> COMMAND ... [NO_LEAK_CHECK] [ENVIRONMENT ...]
 #         [PROPERTIES <property> <value> ...])
 # A CTest entry that runs COMMAND with the sanitizer environment and the
-# extra ENVIRONMENT entries.
+# extra ENVIRONMENT entries. An entry that runs for many seconds gives its
+# COST (about its seconds): without the timings of an earlier run, CTest
+# starts the costly entries first, so that none of them is left to run
+# alone at the end.
 function(sw_test name)
   cmake_parse_arguments(T "NO_LEAK_CHECK" "LABEL" "COMMAND;ENVIRONMENT;PROPERTIES" ${ARGN})
   _sw_check_label("${T_LABEL}")
@@ -157,19 +160,36 @@ function(sw_export_check name target)
   sw_test(${name} LABEL unit COMMAND sh ${SW_CMAKE_DIR}/check_exports.sh $<TARGET_FILE:${target}> ${script})
 endfunction()
 
-# sw_gtest(<name> SOURCES ... LIBS ... [LABEL <label>] [NAMED_CASES])
+# sw_test_code(<target> ...)
+# Code that only the tests run (test programs, their support libraries,
+# stand-ins and drivers) gets SW_TEST_CODE_FLAGS, not the optimisation of the
+# code under test.
+function(sw_test_code)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE ${SW_TEST_CODE_FLAGS})
+  endforeach()
+endfunction()
+
+# sw_gtest(<name> SOURCES ... LIBS ... [LABEL <label>] [NAMED_CASES] [UNITY])
 # A GoogleTest program whose every test is a CTest entry with the label
 # (default unit) and the sanitizer environment.
 # NAMED_CASES: every parameterised case is named by its name generator, and
 # CTest shows that name alone, not the printed bytes of the parameter.
+# UNITY: the sources are compiled eight at a time as one unit, which reads
+# the headers they share once; their file-local names must not clash.
 function(sw_gtest name)
-  cmake_parse_arguments(T "NAMED_CASES" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NAMED_CASES;UNITY" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
   _sw_check_label("${T_LABEL}")
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${SW_TEST_CODE_FLAGS})
+  sw_test_code(${name})
+  if(T_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A test fixture in a file's anonymous namespace is not the unit's own.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set(pretty)
   if(T_NAMED_CASES)

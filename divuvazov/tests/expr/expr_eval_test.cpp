@@ -261,9 +261,11 @@ std::string Repeat(const std::string& piece, std::size_t count)
     return out;
 }
 
+// The text is made when the case runs: every test process registers every
+// case, and these texts run to hundreds of kilobytes.
 struct DepthCase {
     const char* name;
-    std::string text;
+    std::string (*text)();
     bool ok;
 };
 
@@ -274,7 +276,7 @@ TEST_P(ExprDepthTest, BoundedWithAnError)
     const DepthCase& c = GetParam();
     IdentifyLogger table;
     LogCapture::Clear();
-    ExprOutcome out = EvaluateExprText(table, c.text);
+    ExprOutcome out = EvaluateExprText(table, c.text());
     EXPECT_EQ(out.negations, 0);
     if (c.ok) {
         EXPECT_EQ(out.rc, 0);
@@ -291,21 +293,24 @@ const std::size_t kLimit = ExprEvaluator::MAX_NESTING_DEPTH;
 
 INSTANTIATE_TEST_SUITE_P(
     Nesting, ExprDepthTest,
-    ::testing::Values(DepthCase{"ParensAtTheLimit", Repeat("(", kLimit) + "1" + Repeat(")", kLimit), true},
-                      DepthCase{"ParensOverTheLimit", Repeat("(", kLimit + 1) + "1" + Repeat(")", kLimit + 1), false},
-                      DepthCase{"ParensFarOver", Repeat("(", 200000) + "1" + Repeat(")", 200000), false},
-                      DepthCase{"UnclosedParens", Repeat("(", 100000), false},
-                      DepthCase{"NotsAtTheLimit", Repeat("!", kLimit) + "0", true},
-                      DepthCase{"NotsFarOver", Repeat("!", 100000) + "0", false},
-                      DepthCase{"MinusesFarOver", Repeat("- ", 100000) + "1", false},
-                      DepthCase{"MixedFarOver", Repeat("(1+-~(", 50000) + "1", false},
-                      DepthCase{"ConditionChainFarOver", Repeat("1?1:", 100000) + "1", false},
-                      DepthCase{"ConditionMiddleFarOver", Repeat("1?", 100000) + "1" + Repeat(":1", 100000), false},
+    ::testing::Values(DepthCase{"ParensAtTheLimit",
+                                [] { return Repeat("(", kLimit) + "1" + Repeat(")", kLimit); }, true},
+                      DepthCase{"ParensOverTheLimit",
+                                [] { return Repeat("(", kLimit + 1) + "1" + Repeat(")", kLimit + 1); }, false},
+                      DepthCase{"ParensFarOver", [] { return Repeat("(", 200000) + "1" + Repeat(")", 200000); }, false},
+                      DepthCase{"UnclosedParens", [] { return Repeat("(", 100000); }, false},
+                      DepthCase{"NotsAtTheLimit", [] { return Repeat("!", kLimit) + "0"; }, true},
+                      DepthCase{"NotsFarOver", [] { return Repeat("!", 100000) + "0"; }, false},
+                      DepthCase{"MinusesFarOver", [] { return Repeat("- ", 100000) + "1"; }, false},
+                      DepthCase{"MixedFarOver", [] { return Repeat("(1+-~(", 50000) + "1"; }, false},
+                      DepthCase{"ConditionChainFarOver", [] { return Repeat("1?1:", 100000) + "1"; }, false},
+                      DepthCase{"ConditionMiddleFarOver",
+                                [] { return Repeat("1?", 100000) + "1" + Repeat(":1", 100000); }, false},
                       DepthCase{"OperandsAndParensAtTheLimit",
-                                Repeat("1+(", kLimit) + "1" + Repeat(")", kLimit), true},
+                                [] { return Repeat("1+(", kLimit) + "1" + Repeat(")", kLimit); }, true},
                       DepthCase{"ConditionMiddleAtTheLimit",
-                                Repeat("1?1*(", kLimit / 2) + "1" + Repeat("):1", kLimit / 2), true},
-                      DepthCase{"LongFlatChain", "1" + Repeat(" + 1 * 2", 100000), true}),
+                                [] { return Repeat("1?1*(", kLimit / 2) + "1" + Repeat("):1", kLimit / 2); }, true},
+                      DepthCase{"LongFlatChain", [] { return "1" + Repeat(" + 1 * 2", 100000); }, true}),
     [](const ::testing::TestParamInfo<DepthCase>& info) { return std::string(info.param.name); });
 
 TEST(ExprEvaluatorTest, NotCountIsBackAfterEveryEvaluation)

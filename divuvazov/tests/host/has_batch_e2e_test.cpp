@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeGcc.h"
@@ -71,17 +72,10 @@ struct Answers {
     std::size_t batchRuns = 0;
 };
 
-Answers AskBothWays(const Questions& questions, bool isCpp)
+// The batched answers alone, for questions whose single answers are known.
+Answers AskBatched(const Questions& questions, bool isCpp)
 {
     Answers answers;
-    Divuvazov::HostQueryCache::Reset();
-    for (const HasOperatorQuery& q : questions) {
-        Divuvazov::ShellCommandResult run;
-        const std::string command =
-            Divuvazov::HostCompilerAnswers::HostQuery(Divuvazov::HasOperatorOf(q.op), q.name, isCpp);
-        EXPECT_TRUE(Divuvazov::HostQueryCache::RunOne(command, Divuvazov::SHELL_DEFINE_OUTPUT_CAP, 30, run));
-        answers.alone.push_back(Divuvazov::HostCompilerAnswers::ParseHostAnswer(run.output));
-    }
     Divuvazov::HostQueryCache::Reset();
     Divuvazov::HasOperatorBatch::Answer(questions, isCpp);
     answers.batchRuns = Divuvazov::HostQueryCache::CommandsRun();
@@ -92,6 +86,22 @@ Answers AskBothWays(const Questions& questions, bool isCpp)
         EXPECT_TRUE(Divuvazov::HostQueryCache::Lookup(command, Divuvazov::SHELL_DEFINE_OUTPUT_CAP, run)) << q.name;
         answers.batched.push_back(Divuvazov::HostCompilerAnswers::ParseHostAnswer(run.output));
     }
+    return answers;
+}
+
+Answers AskBothWays(const Questions& questions, bool isCpp)
+{
+    std::vector<std::int64_t> alone;
+    Divuvazov::HostQueryCache::Reset();
+    for (const HasOperatorQuery& q : questions) {
+        Divuvazov::ShellCommandResult run;
+        const std::string command =
+            Divuvazov::HostCompilerAnswers::HostQuery(Divuvazov::HasOperatorOf(q.op), q.name, isCpp);
+        EXPECT_TRUE(Divuvazov::HostQueryCache::RunOne(command, Divuvazov::SHELL_DEFINE_OUTPUT_CAP, 30, run));
+        alone.push_back(Divuvazov::HostCompilerAnswers::ParseHostAnswer(run.output));
+    }
+    Answers answers = AskBatched(questions, isCpp);
+    answers.alone = std::move(alone);
     return answers;
 }
 
@@ -167,15 +177,21 @@ TEST(HasOperatorBatch, EveryAnswerIsTheOneQuestionAnswerThroughGcc)
         {"__has_cpp_attribute", "__COUNTER__"},      {"__has_attribute", "defined"},
         {"__has_builtin", "__builtin_ia32_pause"},   {"__has_attribute", "__warn_unused_result__"},
     };
+    std::vector<std::int64_t> aloneInC;
     for (bool isCpp : {false, true}) {
         Answers answers = AskBothWays(questions, isCpp);
         EXPECT_EQ(answers.batched, answers.alone) << (isCpp ? "C++" : "C");
         EXPECT_LT(answers.batchRuns, questions.size()) << (isCpp ? "C++" : "C");
+        if (!isCpp) {
+            aloneInC = answers.alone;
+        }
     }
-    // Without the rejected names one run answers all.
+    // Without the rejected names one run answers all (their single answers
+    // are those of the run above).
+    ASSERT_EQ(aloneInC.size(), questions.size());
     const Questions known(questions.begin(), questions.begin() + 11);
-    Answers answers = AskBothWays(known, false);
-    EXPECT_EQ(answers.batched, answers.alone);
+    Answers answers = AskBatched(known, false);
+    EXPECT_EQ(answers.batched, std::vector<std::int64_t>(aloneInC.begin(), aloneInC.begin() + 11));
     EXPECT_EQ(answers.batchRuns, 1u);
 }
 
