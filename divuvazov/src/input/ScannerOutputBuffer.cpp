@@ -1,6 +1,9 @@
+/*
+ * The output buffer: the bytes echoed into the current line, the line
+ * written with its marker or its gap filling once the next line starts, and
+ * the line markers themselves.
+ */
 #include "input/ScannerOutputBuffer.h"
-
-#include <algorithm>
 
 #include "base/ChTypeLogger.h"
 #include "base/DivuvazovLog.h"
@@ -42,11 +45,48 @@ void ScannerOutputBuffer::TurnOn()
     }
 }
 
+void ScannerOutputBuffer::ClearCache()
+{
+    cache.clear();
+    cachedLineFeeds = 0;
+    cachedMarked = 0;
+    lineDone = false;
+}
+
+void ScannerOutputBuffer::SetCache(std::vector<unsigned char> bytes)
+{
+    cache = std::move(bytes);
+    cachedLineFeeds = 0;
+    cachedMarked = 0;
+    CountAppended(0);
+}
+
+void ScannerOutputBuffer::CountAppended(std::size_t from)
+{
+    for (std::size_t i = from; i < cache.size(); ++i) {
+        const std::uint8_t kind = byteKinds[cache[i]];
+        if (kind == KIND_LINE_FEED) {
+            ++cachedLineFeeds;
+        } else if (kind != KIND_PLAIN) {
+            ++cachedMarked;
+        }
+    }
+    lineDone = !cache.empty() && cache.back() == '\n';
+}
+
 void ScannerOutputBuffer::PopBack()
 {
-    if (offCount == 0 && !cache.empty()) {
-        cache.pop_back();
+    if (offCount != 0 || cache.empty()) {
+        return;
     }
+    const std::uint8_t kind = byteKinds[cache.back()];
+    cache.pop_back();
+    if (kind == KIND_LINE_FEED) {
+        --cachedLineFeeds;
+    } else if (kind != KIND_PLAIN) {
+        --cachedMarked;
+    }
+    lineDone = !cache.empty() && cache.back() == '\n';
 }
 
 void ScannerOutputBuffer::FlushLines()
@@ -54,8 +94,35 @@ void ScannerOutputBuffer::FlushLines()
     PutDump();
     // Every line feed written counts, also those that text put as a whole
     // brought into the line.
-    lineNum += static_cast<std::uint32_t>(std::count(cache.begin(), cache.end(), '\n'));
+    lineNum += cachedLineFeeds;
     ClearCache();
+}
+
+void ScannerOutputBuffer::PutMarked(unsigned char c)
+{
+    const std::uint8_t kind = byteKinds[c];
+    if (kind == KIND_DROPPED) {
+        return;
+    }
+    if (lineDone) {
+        FlushLines();
+    }
+    cache.push_back(c);
+    if (kind == KIND_LINE_FEED) {
+        ++cachedLineFeeds;
+        lineDone = true;
+    } else {
+        ++cachedMarked;
+    }
+}
+
+void ScannerOutputBuffer::AppendPlain(const char* bytes, std::size_t count)
+{
+    if (lineDone) {
+        FlushLines();
+    }
+    const auto* first = reinterpret_cast<const unsigned char*>(bytes);
+    cache.insert(cache.end(), first, first + count);
 }
 
 void ScannerOutputBuffer::PutRun(std::string_view bytes)
@@ -63,22 +130,22 @@ void ScannerOutputBuffer::PutRun(std::string_view bytes)
     if (offCount != 0) {
         return;
     }
-    while (!bytes.empty()) {
-        // Up to and including the next line feed; a placeholder ends a piece
-        // and is dropped.
-        std::size_t end = 0;
-        while (end < bytes.size() && bytes[end] != '\n' && static_cast<unsigned char>(bytes[end]) != Divuvazov::PLACEHOLDER) {
+    const char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t from = 0;
+    while (from < size) {
+        // The plain bytes up to the next one of another kind go in one piece.
+        std::size_t end = from;
+        while (end < size && byteKinds[static_cast<unsigned char>(data[end])] == KIND_PLAIN) {
             ++end;
         }
-        const bool lineFeed = end < bytes.size() && bytes[end] == '\n';
-        const std::size_t piece = end + (lineFeed ? 1 : 0);
-        if (piece > 0) {
-            if (!cache.empty() && cache.back() == '\n') {
-                FlushLines();
-            }
-            cache.insert(cache.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(piece));
+        if (end > from) {
+            AppendPlain(data + from, end - from);
         }
-        bytes.remove_prefix(end < bytes.size() ? end + 1 : end);
+        if (end < size) {
+            PutMarked(static_cast<unsigned char>(data[end]));
+        }
+        from = end + 1;
     }
 }
 
@@ -88,12 +155,21 @@ void ScannerOutputBuffer::Put(const std::vector<unsigned char>& bytes)
         return;
     }
     Put(bytes.front());
+    const std::size_t from = cache.size();
     cache.insert(cache.end(), bytes.begin() + 1, bytes.end());
+    CountAppended(from);
 }
 
 void ScannerOutputBuffer::PutDump()
 {
     UpdateLineNum();
+    if (cachedMarked == 0) {
+        // Nothing to drop or to look at: the line goes as it stands.
+        if (!cache.empty()) {
+            Write(cache.data(), cache.size());
+        }
+        return;
+    }
     auto it = cache.begin();
     while (it != cache.end()) {
         // The bytes written as they stand go in one piece.

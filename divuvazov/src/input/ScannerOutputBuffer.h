@@ -13,6 +13,7 @@
 #ifndef DIVUVAZOV_SCANNEROUTPUTBUFFER_H
 #define DIVUVAZOV_SCANNEROUTPUTBUFFER_H
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -49,17 +50,21 @@ public:
     bool IsOutput() const { return offCount == 0; }
     void OutputReset() { offCount = 0; }
 
-    void ClearCache() { cache.clear(); }
+    void ClearCache();
     // Puts back a line taken with GetCache.
-    void SetCache(std::vector<unsigned char> bytes) { cache = std::move(bytes); }
+    void SetCache(std::vector<unsigned char> bytes);
     // Drops the last cached byte (while output is on).
     void PopBack();
     void Put(unsigned char c)
     {
-        if (c == Divuvazov::PLACEHOLDER || offCount != 0) {
+        if (offCount != 0) {
             return;
         }
-        if (!cache.empty() && cache.back() == '\n') {
+        if (byteKinds[c] != KIND_PLAIN) {
+            PutMarked(c);
+            return;
+        }
+        if (lineDone) {
             FlushLines();
         }
         cache.push_back(c);
@@ -109,10 +114,40 @@ private:
         }
     }
 
+    // What Put does with a byte: append it as it stands, or take the slower
+    // road of a line feed, a byte PutDump treats apart, or a placeholder.
+    enum ByteKind : std::uint8_t {
+        KIND_PLAIN = 0,
+        KIND_LINE_FEED = 1,
+        KIND_MARKED = 2,  // 0xFC and carriage return: PutDump looks at them
+        KIND_DROPPED = 3,  // the placeholder
+    };
+    static constexpr std::array<std::uint8_t, 256> byteKinds = [] {
+        std::array<std::uint8_t, 256> kinds{};
+        kinds['\n'] = KIND_LINE_FEED;
+        kinds['\r'] = KIND_MARKED;
+        kinds[Divuvazov::EXPANSION_SEPARATOR] = KIND_MARKED;
+        kinds[Divuvazov::PLACEHOLDER] = KIND_DROPPED;
+        return kinds;
+    }();
+
+    // Put for a byte that is not plain (output on).
+    void PutMarked(unsigned char c);
+    // Appends bytes of no kind but plain.
+    void AppendPlain(const char* bytes, std::size_t count);
+    // Counts the line feeds and marked bytes of bytes appended unexamined.
+    void CountAppended(std::size_t from);
     // Writes the cached lines, counts their line feeds and empties the cache.
     void FlushLines();
 
     std::uint32_t offCount = 0;
+    // What the cache holds, kept as bytes go in and out, so that a line is
+    // written without looking at each of its bytes again: the line feeds,
+    // the bytes of KIND_MARKED and KIND_DROPPED (those only come in through
+    // SetCache and the vector Put), and whether the last byte is a line feed.
+    std::uint32_t cachedLineFeeds = 0;
+    std::uint32_t cachedMarked = 0;
+    bool lineDone = false;
     std::uint32_t lineNum = 1;
     bool gccFormat = false;
     ScannerHandle* scannerHandle = nullptr;

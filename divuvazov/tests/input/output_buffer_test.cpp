@@ -119,6 +119,35 @@ TEST_F(OutputBufferTest, VectorPutIsWrittenWholeAndCounted)
     EXPECT_EQ(Written(), "x\nR\"(1\n2)\" y\nz\n");
 }
 
+// The line in the cache is written whole when it holds nothing to drop or
+// look at, and byte by byte otherwise: what the cache holds must be known
+// after every way a byte goes in or out (taken back, a line put back, text
+// put as a whole, a run).
+TEST_F(OutputBufferTest, LineContentsAreKnownAfterEveryChange)
+{
+    PutAll("a\n");
+    out.PopBack();  // the line feed taken back: the line goes on
+    PutAll("b\xFC\r");
+    out.PopBack();
+    out.PopBack();  // the marked bytes gone again
+    out.PutRun(std::string_view("c\xFD\xFC" "d\n"));
+    EXPECT_EQ(std::string(out.GetCache().begin(), out.GetCache().end()), "abc\xFC" "d\n");
+    std::vector<unsigned char> line = out.GetCache();
+    out.ClearCache();
+    PutAll("gone\n");
+    out.SetCache(std::move(line));
+    out.PutRun(std::string_view("e\n\rf\n"));
+    EXPECT_EQ(out.GetLineNum(), 2u);
+    out.SetCache(Bytes("g\xFD\n"));
+    PutAll("h");
+    EXPECT_EQ(out.GetLineNum(), 4u);
+    out.SetCache(Bytes("i\n\n"));
+    out.PutRun(std::string_view("j"));
+    EXPECT_EQ(out.GetLineNum(), 6u);
+    out.Finish();
+    EXPECT_EQ(Written(), "abc d\ne\nf\ng\ni\n\nj\n");
+}
+
 struct MarkCase {
     Divuvazov::OutFileStatus status;
     std::uint32_t line;
