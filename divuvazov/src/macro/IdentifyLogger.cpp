@@ -51,13 +51,40 @@ void IdentifyLogger::RebuildIndex()
 {
     index.clear();
     index.reserve(identifies.size());
+    sieve.fill(0);
     for (auto& node : identifies) {
         index.emplace(node.first, &node);
+        AddToSieve(node.first);
     }
+}
+
+std::size_t IdentifyLogger::SieveBit(std::string_view name)
+{
+    // The length and the first two, middle and last two bytes, mixed by a
+    // multiplication whose top bits are taken.
+    const std::size_t n = name.size();
+    std::uint64_t key = n;
+    if (n != 0) {
+        const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+        key |= std::uint64_t{p[0]} << 8 | std::uint64_t{p[n / 2]} << 16 | std::uint64_t{p[n - 1]} << 24;
+        if (n > 2) {
+            key |= std::uint64_t{p[1]} << 32 | std::uint64_t{p[n - 2]} << 40;
+        }
+    }
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - SIEVE_BITS_LOG2));
+}
+
+void IdentifyLogger::AddToSieve(std::string_view name)
+{
+    const std::size_t bit = SieveBit(name);
+    sieve[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
 
 IdentifyLogger::IdentifyMap::value_type* IdentifyLogger::FindNode(std::string_view name) const
 {
+    if (!MayBeEntry(name)) {
+        return nullptr;
+    }
     auto it = index.find(name);
     return it == index.end() ? nullptr : it->second;
 }
@@ -73,6 +100,7 @@ IdentifyInfo& IdentifyLogger::Insert(const std::string& name, const IdentifyInfo
     auto [it, added] = identifies.emplace(name, info);
     if (added) {
         index.emplace(it->first, &*it);
+        AddToSieve(it->first);
     }
     return it->second;
 }

@@ -8,11 +8,14 @@
  * Entries are never erased: #undef only empties them, so a name once known
  * stays known for the rest of the run, and a pointer to an entry stays
  * valid as long as the table. Names are looked up through a hash index over
- * the ordered map.
+ * the ordered map. Most names a file shows are no entry of the table: a
+ * bit set over a few of a name's bytes and its length, set for every entry,
+ * turns most of them away before the name is hashed whole.
  */
 #ifndef DIVUVAZOV_IDENTIFYLOGGER_H
 #define DIVUVAZOV_IDENTIFYLOGGER_H
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -92,11 +95,22 @@ private:
     // A missing name is entered with empty text, no parameters, mask 0.
     Divuvazov::IdentifyInfo& FindOrEnter(const std::string& name);
     void RebuildIndex();
+    // The bit of the sieve for a name, and whether a name may be an entry.
+    static std::size_t SieveBit(std::string_view name);
+    void AddToSieve(std::string_view name);
+    bool MayBeEntry(std::string_view name) const
+    {
+        const std::size_t bit = SieveBit(name);
+        return (sieve[bit / 64] >> (bit % 64) & 1U) != 0;
+    }
 
     IdentifyMap identifies;
     Divuvazov::MacroLookupObserver* lookupObserver = nullptr;
     // Keys are the map's own names; values its entries.
     std::unordered_map<std::string_view, IdentifyMap::value_type*> index;
+    // One bit set for each entry's SieveBit (entries are never erased).
+    static constexpr std::size_t SIEVE_BITS_LOG2 = 16;
+    std::array<std::uint64_t, (std::size_t{1} << SIEVE_BITS_LOG2) / 64> sieve{};
 };
 
 #endif /* DIVUVAZOV_IDENTIFYLOGGER_H */

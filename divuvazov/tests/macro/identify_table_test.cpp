@@ -310,4 +310,45 @@ TEST(IdentifyLogger, MapIsOrderedByteWise)
     EXPECT_EQ(defined, (std::vector<std::string>{"A", "AB", "A_", "B", "_A", "a1", "b", "\xC3\xA9"}));
 }
 
+// Every entry is found by every way in (lookup, a copy, an assigned table),
+// and no name that was never entered, also among many entries whose bytes
+// differ in one place only and among the shortest names.
+TEST(IdentifyLogger, EntriesAreFoundAndOthersAreNot)
+{
+    std::vector<std::string> entered;
+    std::vector<std::string> others;
+    for (int i = 0; i < 6000; ++i) {
+        const std::string digits = std::to_string(i);
+        std::string name = "_" + std::string(static_cast<std::size_t>(i % 40), 'x') + digits;
+        (i % 2 == 0 ? entered : others).push_back(name);
+    }
+    for (const char* name : {"a", "_", "ab", "abc"}) {
+        entered.push_back(name);
+    }
+    for (const char* name : {"b", "Z", "ba", "abd", "bbc", "", "abcd"}) {
+        others.push_back(name);
+    }
+    IdentifyLogger table;
+    for (std::size_t i = 0; i < entered.size(); ++i) {
+        // Defined and known-only names alike.
+        table.AddIdentify(entered[i], i % 3 == 0 ? WhiteList(1) : Info(0x001, "1"));
+    }
+    IdentifyLogger copied(table);
+    IdentifyLogger assigned;
+    assigned.AddIdentify("other", Info(0x001, "1"));
+    assigned = table;
+    for (IdentifyLogger* t : {&table, &copied, &assigned}) {
+        IdentifyLogger& each = *t;
+        for (const std::string& name : entered) {
+            ASSERT_NE(each.FindIdentify(name), nullptr) << name;
+            ASSERT_TRUE(each.IsIdentifyExist(name)) << name;
+        }
+        for (const std::string& name : others) {
+            ASSERT_EQ(each.FindIdentify(name), nullptr) << name;
+            ASSERT_FALSE(each.IsIdentifyExist(name)) << name;
+        }
+    }
+    EXPECT_FALSE(assigned.IsIdentifyExist("other"));
+}
+
 }  // namespace
