@@ -91,6 +91,21 @@ public:
     template <typename InRun, typename Take>
     void InputBufferTakeRun(InRun inRun, Take take)
     {
+        InputBufferTakeRun(inRun, take, [inRun](std::string_view queued) {
+            std::size_t n = 0;
+            while (n < queued.size() && queued[n] != 0 && inRun(static_cast<unsigned char>(queued[n]))) {
+                ++n;
+            }
+            return n;
+        });
+    }
+    // The same, with runLength telling how many of the bytes queued in the
+    // current layer the run takes: those inRun accepts up to the first it
+    // refuses or the first byte 0 (a byte 0 ends the input as it becomes
+    // current: it stays out), as the loop above finds them.
+    template <typename InRun, typename Take, typename RunLength>
+    void InputBufferTakeRun(InRun inRun, Take take, RunLength runLength)
+    {
         while (!InputBufferQworkEmpty()) {
             const unsigned char c = InputBufferQworkFront();
             if (!inRun(c)) {
@@ -102,11 +117,7 @@ public:
                 ScannerInputBufferStack* top = TopLevel();
                 ScannerInputBuffer* layer = top->GetCurInputBuffer().get();
                 const std::string_view queued = layer->QworkView();
-                std::size_t n = 0;
-                // A byte 0 ends the input as it becomes current: it stays out.
-                while (n < queued.size() && queued[n] != 0 && inRun(static_cast<unsigned char>(queued[n]))) {
-                    ++n;
-                }
+                const std::size_t n = runLength(queued);
                 if (n > 0) {
                     take(queued.substr(0, n));
                     if (outputBuffer != nullptr) {

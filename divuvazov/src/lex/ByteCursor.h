@@ -7,17 +7,42 @@
  * source file whose bytes 0 are text: a byte 0 that stands in the file is one
  * more character, and only the end of the file's input ends it.
  *
+ * SkipUntil steps over the bytes up to a given one, searching the bytes
+ * queued in the current layer with memchr instead of testing them one by one.
+ *
  * PeekSecond looks one byte further than the current one without
  * consuming anything.
  */
 #ifndef DIVUVAZOV_BYTECURSOR_H
 #define DIVUVAZOV_BYTECURSOR_H
 
+#include <cstring>
 #include <string_view>
 
 #include "input/ScannerHandle.h"
 
 namespace LexRules {
+
+// How many of the bytes of queued come before the first stop byte and the
+// first byte 0.
+inline std::size_t LengthBefore(std::string_view queued, unsigned char stop)
+{
+    std::size_t n = queued.size();
+    if (const void* found = std::memchr(queued.data(), stop, n)) {
+        n = static_cast<std::size_t>(static_cast<const char*>(found) - queued.data());
+    }
+    if (const void* nul = std::memchr(queued.data(), 0, n)) {
+        n = static_cast<std::size_t>(static_cast<const char*>(nul) - queued.data());
+    }
+    return n;
+}
+
+// Takes the run of bytes other than stop from the handle's current one on.
+inline void TakeUntil(ScannerHandle& handle, unsigned char stop)
+{
+    handle.InputBufferTakeRun([stop](unsigned char c) { return c != stop; }, [](std::string_view) {},
+                              [stop](std::string_view queued) { return LengthBefore(queued, stop); });
+}
 
 class HandleCursor {
 public:
@@ -32,6 +57,8 @@ public:
     {
         handle.InputBufferTakeRun(inRun, [](std::string_view) {});
     }
+    // Steps over the bytes up to the first stop byte, which stays current.
+    void SkipUntil(unsigned char stop) { TakeUntil(handle, stop); }
 
 private:
     ScannerHandle& handle;
@@ -50,6 +77,17 @@ public:
         for (;;) {
             handle.InputBufferTakeRun(inRun, [](std::string_view) {});
             if (!handle.InputBufferQworkEmpty() || !AtNulByte() || !inRun(static_cast<unsigned char>(0))) {
+                return;
+            }
+            handle.InputBufferQworkPopFront();
+        }
+    }
+    void SkipUntil(unsigned char stop)
+    {
+        for (;;) {
+            TakeUntil(handle, stop);
+            // A byte 0 of the file's text is one more byte before stop.
+            if (!handle.InputBufferQworkEmpty() || !AtNulByte() || stop == 0) {
                 return;
             }
             handle.InputBufferQworkPopFront();

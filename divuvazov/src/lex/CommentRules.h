@@ -20,7 +20,7 @@ template <class Cursor>
 bool SkipBlockCommentBody(Cursor& in)
 {
     for (;;) {
-        in.SkipWhile([](unsigned char c) { return c != '*'; });
+        in.SkipUntil('*');
         if (in.AtEnd()) {
             return false;
         }
@@ -40,7 +40,7 @@ bool SkipBlockCommentBody(Cursor& in)
 template <class Cursor>
 bool SkipLineCommentBody(Cursor& in)
 {
-    in.SkipWhile([](unsigned char c) { return c != '\n'; });
+    in.SkipUntil('\n');
     return !in.AtEnd();
 }
 

@@ -147,6 +147,8 @@ const CommentCase kCommentCases[] = {
     {"block over lines", false, "a\n*\n/ */y\n", true, "y\n", CommentCase::BOTH},
     {"block closing at once", false, "*/\n", true, "\n", CommentCase::BOTH},
     {"slash star inside a block", false, " /* x */z\n", true, "z\n", CommentCase::BOTH},
+    {"stars and slashes apart", false, " / * /** * / **x*/ ***/r\n", true, " ***/r\n", CommentCase::BOTH},
+    {"star at a line end", false, "a*\n*\n/*\n*/s\n", true, "s\n", CommentCase::BOTH},
     {"open block", false, "a * /\n", false, "", CommentCase::BOTH},
     {"open block ending in a star", false, "a *", false, "", CommentCase::BOTH},
     {"line", true, " c /* d\nnext\n", true, "\nnext\n", CommentCase::BOTH},
