@@ -71,6 +71,15 @@ public:
     }
     // Every byte as Put(c) would put it, a line at a time.
     void PutRun(std::string_view bytes);
+    // A run of identifier characters (no byte of them is a line feed, a
+    // carriage return or a marker), put as PutRun would put it without
+    // looking at each byte.
+    void PutWord(std::string_view word)
+    {
+        if (offCount == 0 && !word.empty()) {
+            AppendPlain(word.data(), word.size());
+        }
+    }
     // The first byte as Put(c), the others appended unexamined.
     void Put(const std::vector<unsigned char>& bytes);
     // Writes the cached line(s) with the markers and gap filling before them.

@@ -4,6 +4,9 @@
  */
 #include "lex/TokenScanner.h"
 
+#include <array>
+#include <string_view>
+
 #include "lex/DigitsScanner.h"
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
@@ -14,6 +17,31 @@
 #include "lex/StrLiteral.h"
 
 using Divuvazov::TokenType;
+
+namespace {
+
+// White space other than the line feed, and the two marker bytes that
+// scanning steps over as it steps over white space.
+constexpr std::array<bool, 256> blankBytes = [] {
+    std::array<bool, 256> blanks{};
+    for (unsigned char c : {' ', '\t', '\v', '\f', '\r'}) {
+        blanks[c] = true;
+    }
+    blanks[Divuvazov::EXPANSION_SEPARATOR] = true;
+    blanks[Divuvazov::PLACEHOLDER] = true;
+    return blanks;
+}();
+
+// Steps over the current blank and the blanks after it, as as many steps
+// over one blank each would: the run is echoed, the byte after it becomes
+// current.
+void SkipBlankRun(ScannerHandle& handle)
+{
+    handle.InputBufferQworkPopFront();
+    handle.InputBufferTakeRun([](unsigned char c) { return blankBytes[c]; }, [](std::string_view) {});
+}
+
+}  // namespace
 
 TokenScanner::TokenScanner(Divuvazov::ScannerIO* scannerIO) : io(scannerIO) {}
 
@@ -69,8 +97,9 @@ void TokenScanner::OutputPut(unsigned char c) const
 
 void TokenScanner::OutputPut(const std::string& text) const
 {
+    // The text is always a name the tokenizer read: identifier characters.
     if (ScannerOutputBuffer* out = Output()) {
-        out->PutRun(text);
+        out->PutWord(text);
     }
 }
 
@@ -165,7 +194,7 @@ int TokenScanner::ParseStep()
         case '\r':
         case Divuvazov::EXPANSION_SEPARATOR:
         case Divuvazov::PLACEHOLDER:
-            Consume();
+            SkipBlankRun(*io->scannerHandle);
             return STEP_GO_ON;
         case '0':
         case '1':
