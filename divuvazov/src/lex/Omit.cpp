@@ -22,10 +22,15 @@ bool IsBlank(unsigned char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-template <class Buffer>
-void ReadIdentifier(ScannerHandle* handle, Buffer& buffer)
+void ReadIdentifier(ScannerHandle* handle, std::string& buffer)
 {
-    handle->InputBufferTakeRun(ChTypeLogger::IsIdentify,
+    handle->InputBufferTakeRun([](unsigned char c) { return ChTypeLogger::IsIdentify(c); },
+                               [&buffer](std::string_view run) { buffer.append(run.data(), run.size()); });
+}
+
+void ReadIdentifier(ScannerHandle* handle, std::vector<unsigned char>& buffer)
+{
+    handle->InputBufferTakeRun([](unsigned char c) { return ChTypeLogger::IsIdentify(c); },
                                [&buffer](std::string_view run) { buffer.insert(buffer.end(), run.begin(), run.end()); });
 }
 

@@ -5,6 +5,7 @@
 #include "lex/TokenScanner.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "lex/DigitsScanner.h"
@@ -30,6 +31,44 @@ constexpr std::array<bool, 256> blankBytes = [] {
     blanks[Divuvazov::EXPANSION_SEPARATOR] = true;
     blanks[Divuvazov::PLACEHOLDER] = true;
     return blanks;
+}();
+
+// What a step does with the current byte.
+enum StepKind : std::uint8_t {
+    AT_UNRECOGNIZED = 0,
+    AT_BLANK,
+    AT_DIGIT,
+    AT_OPERATOR,  // may be the first of several characters, a literal or a comment
+    AT_NUL,
+    AT_SINGLE,  // a token of one character
+    AT_PREFIX_LETTER,  // L R U u: a name, or the prefix of a literal
+    AT_LETTER,
+    AT_NO_EXPAND,
+};
+
+constexpr std::array<std::uint8_t, 256> stepKinds = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        if (blankBytes[c]) {
+            kinds[c] = AT_BLANK;
+        } else if (c >= '0' && c <= '9') {
+            kinds[c] = AT_DIGIT;
+        } else if (LexRules::IsIdentifierStart(static_cast<unsigned char>(c))) {
+            kinds[c] = AT_LETTER;
+        }
+    }
+    for (unsigned char c : std::string_view(".!=<>%*^+-&|\"'/")) {
+        kinds[c] = AT_OPERATOR;
+    }
+    for (unsigned char c : std::string_view("\n$(),?:~#{}[];@")) {
+        kinds[c] = AT_SINGLE;
+    }
+    for (unsigned char c : std::string_view("LRUu")) {
+        kinds[c] = AT_PREFIX_LETTER;
+    }
+    kinds[0] = AT_NUL;
+    kinds[Divuvazov::NO_EXPAND_MARKER] = AT_NO_EXPAND;
+    return kinds;
 }();
 
 // Steps over the current blank and the blanks after it, as as many steps
@@ -186,75 +225,27 @@ int TokenScanner::ParseStep()
         return STEP_DONE;
     }
     const unsigned char c = Current();
-    switch (c) {
-        case '\t':
-        case ' ':
-        case '\v':
-        case '\f':
-        case '\r':
-        case Divuvazov::EXPANSION_SEPARATOR:
-        case Divuvazov::PLACEHOLDER:
+    switch (stepKinds[c]) {
+        case AT_BLANK:
             SkipBlankRun(*io->scannerHandle);
             return STEP_GO_ON;
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
+        case AT_DIGIT:
             return ParseNumber();
-        case '.':
-        case '!':
-        case '=':
-        case '<':
-        case '>':
-        case '%':
-        case '*':
-        case '^':
-        case '+':
-        case '-':
-        case '&':
-        case '|':
-        case '"':
-        case '\'':
-        case '/':
+        case AT_OPERATOR:
             return ParseOperator(c);
-        case 0:
+        case AT_NUL:
             return ParseNulByte();
-        case '\n':
-        case '$':
-        case '(':
-        case ')':
-        case ',':
-        case '?':
-        case ':':
-        case '~':
-        case '#':
-        case '{':
-        case '}':
-        case '[':
-        case ']':
-        case ';':
-        case '@':
+        case AT_SINGLE:
             return ParseSingle(c);
-        case 'L':
-        case 'R':
-        case 'U':
-        case 'u':
+        case AT_PREFIX_LETTER:
             return ParseIdentifier(true, afterNumber);
-        case Divuvazov::NO_EXPAND_MARKER:
+        case AT_LETTER:
+            return ParseIdentifier(false, afterNumber);
+        case AT_NO_EXPAND:
             return ParseNoExpandMarker();
         default:
-            break;
+            return ParseUnrecognized(c);
     }
-    if (LexRules::IsIdentifierStart(c)) {
-        return ParseIdentifier(false, afterNumber);
-    }
-    return ParseUnrecognized(c);
 }
 
 int TokenScanner::ParseUnrecognized(unsigned char c)
