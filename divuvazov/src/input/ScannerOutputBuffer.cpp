@@ -74,16 +74,13 @@ void ScannerOutputBuffer::CountAppended(std::size_t from)
     lineDone = !cache.empty() && cache.back() == '\n';
 }
 
-void ScannerOutputBuffer::PopBack()
+void ScannerOutputBuffer::PopBackMarked()
 {
-    if (offCount != 0 || cache.empty()) {
-        return;
-    }
     const std::uint8_t kind = byteKinds[cache.back()];
     cache.pop_back();
     if (kind == KIND_LINE_FEED) {
         --cachedLineFeeds;
-    } else if (kind != KIND_PLAIN) {
+    } else {
         --cachedMarked;
     }
     lineDone = !cache.empty() && cache.back() == '\n';

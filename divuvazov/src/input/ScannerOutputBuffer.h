@@ -54,7 +54,19 @@ public:
     // Puts back a line taken with GetCache.
     void SetCache(std::vector<unsigned char> bytes);
     // Drops the last cached byte (while output is on).
-    void PopBack();
+    void PopBack()
+    {
+        if (offCount != 0 || cache.empty()) {
+            return;
+        }
+        if (byteKinds[cache.back()] != KIND_PLAIN) {
+            PopBackMarked();
+            return;
+        }
+        cache.pop_back();
+        // Only bytes put back whole may follow a line feed in one line.
+        lineDone = !cache.empty() && cache.back() == '\n';
+    }
     void Put(unsigned char c)
     {
         if (offCount != 0) {
@@ -142,6 +154,8 @@ private:
 
     // Put for a byte that is not plain (output on).
     void PutMarked(unsigned char c);
+    // PopBack for a last byte that is not plain (output on).
+    void PopBackMarked();
     // Appends bytes of no kind but plain.
     void AppendPlain(const char* bytes, std::size_t count);
     // Counts the line feeds and marked bytes of bytes appended unexamined.

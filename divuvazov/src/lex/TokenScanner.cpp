@@ -144,8 +144,9 @@ void TokenScanner::OutputPut(const std::string& text) const
 
 void TokenScanner::OutputPutCurrent() const
 {
-    if (!InputEmpty()) {
-        OutputPut(Current());
+    ScannerOutputBuffer* out = Output();
+    if (out != nullptr && out->IsOutput() && !InputEmpty()) {
+        out->Put(Current());
     }
 }
 
