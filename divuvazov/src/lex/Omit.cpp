@@ -22,10 +22,22 @@ bool IsBlank(unsigned char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+// How many of the queued bytes continue a name (a byte 0 never does).
+std::size_t NameLength(std::string_view queued)
+{
+    const char* p = queued.data();
+    const char* end = p + queued.size();
+    const char* q = p;
+    while (q != end && ChTypeLogger::IsIdentify(static_cast<unsigned char>(*q))) {
+        ++q;
+    }
+    return static_cast<std::size_t>(q - p);
+}
+
 void ReadIdentifier(ScannerHandle* handle, std::string& buffer)
 {
     handle->InputBufferTakeRun([](unsigned char c) { return ChTypeLogger::IsIdentify(c); },
-                               [&buffer](std::string_view run) { buffer.append(run.data(), run.size()); });
+                               [&buffer](std::string_view run) { buffer.append(run.data(), run.size()); }, NameLength);
 }
 
 void ReadIdentifier(ScannerHandle* handle, std::vector<unsigned char>& buffer)
