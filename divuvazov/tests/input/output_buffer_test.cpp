@@ -137,13 +137,19 @@ TEST_F(OutputBufferTest, LineContentsAreKnownAfterEveryChange)
     PutAll("gone\n");
     out.SetCache(std::move(line));
     out.PutRun(std::string_view("e\n\rf\n"));
-    EXPECT_EQ(out.GetLineNum(), 2u);
+    EXPECT_EQ(out.GetLineNum(), 3u);  // two lines written, the third waits
+    out.Put('k');  // the waiting line goes, without its carriage return
+    EXPECT_EQ(out.GetLineNum(), 4u);
+    out.ClearCache();
     out.SetCache(Bytes("g\xFD\n"));
     PutAll("h");
-    EXPECT_EQ(out.GetLineNum(), 4u);
+    EXPECT_EQ(out.GetLineNum(), 5u);
+    out.ClearCache();
     out.SetCache(Bytes("i\n\n"));
     out.PutRun(std::string_view("j"));
-    EXPECT_EQ(out.GetLineNum(), 6u);
+    EXPECT_EQ(out.GetLineNum(), 7u);
+    PutAll("\nz");
+    EXPECT_EQ(out.GetLineNum(), 8u);
     out.Finish();
     EXPECT_EQ(Written(), "abc d\ne\nf\ng\ni\n\nj\n");
 }
