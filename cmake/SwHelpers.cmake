@@ -170,15 +170,15 @@ function(sw_test_code)
   endforeach()
 endfunction()
 
-# sw_gtest(<name> SOURCES ... LIBS ... [LABEL <label>] [NAMED_CASES] [UNITY])
+# sw_gtest(<name> SOURCES ... LIBS ... [LABEL <label>] [UNITY])
 # A GoogleTest program whose every test is a CTest entry with the label
-# (default unit) and the sanitizer environment.
-# NAMED_CASES: every parameterised case is named by its name generator, and
-# CTest shows that name alone, not the printed bytes of the parameter.
+# (default unit) and the sanitizer environment. A parameterised case is
+# named by its name generator, and CTest shows that name alone, never the
+# printed value (for a struct, its bytes) of the parameter.
 # UNITY: the sources are compiled eight at a time as one unit, which reads
 # the headers they share once; their file-local names must not clash.
 function(sw_gtest name)
-  cmake_parse_arguments(T "NAMED_CASES;UNITY" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "UNITY" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -191,12 +191,8 @@ function(sw_gtest name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  set(pretty)
-  if(T_NAMED_CASES)
-    set(pretty NO_PRETTY_VALUES)
-  endif()
   sw_sanitizer_environment(env)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${pretty}
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}")
 endfunction()
 
