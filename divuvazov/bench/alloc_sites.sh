@@ -11,17 +11,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-launcher=${1:-${BUILD:-$top/build/bench}/divuvazov/divuvazov}
-[ -x "$launcher" ] || { echo "$0: no divuvazov launcher at $launcher" >&2; exit 1; }
-for tool in valgrind python3 gcc; do
-  command -v "$tool" > /dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
-done
-launcher=$(cd "$(dirname "$launcher")" && pwd)/$(basename "$launcher")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/bench_lib.sh"
+find_launcher "${1:-}"
+need_tools valgrind python3 gcc
+make_work
 cd "$work"
-. "$here/header_inputs.sh"
 write_header_inputs
 
 # Instructions of the processes callgrind wrote to the files $1.*, the

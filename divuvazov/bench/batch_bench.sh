@@ -16,19 +16,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 files=${FILES:-1000}
-for tool in jq gcc; do
-  command -v "$tool" > /dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
-done
+. "$here/bench_lib.sh"
+need_tools jq gcc
 real_gcc=$(command -v gcc)
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prefix=${1:-}
-if [ -z "$prefix" ]; then
-  build=${BUILD:-$top/build/bench}
-  cmake --install "$build" --prefix "$work/install" > /dev/null
-  prefix=$work/install
-fi
+make_work
+find_prefix "${1:-}"
 before=${2:-}
 . "${SW_LAYOUT:-${BUILD:-$top/build/bench}/install_layout.sh}"
 

@@ -13,17 +13,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-launcher=${1:-${BUILD:-$top/build/bench}/divuvazov/divuvazov}
 runs=${RUNS:-5}
 read -r -a depths <<< "${DEPTHS:-1000 2000 4000}"
-[ -x "$launcher" ] || { echo "$0: no divuvazov launcher at $launcher" >&2; exit 1; }
-for tool in hyperfine jq gcc; do
-  command -v "$tool" > /dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
-done
-launcher=$(cd "$(dirname "$launcher")" && pwd)/$(basename "$launcher")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/bench_lib.sh"
+find_launcher "${1:-}"
+need_tools hyperfine jq gcc
+make_work
 cd "$work"
 
 nest() {

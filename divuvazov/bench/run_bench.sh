@@ -14,22 +14,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-launcher=${1:-${BUILD:-$top/build/bench}/divuvazov/divuvazov}
 runs=${RUNS:-10}
-if [ ! -x "$launcher" ]; then
-  echo "$0: no divuvazov launcher at $launcher" >&2
-  exit 1
-fi
-for tool in hyperfine jq /usr/bin/time python3 gcc; do
-  command -v "$tool" > /dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
-done
-launcher=$(cd "$(dirname "$launcher")" && pwd)/$(basename "$launcher")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/bench_lib.sh"
+find_launcher "${1:-}"
+need_tools hyperfine jq /usr/bin/time python3 gcc
+make_work
 cd "$work"
 
-. "$here/header_inputs.sh"
 write_header_inputs
 : > empty.c
 python3 "$here/gen_macro_file.py" 5 generated_5mb.c

@@ -23,18 +23,10 @@ src=/usr/src/libxcrypt/lib
 gen=$top/divuvazov/conformance/xcrypt-include
 runs=${RUNS:-3}
 [ -d "$src" ] || { echo "$0: $src missing (Debian package libxcrypt-source)" >&2; exit 1; }
-for tool in hyperfine jq gcc; do
-  command -v "$tool" > /dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-if [ $# -ge 1 ]; then
-  prefix=$(cd "$1" && pwd)
-else
-  prefix=$work/prefix
-  cmake --install "${BUILD:-$top/build/bench}" --prefix "$prefix" > /dev/null
-fi
+. "$here/bench_lib.sh"
+need_tools hyperfine jq gcc
+make_work
+find_prefix "${1:-}"
 sieve=$prefix/Workbay/workbayplugins/tessel/cmd/bin/macro_sieve
 installed=$prefix/Workbay/workbayplugins/tessel/divuvazov
 [ -x "$sieve" ] && [ -d "$installed" ] || { echo "$0: no installed macro_sieve under $prefix" >&2; exit 1; }
