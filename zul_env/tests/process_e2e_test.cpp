@@ -184,6 +184,7 @@ TEST_F(ZulTracedProbe, OwnMapIsCopiedAfterItsStreamIsFlushed)
 struct EndCase {
     const char* title;
     const char* end;
+    bool buffered;  // the output is left in its stream for the end of the process
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.title; }
@@ -192,9 +193,12 @@ class ZulTracedEnd : public ZulTracedProbe, public ::testing::WithParamInterface
 
 TEST_P(ZulTracedEnd, OutputsAreRecordedOnceWithTheProgramsStatus)
 {
-    ChildResult r = traced({"./ld", "-o", "out.bin", "in.o"},
-                           {std::string("PROBE_END=") + GetParam().end, "PROBE_STATUS=5", "PROBE_CONTENT=first",
-                            "PROBE_CONTENT2=second"});
+    std::vector<std::string> env = {std::string("PROBE_END=") + GetParam().end, "PROBE_STATUS=5",
+                                    "PROBE_CONTENT=first", "PROBE_CONTENT2=second"};
+    if (GetParam().buffered) {
+        env.push_back("PROBE_BUFFERED=1");
+    }
+    ChildResult r = traced({"./ld", "-o", "out.bin", "in.o"}, env);
     EXPECT_EQ(r.status, 5);
     EXPECT_EQ(r.err, "");
     const std::string last = GetParam().end == std::string("fork") ? "second\n" : "first\n";
@@ -205,8 +209,11 @@ TEST_P(ZulTracedEnd, OutputsAreRecordedOnceWithTheProgramsStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ZulTracedEnd,
-                         ::testing::Values(EndCase{"Exit", "exit"}, EndCase{"UnderscoreExit", "_exit"},
-                                           EndCase{"ForkedChildUnderscoreExit", "fork"}),
+                         ::testing::Values(EndCase{"Exit", "exit", false},
+                                           EndCase{"UnderscoreExit", "_exit", false},
+                                           EndCase{"ForkedChildUnderscoreExit", "fork", false},
+                                           EndCase{"ExitWithOutputInItsStream", "exit", true},
+                                           EndCase{"ReturnWithOutputInItsStream", "return", true}),
                          [](const auto& info) { return std::string(info.param.title); });
 
 struct StatusCase {
@@ -259,6 +266,32 @@ TEST_F(ZulTracedRun, ProgramsInputAndOutputAreLeftAlone)
     EXPECT_EQ(piped.out, plain({"sh", "-c", "gcc -E - < t.c"}).out);
     ASSERT_EQ(plain({"sh", "-c", "gcc -x c -c -o plain.o - < t.c"}).status, 0);
     EXPECT_EQ(read_file(file("piped.o")), read_file(file("plain.o"))) << "the compiler read all of its input";
+}
+
+TEST_F(ZulTracedRun, ShellThatTakesOverLowDescriptorsKeepsItsOwnBytes)
+{
+    // A script run by a shell is traced itself (its parent is a shell); it
+    // takes over descriptors 3 to 9 as configure scripts do, compiles with
+    // them open, and lists what it holds while it runs.
+    dir_.write("fds.sh",
+               "exec 3>f3 4>f4 5>>f5 6>f6 7>f7 8>f8 9>f9\n"
+               "for n in 3 4 5 6 7 8 9; do echo \"first $n\" >&$n; done\n"
+               "gcc -c -o t.o t.c\n"
+               "for n in 3 4 5 6 7 8 9; do echo \"second $n\" >&$n; done\n"
+               "ls -l /proc/$$/fd/ > held\n");
+    ChildResult r = traced({"sh", "-c", "sh ./fds.sh"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    for (int n = 3; n <= 9; ++n) {
+        EXPECT_EQ(read_file(file("f" + std::to_string(n))),
+                  "first " + std::to_string(n) + "\nsecond " + std::to_string(n) + "\n");
+    }
+    EXPECT_EQ(read_file(file("held")).find("trace.db"), std::string::npos) << read_file(file("held"));
+    const std::string script = command_id("sh ./fds.sh");
+    const std::string gcc = command_id("gcc -c -o t.o t.c");
+    EXPECT_EQ(db_.one("SELECT parent_id FROM build_command_table WHERE id = " + gcc), script);
+    EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE runtime < 0"), "0");
+    EXPECT_EQ(made_from("t.o"), std::vector<std::string>{"t.c"});
 }
 
 struct UntracedCase {

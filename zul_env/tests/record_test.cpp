@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -33,6 +34,7 @@
 #include "record/zul_checksum.h"
 #include "record/zul_db_command.h"
 #include "record/zul_db_connection.h"
+#include "record/zul_db_descriptors.h"
 #include "record/zul_db_rows.h"
 #include "record/zul_sqlite_api.h"
 #include "record/zul_trace_db.h"
@@ -476,6 +478,45 @@ TEST_F(ZulTraceDb, OpenNeedsAnExistingDatabaseAndEverySqliteFunction)
               g_log_lines.end());
     ASSERT_EQ(zul_bind_sqlite_library(&g_sqlite_handle), 0);
     EXPECT_EQ(zul_open_sqlite(), 0);
+}
+
+/* The descriptors of this process open on the trace database or its
+ * write-ahead log and shared-memory files. */
+std::vector<int> database_descriptors(const std::string& db_path)
+{
+    std::vector<int> found;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char link[64];
+        char target[4096];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        ssize_t n = readlink(link, target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)).rfind(db_path, 0) == 0) {
+            found.push_back(fd);
+        }
+    }
+    return found;
+}
+
+TEST_F(ZulTraceDb, DatabaseFilesTakeHighCloseOnExecDescriptors)
+{
+    const int floor = zul_db_descriptor_floor();
+    ASSERT_GE(floor, 256) << "the test runs with the usual limit of open files";
+    ASSERT_EQ(zul_insert_path_file("/some/folder"), 0);  // the log and its index are open now
+    const std::vector<int> open = database_descriptors(db_path_);
+    EXPECT_GE(open.size(), 3u);
+    for (int fd : open) {
+        EXPECT_GE(fd, floor);
+        EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << fd;
+    }
+    // A descriptor already high stays; a low one moves and is closed.
+    int low = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(low, 0);
+    ASSERT_LT(low, floor);
+    int high = zul_move_descriptor_high(low);
+    EXPECT_GE(high, floor);
+    EXPECT_EQ(fcntl(low, F_GETFD), -1);
+    EXPECT_EQ(zul_move_descriptor_high(high), high);
+    close(high);
 }
 
 TEST_F(ZulTraceDb, EightProcessesWriteAtOnceWithoutLosingARow)

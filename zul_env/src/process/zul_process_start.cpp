@@ -75,6 +75,9 @@ char** start_process(int argc, char** argv, int* run_argc)
     g_zul_trace_cmd = row;
     if (row != nullptr && open_trace_database()) {
         zul_trace_command(argc, argv, row);
+        // The program runs with none of the library's descriptors open: the
+        // end of the process opens the database again.
+        zul_close_sqlite();
     }
     const int32_t cmd_id = row != nullptr ? row->state.cmd_id : 0;
     if (row == nullptr || row->state.skip == 0) {

@@ -19,19 +19,24 @@ namespace {
 
 /* The linker's map: written where ZUL_LD_MAP_PATH asked (the start hook
  * added the option), or copied there from the command's own map file. */
-void finish_linker_map(const struct zul_cmd_state& state, ZulExitRoad road)
+void finish_linker_map(const struct zul_cmd_state& state)
 {
     if (state.ld_map_dir == nullptr) {
         return;
     }
-    // The linker may still hold map text in a stream. Through exit the C
-    // library flushes every stream right after the destructors anyway; a
-    // program that leaves through _exit has chosen to drop its buffers.
-    if (road == ZulExitRoad::Exit) {
-        fflush(nullptr);
-    }
     if (state.user_map_file != nullptr && state.cmd_id > 0) {
         zul_copy_ld_map(state.user_map_file, state.ld_map_dir, state.cmd_id);
+    }
+}
+
+/* The connection, closed while the program ran, for the end of the
+ * command's trace. */
+void reopen_trace_database()
+{
+    if (zul_db() == nullptr && zul_open_sqlite() != 0) {
+        char what[ZUL_TRACE_PATH_MAX + 64];
+        snprintf(what, sizeof what, "the trace database %s cannot be opened", g_zul_cfg->trace_db_path);
+        zul_note_trace_failure(what, "the command's files are not recorded");
     }
 }
 
@@ -71,10 +76,23 @@ void zul_trace_fini(ZulExitRoad road)
     struct zul_trace_cmd* row = g_zul_trace_cmd;
     if (row != nullptr) {
         struct zul_cmd_state* state = &row->state;
-        finish_linker_map(*state, road);
+        // Outputs and the linker's map may still lie in stream buffers.
+        // Through exit the C library flushes every stream right after the
+        // destructors anyway, so flushing them first writes nothing the
+        // program would not have written; a program that leaves through
+        // _exit has chosen to drop its buffers.
+        if (road == ZulExitRoad::Exit) {
+            fflush(nullptr);
+        }
+        finish_linker_map(*state);
         run_backward_tools(*state);
         if (state->cmd_id > 0) {
             state->timing.runtime_ms = zul_ms_since(state->timing.run_start_sec, state->timing.run_start_usec);
+        }
+        if (state->cmd_id > 0 || state->trace != nullptr) {
+            reopen_trace_database();
+        }
+        if (state->cmd_id > 0) {
             zul_update_build_command_runtime(state->cmd_id, state->timing.runtime_ms);
         }
         record_files(state);

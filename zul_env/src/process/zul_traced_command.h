@@ -6,12 +6,15 @@
  * is recorded and its id handed to child processes through
  * ZUL_PCOMMAND_ID; the row's parser fills the trace record; a configure
  * product (conftest) marks the row skipped; otherwise the inputs are
- * resolved and written.
+ * resolved and written. Then the database is closed: the program runs
+ * without any descriptor of the library.
  *
  * At the end (zul_trace_fini, from the destructor or the _exit
- * replacements): the linker map copy, the backward tools, the command's
- * run time, its outputs and relations and, in log mode "buildtime", its
- * timing row; then the record, the template configuration and the database
+ * replacements): on the way through exit every stdio stream is flushed
+ * first, so that outputs are summed whole; then the linker map copy, the
+ * backward tools, and, with the database opened again, the command's run
+ * time, its outputs and relations and, in log mode "buildtime", its timing
+ * row; then the record, the template configuration and the database
  * connection are released.
  *
  * A trace that fails (the database cannot be written, the command's lists

@@ -13,6 +13,7 @@
 #include "base/zul_diag.h"
 #include "bounded/bounded.h"
 #include "config/zul_config.h"
+#include "record/zul_db_descriptors.h"
 #include "record/zul_sqlite_api.h"
 
 namespace {
@@ -141,11 +142,13 @@ extern "C" int zul_open_sqlite(void)
     // database without tables beside the build.
     struct stat st;
     sqlite3* db = nullptr;
+    zul_db_descriptors_high();
     if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || g_zul_sqlite3_open(path, &db) != SQLITE_OK) {
         zul_log_always(LOG_ALERT, "%s sqlite3_open %s failed.\n", "zul_open_sqlite", path);
         if (db != nullptr) {
             g_zul_sqlite3_close(db);
         }
+        zul_db_descriptors_default();
         return -1;
     }
     g_zul_cfg->db_handle = db;
@@ -166,6 +169,7 @@ extern "C" void zul_close_sqlite(void)
         g_zul_sqlite3_close(db);
     }
     g_zul_cfg->db_handle = nullptr;
+    zul_db_descriptors_default();
 }
 
 bool zul_db_exec(const char* sql)

@@ -5,7 +5,9 @@
  * schema file installed beside the library sets WAL journaling, under which
  * readers never block the writer). The connection, kept in the
  * configuration record, writes with relaxed syncing, a 5000-page cache and
- * temporary storage in memory.
+ * temporary storage in memory. It is open only while the library writes:
+ * at the start of a command and at its end, never while the program runs;
+ * its files sit on high close-on-exec descriptors (zul_db_descriptors.h).
  *
  * Many processes of a build write at once. A write that finds the database
  * locked waits in steps of 5 milliseconds, but not forever: after about a

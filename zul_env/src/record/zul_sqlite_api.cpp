@@ -8,6 +8,7 @@
 #include "base/zul_busy.h"
 #include "base/zul_export.h"
 #include "config/zul_config.h"
+#include "record/zul_db_descriptors.h"
 
 extern "C" {
 #define ZUL_DEFINE_SQLITE(name) ZUL_EXPORT zul_sqlite3_##name##_fn g_zul_sqlite3_##name = nullptr;
@@ -35,6 +36,7 @@ int zul_bind_sqlite_library(void** handle)
     }
     ZUL_SQLITE_FUNCTIONS(ZUL_BIND_SQLITE)
 #undef ZUL_BIND_SQLITE
+    zul_bind_sqlite_descriptors(*handle);
     g_zul_cfg->trace_flag = 1;
     return 0;
 }

@@ -13,7 +13,8 @@
  * through a stream that is left for the end of the process to flush.
  *
  * PROBE_END says how it ends, with the status of PROBE_STATUS (default 0):
- * "exit" (the default), "_exit", or "fork": the output is written, a
+ * "exit" (the default), "return" (from main), "_exit", or "fork": the
+ * output is written, a
  * forked child leaves at once through _exit, and after it the parent writes
  * the output again with PROBE_CONTENT2 and leaves through _exit.
  */
@@ -48,8 +49,11 @@ static int write_text(const char* path, const char* text)
     if (f == NULL) {
         return -1;
     }
-    fprintf(f, "%s\n", text);
-    return fclose(f);
+    fputs(text, f);
+    fputs("\n", f);
+    // PROBE_BUFFERED: the text stays in the stream's buffer for the end of
+    // the process to write, as tools that never close their output do.
+    return getenv("PROBE_BUFFERED") != NULL ? 0 : fclose(f);
 }
 
 int main(int argc, char** argv)
@@ -96,6 +100,9 @@ int main(int argc, char** argv)
     }
     if (strcmp(end, "_exit") == 0) {
         _exit(status);
+    }
+    if (strcmp(end, "return") == 0) {
+        return status;
     }
     exit(status);
 }
