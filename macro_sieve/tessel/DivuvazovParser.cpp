@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -36,6 +37,18 @@ std::string stem_of(const std::string& path)
     std::string base = base_name(path);
     size_t dot = base.rfind('.');
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+}
+
+// Whether a normalised path is the normalised folder `root` or lies below it.
+bool lies_under(const std::string& path, const std::string& root)
+{
+    if (root == ".") {
+        return !workbaycommon::path_is_absolute(path) && path != ".." && path.compare(0, 3, "../") != 0;
+    }
+    if (root == "/") {
+        return workbaycommon::path_is_absolute(path);
+    }
+    return path == root || (path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 void remove_if_there(const std::string& path)
@@ -74,7 +87,7 @@ void DivuvazovParser::write_json_file(const std::string& file, const nlohmann::o
 
 int DivuvazovParser::get_divuvazov_return_code(const std::string& out_folder, const std::string& source)
 {
-    return workbaycommon::path_exists(get_i_file(out_folder, source)) &&
+    return !out_folder.empty() && workbaycommon::path_exists(get_i_file(out_folder, source)) &&
                    workbaycommon::path_exists(get_json_file(out_folder, source))
                ? 0
                : -1;
@@ -122,19 +135,30 @@ std::vector<std::string> DivuvazovParser::get_divuvazov_parameters(const std::st
 std::string DivuvazovParser::output_folder(const std::string& workspace, const std::string& scan_type,
                                            const std::string& source) const
 {
-    const std::string task = path_join(workspace, scan_type);
-    std::string relative = source;
+    // Both sides are resolved lexically first, so a ".." in the source can
+    // neither hide the task prefix nor carry the folder above the root.
+    const std::string task = path_normalize(path_join(workspace, scan_type));
+    std::string relative = path_normalize(source);
     if (relative.compare(0, task.size(), task) == 0 &&
         (relative.size() == task.size() || relative[task.size()] == '/' || task.back() == '/')) {
         relative = relative.substr(task.size());
     }
     relative.erase(0, relative.find_first_not_of('/'));
-    return path_join(out_path_, relative);
+    const std::string root = path_normalize(out_path_);
+    const std::string folder = path_normalize(path_join(root, relative));
+    if (!lies_under(folder, root)) {
+        throw std::runtime_error("The output folder of '" + source + "' would lie outside the output root '" +
+                                 out_path_ + "'");
+    }
+    return folder;
 }
 
 void DivuvazovParser::remove_earlier_results(const DivuvazovTask& task) const
 {
     for (const auto& [source, folder] : task.outpath_dict) {
+        if (folder.empty()) {
+            continue;  // a source without an output folder of its own
+        }
         remove_if_there(get_i_file(folder, source));
         remove_if_there(get_json_file(folder, source));
     }
@@ -149,7 +173,15 @@ void DivuvazovParser::do_exclude_divuvazov(DivuvazovTask& task) const
     const std::string space = workspace();
     nlohmann::ordered_json entries = nlohmann::ordered_json::object();
     for (const DivuvazovTask::SourceParams& params : task.previson_params) {
-        const std::string folder = output_folder(space, task.work_temp_dir, params.source);
+        std::string folder;
+        try {
+            folder = output_folder(space, task.work_temp_dir, params.source);
+        } catch (const std::exception& error) {
+            // The source is left out of the run; its empty folder reads as -1.
+            tool_log(RuntimeLogConfig::ERROR, "Failed to set the output folder. Except: %s", {error.what()});
+            task.outpath_dict[params.source].clear();
+            continue;
+        }
         task.outpath_dict[params.source] = folder;
         nlohmann::ordered_json entry = {params.source, params.include_path, params.macro_define,
                                         space,         task.work_temp_dir,  folder};

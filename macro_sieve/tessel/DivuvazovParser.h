@@ -71,9 +71,14 @@ public:
                                                          std::vector<std::string> collected, size_t start,
                                                          size_t end);
     static bool _is_reminded(const std::vector<int>& codes);
-    // 0 when both results of the source are there, else -1.
+    // 0 when both results of the source are there, else -1 (always for an
+    // empty folder).
     static int get_divuvazov_return_code(const std::string& out_folder, const std::string& source);
 
+    // The segments of a ".i" text that come from the files of interest, each
+    // with the matches of the expression in it (see SegmentPattern.h: a bad
+    // expression or a match beyond the matcher's limits throws a
+    // std::regex_error that names it).
     std::vector<CodeSegment> get_code_segment(const std::string& text, const std::string& expression,
                                               std::regex::flag_type flags,
                                               const std::vector<std::string>& files_of_interest) const;
@@ -90,7 +95,10 @@ public:
     void do_exclude_divuvazov(DivuvazovTask& task) const;
 
     // The output folder of a source: the output root joined with the source
-    // path less the leading "<workspace>/<scan type>", extension kept.
+    // path less the leading "<workspace>/<scan type>", extension kept, both
+    // resolved lexically. Throws when the folder would lie outside the root;
+    // do_exclude_divuvazov then leaves the source out of the run and records
+    // an empty folder for it, which get_divuvazov_return_code reads as -1.
     std::string output_folder(const std::string& workspace, const std::string& scan_type,
                               const std::string& source) const;
     const std::string& out_path() const { return out_path_; }

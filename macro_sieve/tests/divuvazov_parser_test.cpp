@@ -1,7 +1,7 @@
 // The result reader's own logic: which blocks are reminded and where a
 // suggestion goes, the code segments found through the ".i" line markers,
 // the launcher's arguments, and the output folders of sources that differ
-// only in their extension.
+// only in their extension or whose path climbs with "..".
 #include "tessel/DivuvazovParser.h"
 #include "tessel/KitConfig.h"
 #include "workbaycommon/PathUtil.h"
@@ -80,6 +80,37 @@ TEST(DivuvazovParser, OutputFoldersKeepTheExtensionAndResultFilesDropIt)
     EXPECT_EQ(DivuvazovParser::get_i_file("/out/x/a.c", "/s/x/a.c"), "/out/x/a.c/a.i");
     EXPECT_EQ(DivuvazovParser::get_json_file("/out/x/a.cpp", "/s/x/a.cpp"), "/out/x/a.cpp/a.json");
     EXPECT_EQ(DivuvazovParser::get_i_file("/o", "/s/lib.tar.gz"), "/o/lib.tar.i");
+}
+
+TEST(DivuvazovParser, OutputFoldersStayUnderTheOutputRoot)
+{
+    const std::string space = "/W/workspace/u/tessel";
+    struct Case {
+        const char* root;
+        std::string source;
+        const char* folder;  // empty: the source has no folder under the root
+    } cases[] = {
+        {"/out", space + "/scan/../../../../etc/cron.d/a.c", "/out/W/etc/cron.d/a.c"},
+        {"/out", space + "/scan/x/../../scan/y/./a.c", "/out/y/a.c"},
+        {"/out", space + "/scan/../scan2/a.c", "/out/W/workspace/u/tessel/scan2/a.c"},
+        {"/out", "/../../etc/a.c", "/out/etc/a.c"},
+        {"/out/", "x//a.c", "/out/x/a.c"},
+        {"/out", "../../etc/cron.d/a.c", ""},
+        {"/out", "x/../../a.c", ""},
+        {"out", "../a.c", ""},
+        {"out", "x/../a.c", "out/a.c"},
+        {".", "../a.c", ""},
+        {".", "x/a.c", "x/a.c"},
+    };
+    for (const Case& c : cases) {
+        DivuvazovParser parser("u", c.root);
+        if (*c.folder == '\0') {
+            EXPECT_THROW(parser.output_folder(space, "scan", c.source), std::runtime_error) << c.source;
+        } else {
+            EXPECT_EQ(parser.output_folder(space, "scan", c.source), c.folder) << c.source;
+        }
+    }
+    EXPECT_EQ(DivuvazovParser::get_divuvazov_return_code("", "a.c"), -1) << "no folder, no results";
 }
 
 TEST(DivuvazovParser, LauncherArgumentsAreOneTextPerOption)

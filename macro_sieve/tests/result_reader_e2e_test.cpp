@@ -3,7 +3,8 @@
 // extension, the run through the seatswap launcher and the installed
 // macro_sieve, the return codes and the code segments of the ".i" results;
 // then a second run in which one source fails, whose earlier result must not
-// count as success.
+// count as success; and sources whose paths climb with "..", whose folders
+// stay under the output root.
 #include "support/FakeInstall.h"
 #include "tessel/CustomizePath.h"
 #include "tessel/DivuvazovParser.h"
@@ -35,11 +36,10 @@ std::string current_user()
     return entry != nullptr ? entry->pw_name : "root";
 }
 
-}  // namespace
-
-TEST(ResultReader, RunsThroughTheLauncherAndReadsTheResultsBack)
+// The launcher and the real preprocessor in the fake install, and the tool's
+// paths computed from it.
+void set_up_launcher(mstest::FakeInstall& install)
 {
-    mstest::FakeInstall install;
     ::chmod(install.top().c_str(), 0755);
     const auto exec = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                       fs::perms::others_exec;
@@ -53,6 +53,14 @@ TEST(ResultReader, RunsThroughTheLauncherAndReadsTheResultsBack)
 
     workbaycommon::PathUtil::set_root_dir_path(install.root());
     tessel::KitConfig::init_tool_data(tessel::CustomizePath(install.top()), install.root(), install.driver());
+}
+
+}  // namespace
+
+TEST(ResultReader, RunsThroughTheLauncherAndReadsTheResultsBack)
+{
+    mstest::FakeInstall install;
+    set_up_launcher(install);
 
     const std::string user = current_user();
     const std::string space = install.root() + "workspace/" + user + "/tessel";
@@ -110,5 +118,52 @@ TEST(ResultReader, RunsThroughTheLauncherAndReadsTheResultsBack)
     EXPECT_EQ(DivuvazovParser::get_divuvazov_return_code(c_out, c_source), 0);
     EXPECT_EQ(DivuvazovParser::get_divuvazov_return_code(cpp_out, cpp_source), -1);
 
+    workbaycommon::PathUtil::set_root_dir_path("");
+}
+
+TEST(ResultReader, SourcesWithDotDotNeverGetAFolderOutsideTheOutputRoot)
+{
+    mstest::FakeInstall install;
+    set_up_launcher(install);
+    const std::string user = current_user();
+    const std::string space = install.root() + "workspace/" + user + "/tessel";
+    const std::string out = install.top() + "/a/b/c/d/out";
+
+    // Earlier results where the unresolved folder of the climbing source
+    // would have been; they are not the run's to remove.
+    const std::string climbing = space + "/scan/../../../../etc/cron.d/a.c";
+    const std::string outside = install.top() + "/a/etc/cron.d/a.c";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/a.i") << "kept\n";
+    std::ofstream(outside + "/a.json") << "{}\n";
+    const std::string relative = "../../../../../../etc/cron.d/b.c";
+
+    const std::string plain = space + "/scan/p.c";
+    fs::create_directories(space + "/scan");
+    std::ofstream(plain) << "int p;\n";
+
+    DivuvazovTask task;
+    task.divuvazov_user_path = space + "/tools/scan/divuvazov";
+    task.worker = user;
+    task.work_temp_dir = "scan";
+    task.previson_params = {{climbing, {}, {}}, {relative, {}, {}}, {plain, {}, {}}};
+    DivuvazovParser parser(user, out);
+    parser.do_exclude_divuvazov(task);
+
+    EXPECT_EQ(mstest::read_file(outside + "/a.i"), "kept\n");
+    EXPECT_TRUE(fs::exists(outside + "/a.json"));
+    const std::string resolved = task.outpath_dict.at(climbing);
+    EXPECT_EQ(resolved.rfind(out + "/", 0), 0u) << resolved;
+    EXPECT_EQ(task.outpath_dict.at(relative), "") << "a folder that climbs out is refused";
+    EXPECT_EQ(DivuvazovParser::get_divuvazov_return_code(task.outpath_dict.at(relative), relative), -1);
+    EXPECT_EQ(DivuvazovParser::get_divuvazov_return_code(resolved, climbing), -1) << "the source is not there";
+    EXPECT_EQ(DivuvazovParser::get_divuvazov_return_code(task.outpath_dict.at(plain), plain), 0);
+
+    auto params = nlohmann::ordered_json::parse(mstest::read_file(task.divuvazov_user_path + "/divuvazov_arguments.json"));
+    EXPECT_EQ(params.size(), 2u);
+    EXPECT_FALSE(params.contains(relative)) << "the refused source is not handed to macro_sieve";
+    for (const auto& entry : params) {
+        EXPECT_EQ(entry[5].get<std::string>().rfind(out + "/", 0), 0u) << entry.dump();
+    }
     workbaycommon::PathUtil::set_root_dir_path("");
 }
