@@ -17,6 +17,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libssl-dev
   libzip-dev unzip zip
+  libpcre2-dev
   faketime bear strace file
   nasm elfutils dwz debugedit patch diffutils
   binutils-source

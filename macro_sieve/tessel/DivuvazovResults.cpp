@@ -2,6 +2,7 @@
 // ".json" result and the code segments of a ".i" result, found through its
 // line markers ("# <line> <file> [flags]").
 #include "DivuvazovParser.h"
+#include "SegmentPattern.h"
 
 #include "common_util/CommonUtil.h"
 #include "workbaycommon/TextSplit.h"
@@ -184,7 +185,7 @@ std::vector<CodeSegment> DivuvazovParser::get_code_segment(const std::string& te
         contents[open_index] = get_previous_content(lines, std::move(collected), previous.index, lines.size());
     }
 
-    const std::regex pattern(expression, flags);
+    const SegmentPattern pattern(expression, flags);
     std::vector<CodeSegment> result;
     for (auto& [index, segment] : segments) {
         std::string joined;
@@ -192,18 +193,7 @@ std::vector<CodeSegment> DivuvazovParser::get_code_segment(const std::string& te
             joined += "\n" + line;
         }
         segment.contents = joined.empty() ? "\n" : joined;
-        for (auto it = std::sregex_iterator(segment.contents.begin(), segment.contents.end(), pattern);
-             it != std::sregex_iterator(); ++it) {
-            std::vector<std::string> groups;
-            if (it->size() <= 1) {
-                groups.push_back(it->str(0));
-            } else {
-                for (size_t g = 1; g < it->size(); ++g) {
-                    groups.push_back(it->str(g));
-                }
-            }
-            segment.block_match.push_back(std::move(groups));
-        }
+        segment.block_match = pattern.find_all(segment.contents);
         result.push_back(std::move(segment));
     }
     return result;
