@@ -193,3 +193,58 @@ TEST_F(Bookkeeping, LevelsAreReadFromLogConfOrTheRecordedConfiguration)
     EXPECT_EQ(set_levels[0], "LogSetCfgLevel " + cfg + " ERROR");
     ::unsetenv("LIBLOG_SPY_LOG");
 }
+
+TEST_F(Bookkeeping, TheCommonLoggerIsSetUpOnceAndRecorded)
+{
+    const std::string calls = install_.top() + "/liblog.calls";
+    ::setenv("LIBLOG_SPY_LOG", calls.c_str(), 1);
+    std::filesystem::remove_all(install_.root() + "logs");
+    replace_file_atomically(runtime("log.conf"), "[loggers]\nkeys=root,common\n", 0600);
+
+    testing::internal::CaptureStdout();
+    Logger::config();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(file_mode(install_.root() + "logs"), 0710u);
+    const std::string cfg = runtime("common_cfg.json");
+    EXPECT_EQ(nlohmann::json::parse(read_file(cfg))["logPath"], install_.root() + "logs");
+    auto lines = mstest::read_lines(calls);
+    ASSERT_EQ(mstest::calls_of(lines, "LogCreateHandler").size(), 1u);
+    EXPECT_NE(mstest::calls_of(lines, "LogCreateHandler")[0].find(cfg), std::string::npos);
+    EXPECT_GE(Logger::logger_name_to_log_handler_id_dict.at("common"), 0);
+    auto param = nlohmann::json::parse(read_file(runtime("log_param.json")));
+    EXPECT_EQ(param["plugin_name_to_config_path_dict"]["common"], cfg);
+    EXPECT_EQ(param["plugin_name_to_log_path_dict"]["common"], install_.root() + "logs/common.log");
+
+    // A second set-up with the entries in place leaves the file as it is, and
+    // a console set-up leaves the folder's mode alone.
+    const std::string before = read_file(runtime("log_param.json"));
+    ASSERT_EQ(::chmod((install_.root() + "logs").c_str(), 0750), 0);
+    start_fresh_process();
+    Logger::config(true);
+    EXPECT_EQ(read_file(runtime("log_param.json")), before);
+    EXPECT_EQ(file_mode(install_.root() + "logs"), 0750u);
+    ::unsetenv("LIBLOG_SPY_LOG");
+}
+
+TEST_F(Bookkeeping, ACommonLoggerSetUpThatFailsSaysSoOnStandardOutput)
+{
+    struct Case {
+        const char* name;
+        bool with_root;
+        bool with_log_conf;
+    } cases[] = {{"NoLogConf", true, false}, {"NoInstallRoot", false, true}};
+    for (const Case& c : cases) {
+        start_fresh_process();
+        if (!c.with_root) {
+            Logger::root_dir_path.clear();
+        }
+        std::filesystem::remove(runtime("log.conf"));
+        if (c.with_log_conf) {
+            replace_file_atomically(runtime("log.conf"), "[loggers]\nkeys=root\n", 0600);
+        }
+        testing::internal::CaptureStdout();
+        Logger::config();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Log config set failed.\n") << c.name;
+        EXPECT_EQ(Logger::logger_name_to_log_handler_id_dict.count("common"), 0u) << c.name;
+    }
+}

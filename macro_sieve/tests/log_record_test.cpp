@@ -1,5 +1,6 @@
 // The tool logger's records: line breaks escaped, password fields emptied,
-// messages handed to the log library as "%s" arguments.
+// messages handed to the log library as "%s" arguments; the module's own
+// one-line layout of a record.
 #include "support/FakeInstall.h"
 #include "support/SpyRecord.h"
 #include "workbaycommon/AntiCRLFLogRecord.h"
@@ -11,6 +12,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <regex>
+#include <unistd.h>
 
 using namespace workbaycommon;
 
@@ -42,6 +45,38 @@ TEST(AntiCRLFLogRecord, EscapesLineBreaksAndEmptiesPasswordMessages)
         AntiCRLFLogRecord record(RuntimeLogConfig::INFO, c.msg, c.args, "f.cpp", "fn", 1);
         EXPECT_EQ(record.getMessage(), c.expected) << c.msg;
     }
+}
+
+TEST(LogHandler, FormatsOneEscapedLineCutToTheMaximumSize)
+{
+    const std::string head_pattern = "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\|" +
+                                     std::to_string(::getpid()) + "-\\d+\\|f\\.cpp:42\\|fn\\|WARNING\\|";
+    AntiCRLFLogRecord plain(RuntimeLogConfig::WARNING, "a\nb %s", {"c\nd"}, "/src/x/f.cpp", "fn", 42);
+    const std::string line = LogHandler::format(plain);
+    EXPECT_TRUE(std::regex_search(line, std::regex(head_pattern + "a\\\\nb c\\\\nd$"))) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+
+    const size_t head = line.size() - std::string("a\\nb c\\nd").size();
+    struct Case {
+        const char* name;
+        size_t message_size;
+        size_t line_size;
+    } cases[] = {
+        {"FitsExactly", 4096 - head, 4096},
+        {"OneOver", 4097 - head, 4096 + 3},
+        {"FarOver", 10000, 4096 + 3},
+    };
+    for (const Case& c : cases) {
+        AntiCRLFLogRecord record(RuntimeLogConfig::WARNING, std::string(c.message_size, 'm'), {}, "/src/x/f.cpp",
+                                 "fn", 42);
+        const std::string formatted = LogHandler::format(record);
+        EXPECT_EQ(formatted.size(), c.line_size) << c.name;
+        EXPECT_EQ(formatted.size() > 4096, formatted.substr(formatted.size() - 3) == "...") << c.name;
+    }
+    AntiCRLFLogRecord lines(RuntimeLogConfig::ERROR, std::string(4000, '\n'), {}, "f.cpp", "fn", 42);
+    const std::string cut = LogHandler::format(lines);
+    EXPECT_EQ(cut.size(), 4096u + 3u) << "each line feed counts as its two escape characters";
+    EXPECT_EQ(cut.find('\n'), std::string::npos);
 }
 
 TEST(LogHandler, EmitsThroughLogOutputWithTheLoggerHandlerId)

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 #include <string_view>
+#include <unistd.h>
 
 namespace workbaycommon {
 
@@ -56,8 +57,11 @@ AntiCRLFLogRecord::AntiCRLFLogRecord(int level, std::string msg, std::vector<std
       args_(std::move(args)),
       file_(std::move(file)),
       function_(std::move(function)),
-      line_(line)
+      line_(line),
+      process_(::getpid()),
+      thread_(::gettid())
 {
+    ::clock_gettime(CLOCK_REALTIME, &created_);
 }
 
 bool AntiCRLFLogRecord::names_password(const std::string& message)

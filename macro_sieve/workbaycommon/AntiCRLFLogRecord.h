@@ -3,7 +3,9 @@
 // message that names a password field is emptied.
 #pragma once
 
+#include <ctime>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace workbaycommon {
@@ -21,6 +23,10 @@ public:
     const std::string& file() const { return file_; }
     const std::string& function() const { return function_; }
     long line() const { return line_; }
+    // When and where the record was made: wall-clock time, process and thread.
+    const timespec& created() const { return created_; }
+    pid_t process() const { return process_; }
+    pid_t thread() const { return thread_; }
 
     static bool names_password(const std::string& message);
 
@@ -31,6 +37,9 @@ private:
     std::string file_;
     std::string function_;
     long line_;
+    timespec created_{};
+    pid_t process_;
+    pid_t thread_;
 };
 
 }  // namespace workbaycommon

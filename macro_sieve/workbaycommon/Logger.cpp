@@ -9,6 +9,8 @@
 #include "RuntimeLogConfig.h"
 #include "TextSplit.h"
 
+#include <cstdio>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace workbaycommon {
@@ -106,6 +108,38 @@ const LogLibrary& log_library()
 }
 
 }  // namespace
+
+void Logger::initial_log_dirs(bool console)
+{
+    const std::string folder = path_dirname(path_join(root_dir_path, RuntimeLogConfig::COMMON_LOG_FILE_PATH));
+    if (make_dirs(folder) && !console) {
+        change_mode(folder, 0710);
+    }
+}
+
+void Logger::config(bool console)
+{
+    try {
+        if (root_dir_path.empty()) {
+            throw std::runtime_error("The install root is not set");
+        }
+        initial_log_dirs(console);
+        (void)read_text_file(path_join(root_dir_path, RuntimeLogConfig::COMMON_LOGGER_CONFIG_FILE_PATH));
+        const std::string cfg_path = path_join(root_dir_path, RuntimeLogConfig::COMMON_LOG_CONFIG_FILE_PATH);
+        const std::string log_path = path_join(root_dir_path, RuntimeLogConfig::COMMON_LOG_FILE_PATH);
+        set_cfg_log_path_and_create_handler(log_library(), cfg_path, path_join(root_dir_path, "logs"));
+        update_logger_param();
+        if (log_param_need_update(CONFIG_PATHS_KEY, "common", cfg_path) ||
+            log_param_need_update(LOG_PATHS_KEY, "common", log_path)) {
+            logger_param_dict[CONFIG_PATHS_KEY]["common"] = cfg_path;
+            logger_param_dict[LOG_PATHS_KEY]["common"] = log_path;
+            update_logger_param(true);
+        }
+    } catch (const std::exception&) {
+        std::printf("Log config set failed.\n");
+        std::fflush(stdout);
+    }
+}
 
 void Logger::set_cfg_log_path_and_create_handler(const LogLibrary& library, const std::string& cfg_path,
                                                  const std::string& log_folder)

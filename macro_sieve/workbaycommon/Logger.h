@@ -3,9 +3,11 @@
 // and the handler id of every logger created in this process.
 #pragma once
 
+#include <array>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace workbaycommon {
 
@@ -20,6 +22,8 @@ public:
     static const LogLibrary* lib_log_so;
     static nlohmann::json logger_param_dict;
     static std::map<std::string, int> logger_name_to_log_handler_id_dict;
+    // Archive names of the tool family's log export; nothing here uses them.
+    static constexpr std::array<std::string_view, 2> zip_file_list = {"total_log.zip", "common_log.zip"};
 
     static std::string log_param_path();
 
@@ -32,6 +36,16 @@ public:
     static bool log_param_need_update(const std::string& first, const std::string& second, const std::string& value);
 
     // Used by the tool family's other programs; not on the driver's road.
+    //
+    // Sets up the "common" logger: its log folder (initial_log_dirs), the
+    // front end's settings file "log.conf", which must be readable, the log
+    // library, the configuration "common_cfg.json" pointed at <root>/logs with
+    // a handler of its own, and the two "common" entries of the bookkeeping
+    // file. Any failure prints "Log config set failed." on standard output.
+    static void config(bool console = false);
+    // Creates the folder of "logs/common.log" under the root when it is
+    // missing, with mode 0710 unless `console`.
+    static void initial_log_dirs(bool console = false);
     static void set_cfg_log_path_and_create_handler(const LogLibrary& library, const std::string& cfg_path,
                                                     const std::string& log_folder);
     static void set_cfg_log_level(const LogLibrary& library, const std::string& cfg_path, const std::string& level);

@@ -22,6 +22,8 @@ struct RuntimeLogConfig {
     static constexpr std::string_view LOGGER_PARAM_FILE_PATH = "config/log/runtime_log/log_param.json";
     static constexpr std::string_view RUNTIME_LOG_DIR = "config/log/runtime_log";
     static constexpr std::string_view SHIFTWISE = "shiftwise";
+    // Compressed log files of the export; the list is empty.
+    static constexpr std::array<std::string_view, 0> BZ2_LOG_FILE_PATH_LIST = {};
     static constexpr std::array<std::string_view, 6> LOG_LEVEL = {
         "Same as framework configuration", "CRITICAL", "ERROR", "WARNING", "INFO", "DEBUG"};
 
