@@ -1,5 +1,8 @@
 #include "CustomizePath.h"
 
+#include "common_util/HostFiles.h"
+#include "workbaycommon/FileOps.h"
+#include "workbaycommon/IniText.h"
 #include "workbaycommon/PathText.h"
 #include "workbaycommon/PathUtil.h"
 
@@ -103,6 +106,23 @@ std::string CustomizePath::get_src_report_path(std::string_view user, std::strin
 std::string CustomizePath::get_data_path(std::string_view user) const
 {
     return path_join(get_workspace_path(user), "data/");
+}
+
+std::pair<std::string, std::string> CustomizePath::get_user_value() const
+{
+    std::string text;
+    try {
+        text = workbaycommon::read_text_file(HostFiles::install_ini());
+    } catch (const std::exception&) {
+        return {};
+    }
+    return {workbaycommon::ini_value(text, "SERVER", "USER_NAME").value_or(""),
+            workbaycommon::ini_value(text, "SERVER", "USER_PATH").value_or("")};
+}
+
+std::string CustomizePath::get_file_path() const
+{
+    return workbaycommon::PathUtil::executable_folder();
 }
 
 }  // namespace tessel

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tessel {
 
@@ -36,6 +37,11 @@ public:
     std::string get_workspace_path(std::string_view user) const;
     std::string get_src_report_path(std::string_view user, std::string_view task_id) const;
     std::string get_data_path(std::string_view user) const;
+    // (user name, home folder): USER_NAME and USER_PATH of section SERVER of
+    // the tool family's "install.ini"; an empty text for what is not there.
+    std::pair<std::string, std::string> get_user_value() const;
+    // The folder that holds the running program.
+    std::string get_file_path() const;
 
 private:
     std::string framework_dir() const;

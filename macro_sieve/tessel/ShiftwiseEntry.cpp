@@ -1,18 +1,14 @@
 #include "ShiftwiseEntry.h"
 
 #include "KitConfig.h"
+#include "common_util/CommonUtil.h"
 
 namespace tessel {
 
 std::string modify_cfg_character(const std::string& level)
 {
-    if (level == "ERR") {
-        return "ERROR";
-    }
-    if (level == "WARN") {
-        return "WARNING";
-    }
-    return level;
+    auto found = CommonUtil::log_level_map.find(level);
+    return found != CommonUtil::log_level_map.end() ? found->second : level;
 }
 
 std::pair<bool, std::string> expect_combination_mode(const std::string& compiler, const std::string& fortran_version)

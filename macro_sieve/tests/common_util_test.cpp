@@ -1,7 +1,10 @@
 // The tool's utilities: folder lists by whole path components, the text
 // helpers, the OS detection rows against fixture /etc trees, and outside
-// commands run as argument vectors with /dev/null as input and a time-out.
+// commands run as argument vectors with /dev/null as input and a time-out;
+// the install.ini reader and program folder of the tool's paths, and the two
+// functions of the tool's entry module.
 #include "tessel/KitConfig.h"
+#include "tessel/ShiftwiseEntry.h"
 #include "tessel/common_util/CommonUtil.h"
 #include "tessel/common_util/HostFiles.h"
 #include "workbaycommon/ChildProcess.h"
@@ -226,4 +229,58 @@ TEST(OutsideCommands, AsmEnvCheckRunsTheToolRootScriptOnce)
     tree.file("tool/check_asm_env.sh", "exit 3\n");
     EXPECT_FALSE(CommonUtil::get_asm_env_check_result());
     tessel::KitConfig::tool_root_dir = saved_root;
+}
+
+TEST(CustomizePath, ReadsTheUserOfTheInstallIniAndNamesTheProgramFolder)
+{
+    FixtureTree host;
+    HostFiles::set_install_ini(host.top() + "/install.ini");
+    const tessel::CustomizePath paths("/opt/a");
+    EXPECT_EQ(paths.get_user_value(), (std::pair<std::string, std::string>{"", ""})) << "no install.ini";
+
+    struct Case {
+        const char* name;
+        const char* ini;
+        std::pair<std::string, std::string> value;
+    } cases[] = {
+        {"BothKeys", "[SERVER]\nUSER_NAME = alice\nUSER_PATH=/home/alice\n", {"alice", "/home/alice"}},
+        {"KeysInAnyCase", "[OTHER]\nUSER_NAME=bob\n[SERVER]\nuser_name: carol\n", {"carol", ""}},
+        {"OtherSectionOnly", "[OTHER]\nUSER_NAME=bob\nUSER_PATH=/b\n", {"", ""}},
+    };
+    for (const Case& c : cases) {
+        host.file("install.ini", c.ini);
+        EXPECT_EQ(paths.get_user_value(), c.value) << c.name;
+    }
+    EXPECT_EQ(paths.get_file_path(), fs::canonical("/proc/self/exe").parent_path().string());
+}
+
+TEST(EntryModule, MapsShortLevelNamesAndChecksCompilerPairs)
+{
+    for (auto [given, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"ERR", "ERROR"}, {"WARN", "WARNING"}, {"INFO", "INFO"}, {"err", "err"}, {"", ""}}) {
+        EXPECT_EQ(tessel::modify_cfg_character(given), expected) << given;
+    }
+
+    struct Case {
+        const char* name;
+        const char* compiler;
+        const char* fortran;
+        bool ok;
+        const char* ending;
+    } cases[] = {
+        {"GccWithGfortran", "gcc7.3.0", "gfortran8", true, ""},
+        {"GccWithFlang", "gcc7.3.0", "flang2.1.0", false,
+         " shiftwise-advisor: error: argument --fc-ver: invalid choice: 'flang2.1.0' (choose from 'gfortran7', "
+         "'gfortran8', 'gfortran9')"},
+        {"OrvexWithItsFlang", "orvex compiler2.3.0", "flang2.3.0", true, ""},
+        {"OrvexWithAnotherFlang", "orvex compiler2.3.0", "flang2.1.0", false,
+         " shiftwise-advisor: error: argument --fc-ver: invalid choice: 'flang2.1.0' (only choose 'flang2.3.0')"},
+        {"NoFortranVersion", "gcc7.3.0", "", true, ""},
+        {"OtherCompiler", "clang", "gfortran7", true, ""},
+    };
+    for (const Case& c : cases) {
+        auto [ok, message] = tessel::expect_combination_mode(c.compiler, c.fortran);
+        EXPECT_EQ(ok, c.ok) << c.name;
+        EXPECT_EQ(message, c.ok ? "" : tessel::KitConfig::shiftwise_content + c.ending) << c.name;
+    }
 }

@@ -16,6 +16,7 @@
 #include "tessel/CustomizePath.h"
 
 #include <istream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@ namespace tessel {
 class CommonUtil {
 public:
     static constexpr long long TIMEOUT = 86400;  // seconds
+    // Short level names of the command line and the log library's names.
+    static inline const std::map<std::string, std::string> log_level_map = {{"ERR", "ERROR"}, {"WARN", "WARNING"}};
 
     // OsDetect.cpp
     static bool check_required_cmd(const std::string& command);
