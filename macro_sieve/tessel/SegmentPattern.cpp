@@ -37,12 +37,13 @@ namespace {
 
 // ECMAScript through PCRE2's interpreter, which keeps its backtracking frames
 // on the heap. "$" matches only at the end unless multiline, "." matches
-// neither line feed nor carriage return, "\uXXXX" is a code point escape.
+// neither line feed nor carriage return, "\uXXXX" is a code point escape,
+// "[]" matches nothing and "[^]" any character.
 class PcreEngine final : public SegmentPattern::Engine {
 public:
     PcreEngine(const std::string& expression, std::regex::flag_type flags) : expression_(expression)
     {
-        uint32_t options = PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY;
+        uint32_t options = PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_DOLLAR_ENDONLY;
         if (flags & std::regex::icase) {
             options |= PCRE2_CASELESS;
         }

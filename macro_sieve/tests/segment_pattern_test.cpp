@@ -57,6 +57,8 @@ const OracleCase oracle_cases[] = {
     {"LazyAndLookahead", "(\\w+?)(?=\\s*=)", ecma, source},
     {"FirstAlternativeWins", "a|ab", ecma, "abab"},
     {"UnicodeEscape", "\\u0041+", ecma, "xAAy"},
+    {"EmptyClasses", "a[]|b[^]", ecma, "a]b]"},
+    {"UnsetBackreferenceFails", "(a)?b\\1", ecma, "xbx aba"},
     {"NoGrammarIsEcmaScript", "a|ab", std::regex::icase, "ABab"},
     {"ExtendedLongestAlternative", "a|ab", std::regex::extended, "abab"},
     {"ExtendedGroups", "(in|int) ([a-z]+)", std::regex::extended, source},
