@@ -92,6 +92,20 @@ TEST(SegmentPattern, BadExpressionsThrowARegexErrorThatNamesThem)
     }
 }
 
+TEST(SegmentPattern, AMatchBeyondTheMatchersLimitsThrowsAClearError)
+{
+    // Nested repeats before a failing end: exponential backtracking.
+    const SegmentPattern pattern("(a+)+$", std::regex::ECMAScript);
+    try {
+        pattern.find_all(std::string(40, 'a') + "b");
+        ADD_FAILURE() << "matched";
+    } catch (const std::regex_error& error) {
+        EXPECT_EQ(error.code(), std::regex_constants::error_complexity);
+        EXPECT_NE(std::string(error.what()).find("'(a+)+$' exceeds the matcher's limits"), std::string::npos)
+            << error.what();
+    }
+}
+
 TEST(SegmentPattern, ALongMatchInAWholeFileSegmentIsFound)
 {
     // One statement of 40000 lines (about 450 kB) in one segment.
