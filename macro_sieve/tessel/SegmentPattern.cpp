@@ -16,6 +16,39 @@ constexpr std::regex::flag_type posix_grammars = std::regex::basic | std::regex:
 // Offsets of one match: group 0 is the whole match, -1 an unmatched group.
 using Spans = std::vector<std::pair<long long, long long>>;
 
+// The std::regex code nearest to a compile error of either matcher; those
+// without a counterpart count as a misplaced repeat.
+std::regex_constants::error_type pcre_error_code(int error)
+{
+    switch (error) {
+    case PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS:
+    case PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS: return std::regex_constants::error_paren;
+    case PCRE2_ERROR_MISSING_SQUARE_BRACKET: return std::regex_constants::error_brack;
+    case PCRE2_ERROR_END_BACKSLASH: return std::regex_constants::error_escape;
+    case PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER: return std::regex_constants::error_badbrace;
+    case PCRE2_ERROR_CLASS_RANGE_ORDER: return std::regex_constants::error_range;
+    case PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE: return std::regex_constants::error_backref;
+    default: return std::regex_constants::error_badrepeat;
+    }
+}
+
+std::regex_constants::error_type posix_error_code(int error)
+{
+    switch (error) {
+    case REG_EPAREN: return std::regex_constants::error_paren;
+    case REG_EBRACK: return std::regex_constants::error_brack;
+    case REG_EESCAPE: return std::regex_constants::error_escape;
+    case REG_EBRACE: return std::regex_constants::error_brace;
+    case REG_BADBR: return std::regex_constants::error_badbrace;
+    case REG_ERANGE: return std::regex_constants::error_range;
+    case REG_ESUBREG: return std::regex_constants::error_backref;
+    case REG_ECTYPE: return std::regex_constants::error_ctype;
+    case REG_ECOLLATE: return std::regex_constants::error_collate;
+    case REG_ESPACE: return std::regex_constants::error_space;
+    default: return std::regex_constants::error_badrepeat;
+    }
+}
+
 }  // namespace
 
 PatternError::PatternError(std::regex_constants::error_type code, std::string message)
@@ -61,7 +94,7 @@ public:
                               &offset, context);
         pcre2_compile_context_free(context);
         if (code_ == nullptr) {
-            throw PatternError(std::regex_constants::error_badrepeat,
+            throw PatternError(pcre_error_code(error),
                                "The expression '" + expression + "' does not compile: " + message_of(error) +
                                    " (at offset " + std::to_string(offset) + ")");
         }
@@ -138,7 +171,7 @@ public:
         if (rc != 0) {
             std::string message = message_of(rc);
             ::regfree(&compiled_);
-            throw PatternError(std::regex_constants::error_badrepeat,
+            throw PatternError(posix_error_code(rc),
                                "The expression '" + expression + "' does not compile: " + message);
         }
         captures_ = compiled_.re_nsub;

@@ -82,12 +82,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, SegmentPatternOracle, ::testing::ValuesIn(oracle
 
 TEST(SegmentPattern, BadExpressionsThrowARegexErrorThatNamesThem)
 {
-    for (auto flags : {std::regex::ECMAScript, std::regex::extended}) {
+    struct Case {
+        const char* name;
+        const char* expression;
+        std::regex::flag_type flags;
+        std::regex_constants::error_type code;
+    } cases[] = {
+        {"EcmaOpenGroup", "int (\\w+", std::regex::ECMAScript, std::regex_constants::error_paren},
+        {"EcmaOpenClass", "[ab", std::regex::ECMAScript, std::regex_constants::error_brack},
+        {"EcmaBackwardRange", "[z-a]", std::regex::ECMAScript, std::regex_constants::error_range},
+        {"ExtendedOpenGroup", "int (\\w+", std::regex::extended, std::regex_constants::error_paren},
+        {"ExtendedOpenClass", "[ab", std::regex::extended, std::regex_constants::error_brack},
+        {"BasicMissingGroup", "\\(a\\)\\2", std::regex::basic, std::regex_constants::error_backref},
+    };
+    for (const Case& c : cases) {
         try {
-            SegmentPattern("int (\\w+", flags);
-            ADD_FAILURE() << "compiled";
+            SegmentPattern(c.expression, c.flags);
+            ADD_FAILURE() << c.name << " compiled";
         } catch (const std::regex_error& error) {
-            EXPECT_NE(std::string(error.what()).find("'int (\\w+'"), std::string::npos) << error.what();
+            EXPECT_EQ(error.code(), c.code) << c.name;
+            EXPECT_NE(std::string(error.what()).find("'" + std::string(c.expression) + "' does not compile"),
+                      std::string::npos)
+                << c.name << ": " << error.what();
         }
     }
 }
