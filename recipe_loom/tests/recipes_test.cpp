@@ -3,7 +3,8 @@
  * an expansion of several lines becoming several sub-lines, exactly the
  * exported environment in the child, .SHELLSTATUS and .SHELLFLAGS, the
  * status rule of mkdir and touch, the time-out that kills the child's
- * whole process group, and the process guard counted from /proc.
+ * whole process group, the process guard counted from /proc, and the
+ * no-op lines answered without a shell, each checked against bash.
  */
 #include <gtest/gtest.h>
 
@@ -16,11 +17,13 @@
 
 #include "Eventually.h"
 #include "GoalUpdate.h"
+#include "CaseName.h"
 #include "LogCapture.h"
 #include "TestFolder.h"
 #include "make_exception/make_exception.h"
 #include "update/command_cfg.h"
 #include "update/command_executor.h"
+#include "update/no_op_line.h"
 #include "update/process_guard.h"
 #include "utils/child_process.h"
 
@@ -192,6 +195,10 @@ TEST(ProcessGuard, CountsFromProcAndStopsPastTheLimit)
     EXPECT_TRUE(eventually([&] { return count_processes_holding(marker) == 3; }));
     EXPECT_NO_THROW(check_process_guard(3, marker));
     EXPECT_THROW(check_process_guard(2, marker), TooManyProcesses);
+    EXPECT_FALSE(more_processes_holding(3, marker));
+    EXPECT_TRUE(more_processes_holding(2, marker));
+    EXPECT_TRUE(more_processes_holding(0, marker));
+    EXPECT_FALSE(more_processes_holding(0, marker + "-held-by-none"));
     for (pid_t pid : children) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
@@ -203,6 +210,76 @@ TEST(ProcessGuard, CountsFromProcAndStopsPastTheLimit)
     GoalUpdate run(folder.path());
     run.context().run_settings.process_limit = 0;
     EXPECT_THROW(run.update("all"), TooManyProcesses);
+    EXPECT_FALSE(exists(folder, "ran"));
+}
+
+struct NoOpCase {
+    const char* name;
+    const char* line;
+    bool is_no_op;
+    const char* option = "-c";
+    Environment environment = {{"PATH", "/usr/bin:/bin"}};
+};
+
+class NoOpLines : public ::testing::TestWithParam<NoOpCase> {};
+
+// A line taken for a no-op must be one that bash ends with 0 and no
+// output; the others must not be taken, whatever bash does with them.
+TEST_P(NoOpLines, AreThoseBashEndsWithZeroAndNoOutput)
+{
+    const NoOpCase& c = GetParam();
+    EXPECT_EQ(is_no_op_line(c.line, c.option, c.environment), c.is_no_op);
+    if (c.is_no_op) {
+        ChildRequest request;
+        request.argv = {"/bin/bash", c.option, c.line};
+        request.environment = c.environment;
+        request.timeout = std::chrono::seconds(20);
+        ChildResult result = run_child(request);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.standard_output, "");
+        EXPECT_EQ(result.standard_error, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoOpLines,
+    ::testing::Values(
+        NoOpCase{"colon", ":", true}, NoOpCase{"true with words", "true -x --y a/b.c,d+e=f@g%h^i", true},
+        NoOpCase{"colon with words", ": making t1", true}, NoOpCase{"and list", ": && true && :", true},
+        NoOpCase{"sequence", " : ; true;:", true}, NoOpCase{"last semicolon", ": ;", true},
+        NoOpCase{"blanks and tabs", "\t:\t ", true}, NoOpCase{"empty", "", false},
+        NoOpCase{"blank", " ", false}, NoOpCase{"colon word", ":x", false},
+        NoOpCase{"other command", ": && false", false}, NoOpCase{"or list", "false || :", false},
+        NoOpCase{"background", ": & :", false}, NoOpCase{"dangling and", ": &&", false},
+        NoOpCase{"empty piece", ": ;; :", false}, NoOpCase{"leading semicolon", "; :", false},
+        NoOpCase{"negation", "! :", false}, NoOpCase{"redirection", ": > made", false},
+        NoOpCase{"input redirection", ": < missing", false}, NoOpCase{"pipe", ": | cat", false},
+        NoOpCase{"parameter expansion", ": ${X?unset}", false}, NoOpCase{"substitution", ": $(touch x)", false},
+        NoOpCase{"back quotes", ": `touch x`", false}, NoOpCase{"quotes", ": 'a b'", false},
+        NoOpCase{"glob", ": *", false}, NoOpCase{"subshell", "(:)", false},
+        NoOpCase{"assignment first", "X=1 :", false}, NoOpCase{"line end", ":\n:", false},
+        NoOpCase{"comment", ": # c", false}, NoOpCase{"shell flags", ":", false, "-ec"},
+        NoOpCase{"bash startup file", ":", false, "-c", {{"BASH_ENV", "/tmp/x"}}},
+        NoOpCase{"posix startup file", ":", false, "-c", {{"ENV", "/tmp/x"}}},
+        NoOpCase{"shell options", ":", false, "-c", {{"SHELLOPTS", "xtrace"}}},
+        NoOpCase{"bash options", ":", false, "-c", {{"BASHOPTS", "extglob"}}},
+        NoOpCase{"exported function", ":", false, "-c", {{"BASH_FUNC_true%%", "() { false; }"}}},
+        NoOpCase{"environment past one argument", ":", false, "-c", {{"BIG", std::string(200000, 'x')}}}),
+    [](const ::testing::TestParamInfo<NoOpCase>& info) { return case_name(info.param.name); });
+
+// A recipe of no-op lines, answered without a shell, leaves .SHELLSTATUS at 0 after
+// a failed line; with the process limit at 0 the guard stops only the line
+// that starts a process.
+TEST(Recipes, NoOpLinesSkipTheGuardAndSetShellStatus)
+{
+    TestFolder folder;
+    folder.write("Makefile", "all:\n\t-@exit 4\n\t@:\n\t@true ; : done\n"
+                             "guarded:\n\t@:\n\ttouch ran\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("all"), 0);
+    EXPECT_EQ(run.run().expand("$(.SHELLSTATUS)"), "0");
+    run.context().run_settings.process_limit = 0;
+    EXPECT_THROW(run.update("guarded"), TooManyProcesses);
     EXPECT_FALSE(exists(folder, "ran"));
 }
 

@@ -3,11 +3,14 @@
  */
 #include "update/job_executor.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
 #include "make_exception/make_exception.h"
+#include "update/no_op_line.h"
 #include "update/process_guard.h"
 #include "update/sub_command.h"
 #include "utils/child_process.h"
@@ -40,6 +43,12 @@ void set_shell_status(VariableList& globals, int status)
     globals.add_var(std::make_shared<Variable>(std::string(kShellStatus), std::move(text), false, Origin::file));
 }
 
+// bash can be started in the work folder.
+bool can_start_shell(const std::string& work_dir)
+{
+    return ::access(kShell, X_OK) == 0 && (work_dir.empty() || ::access(work_dir.c_str(), X_OK) == 0);
+}
+
 }  // namespace
 
 JobExecutor::JobExecutor(MakeContext& make_context, Environment env_vars)
@@ -54,11 +63,22 @@ JobExecutor::JobExecutor(MakeContext& make_context, Environment env_vars)
 void JobExecutor::exec(std::string_view line, const Environment& environment, const std::function<void(int)>& callback)
 {
     const RunSettings& settings = make_context.run_settings;
-    check_process_guard(settings.process_limit);
     std::string command(line);
+    std::string option = shell_option(environment);
+    // bash would end a no-op line with 0 and write nothing: it is answered
+    // here, and as it starts no process the guard has nothing to count.
+    bool is_no_op = is_no_op_line(command, option, environment) && can_start_shell(work_dir);
+    if (!is_no_op) {
+        check_process_guard(settings.process_limit);
+    }
     MAKE_LOG_INFO("Executed command:%s", command.c_str());
+    if (is_no_op) {
+        set_shell_status(variables, 0);
+        callback(0);
+        return;
+    }
     ChildRequest request;
-    request.argv = {kShell, shell_option(environment), command};
+    request.argv = {kShell, option, command};
     request.environment = environment;
     request.work_dir = work_dir;
     request.timeout = settings.recipe_timeout;

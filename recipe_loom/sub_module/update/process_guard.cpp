@@ -10,6 +10,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "log/make_logger.h"
 #include "make_exception/make_exception.h"
@@ -51,43 +52,76 @@ bool is_process_folder(const char* name)
     return true;
 }
 
+// The process folders of /proc (every process's id), as they stand now.
+std::vector<std::string> process_folders()
+{
+    std::vector<std::string> folders;
+    std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+    if (!proc) {
+        return folders;
+    }
+    while (const dirent* entry = ::readdir(proc.get())) {
+        if (is_process_folder(entry->d_name)) {
+            folders.push_back(std::string("/proc/") + entry->d_name);
+        }
+    }
+    return folders;
+}
+
+// Whether the command line of the process (a kernel thread's by its
+// bracketed name) holds the text.
+bool command_line_holds(const std::string& folder, std::string_view text)
+{
+    std::string line = read_small_file(folder + "/cmdline");
+    if (line.empty()) {
+        std::string comm = read_small_file(folder + "/comm");
+        if (!comm.empty() && comm.back() == '\n') {
+            comm.pop_back();
+        }
+        line = "[" + comm + "]";
+    }
+    for (char& c : line) {
+        if (c == '\0') {
+            c = ' ';
+        }
+    }
+    return line.find(text) != std::string::npos;
+}
+
 }  // namespace
 
 std::size_t count_processes_holding(std::string_view text)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
-    if (!proc) {
-        return 0;
-    }
     std::size_t count = 0;
-    while (const dirent* entry = ::readdir(proc.get())) {
-        if (!is_process_folder(entry->d_name)) {
-            continue;
-        }
-        std::string folder = std::string("/proc/") + entry->d_name;
-        std::string line = read_small_file(folder + "/cmdline");
-        if (line.empty()) {
-            std::string comm = read_small_file(folder + "/comm");
-            if (!comm.empty() && comm.back() == '\n') {
-                comm.pop_back();
-            }
-            line = "[" + comm + "]";
-        }
-        for (char& c : line) {
-            if (c == '\0') {
-                c = ' ';
-            }
-        }
-        if (line.find(text) != std::string::npos) {
-            ++count;
-        }
+    for (const std::string& folder : process_folders()) {
+        count += command_line_holds(folder, text) ? 1 : 0;
     }
     return count;
 }
 
+bool more_processes_holding(std::size_t limit, std::string_view text)
+{
+    // Reading a command line costs the kernel a walk of that process's
+    // memory, so the reading stops as soon as the answer is certain: past
+    // the limit, or with too few processes left to get past it.
+    std::vector<std::string> folders = process_folders();
+    std::size_t holding = 0;
+    std::size_t unread = folders.size();
+    for (const std::string& folder : folders) {
+        if (holding + unread <= limit) {
+            return false;
+        }
+        --unread;
+        if (command_line_holds(folder, text) && ++holding > limit) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void check_process_guard(std::size_t limit, std::string_view text)
 {
-    if (count_processes_holding(text) > limit) {
+    if (more_processes_holding(limit, text)) {
         MAKE_LOG_WARNING("Error! Too many processes");
         throw TooManyProcesses("Error! Too many processes");
     }

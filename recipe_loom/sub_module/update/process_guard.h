@@ -21,6 +21,10 @@ inline constexpr std::size_t kProcessLimit = 200;
 // The number of processes whose command line holds the text.
 std::size_t count_processes_holding(std::string_view text);
 
+// Whether more than limit processes hold the text in their command line;
+// it reads only as many command lines as the answer needs.
+bool more_processes_holding(std::size_t limit, std::string_view text);
+
 // Throws TooManyProcesses past the limit.
 void check_process_guard(std::size_t limit, std::string_view text = kGuardedProgramName);
 
