@@ -176,6 +176,23 @@ TEST(TargetUpdate, ACircularDependencyFails)
     EXPECT_EQ(log.count("Depend circle exist for a"), 1U);
 }
 
+// A circle found deep in a chain, the log indented four blanks a level,
+// and a prerequisite shared by two branches that is no circle.
+TEST(TargetUpdate, ACircleDeepInAChainFailsAndASharedPrerequisiteIsNone)
+{
+    TestFolder folder;
+    LogCapture log;
+    folder.write("Makefile", "a: b\nb: c\nc: a\nx: y z\ny: w\nz: w\nw:\n\techo $@ >> runs\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("a"), 1);
+    EXPECT_EQ(log.count("Depend circle exist for a"), 1U);
+    EXPECT_EQ(log.count("] " + std::string(8, ' ') + ">>update target:c  modify"), 1U);
+    EXPECT_EQ(log.count("] " + std::string(4, ' ') + ">>update target:b  modify"), 1U);
+    EXPECT_EQ(run.update("x"), 0);
+    EXPECT_EQ(runs(folder), "w\n");
+    EXPECT_EQ(log.count("Depend circle"), 1U);
+}
+
 TEST(TargetUpdate, APrerequisiteWithoutRuleOrFileIsANoticeOnly)
 {
     TestFolder folder;

@@ -111,6 +111,10 @@ void TargetRuleUpdater::update_next_prerequisite()
 
 void TargetRuleUpdater::proc_prerequisite_result(int result)
 {
+    // The finished prerequisite's updater and its rules' scopes are let go
+    // now (the slot's step still holds it while this runs), so a long
+    // chain keeps only the updates that are still open.
+    child_.reset();
     if (result != 0) {
         finish(result);
         return;

@@ -25,6 +25,7 @@
 
 #include "command/command.h"
 #include "prerequisite/prerequisite.h"
+#include "update/log_indent.h"
 #include "variable/export_environment.h"
 #include "variable/variable_list.h"
 
@@ -64,7 +65,7 @@ public:
     // The rule's own scope, named after the target, enclosing its list.
     VariableList var_list;
     int nested_depth;
-    std::string indent;
+    LogIndent indent;
 
 private:
     void update_next_prerequisite();

@@ -21,8 +21,12 @@ TargetUpdater::TargetUpdater(MakeContext& make_context, Target& target, TargetRu
                              bool is_intermediate)
     : target(target), parent_rule(parent_rule), make_context(make_context),
       nested_depth(parent_rule != nullptr ? parent_rule->nested_depth + 1 : 0),
-      indent(static_cast<std::size_t>(nested_depth) * 4, ' ')
+      indent(nested_depth),
+      open_targets_(parent_rule != nullptr ? parent_rule->target_updater.open_targets_
+                                           : std::make_shared<std::unordered_multiset<const Target*>>())
 {
+    open_targets_->insert(&target);
+    is_open_ = true;
     context.is_intermediate = is_intermediate;
     target.var_list.pre_list =
         parent_rule != nullptr ? &parent_rule->context.target->var_list : &make_context.global_variables();
@@ -36,13 +40,20 @@ void TargetUpdater::update(UpdateCallback callback)
 
 bool TargetUpdater::is_circle_depend_exist(const Target& other) const
 {
-    for (const TargetUpdater* at = this; at != nullptr;
-         at = at->parent_rule != nullptr ? &at->parent_rule->target_updater : nullptr) {
-        if (&at->target == &other) {
-            return true;
-        }
+    return open_targets_->contains(&other);
+}
+
+TargetUpdater::~TargetUpdater()
+{
+    close();
+}
+
+void TargetUpdater::close()
+{
+    if (is_open_) {
+        open_targets_->erase(open_targets_->find(&target));
+        is_open_ = false;
     }
-    return false;
 }
 
 void TargetUpdater::do_update()
@@ -102,6 +113,7 @@ void TargetUpdater::detach_rules()
 
 void TargetUpdater::finish(int result)
 {
+    close();
     TargetContext& state = target.target_context;
     state.modify_time = get_target_modify_time(make_context, target, make_context.make_config.is_check_symbol_link);
     if (!context.is_intermediate) {

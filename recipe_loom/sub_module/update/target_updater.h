@@ -23,7 +23,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "update/log_indent.h"
 
 namespace recipe_loom {
 
@@ -49,6 +52,10 @@ public:
 
     // Stores the continuation that starts the update.
     void update(UpdateCallback callback);
+    ~TargetUpdater();
+    TargetUpdater(const TargetUpdater&) = delete;
+    TargetUpdater& operator=(const TargetUpdater&) = delete;
+
     // A rule updater's rule is finished.
     void proc_rule_update_result(int result);
     // True when the target is this updater's or one up the parent chain.
@@ -61,7 +68,7 @@ public:
     TargetUpdaterContext context;
     int nested_depth;
     // Four blanks per depth level, for the log.
-    std::string indent;
+    LogIndent indent;
 
 private:
     TargetUpdater(MakeContext& make_context, Target& target, TargetRuleUpdater* parent_rule, bool is_intermediate);
@@ -71,8 +78,15 @@ private:
     void finish(int result);
     // The target's rules replaced by copies of their own.
     void detach_rules();
+    // The target leaves the open targets of its goal.
+    void close();
 
     std::size_t current_rule_ = 0;
+    // The targets of the updates of this goal not yet finished: this one's
+    // and those up its parent chain (the walk is depth first, so no other
+    // update of the goal is pending), shared by the whole chain.
+    std::shared_ptr<std::unordered_multiset<const Target*>> open_targets_;
+    bool is_open_ = false;
 };
 
 }  // namespace recipe_loom
