@@ -23,6 +23,10 @@ namespace recipe_loom {
 
 namespace {
 
+// The fastest deflate level: a log is mostly repeated text, which even
+// this level packs tightly, and a rotation stops the run while it packs.
+constexpr zip_uint32_t kDeflateLevel = 1;
+
 std::string errno_text(const char* what)
 {
     return std::string(what) + ": " + std::strerror(errno);
@@ -82,7 +86,7 @@ std::vector<char> build_archive(const std::string& source_path, const std::strin
         zip_error_fini(&zerr);
         return bytes;
     }
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0
         || zip_close(archive) != 0) {
         error = zip_strerror(archive);
         zip_discard(archive);

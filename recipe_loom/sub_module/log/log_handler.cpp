@@ -62,10 +62,13 @@ bool LogHandler::reopen()
     return true;
 }
 
-bool LogHandler::file_still_named()
+std::optional<std::uint64_t> LogHandler::named_file_size()
 {
     struct stat st;
-    return ::lstat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+    if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) {
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+    return std::nullopt;
 }
 
 std::string LogHandler::backup_name(int index) const
@@ -110,11 +113,14 @@ void LogHandler::rotate()
 
 void LogHandler::emit(const std::string& line)
 {
-    if ((fd_ < 0 || !file_still_named()) && !reopen()) {
+    // A file removed or replaced since it was opened is found under the
+    // lock below, which a stale descriptor also gets.
+    if (fd_ < 0 && !reopen()) {
         ++dropped_;
         return;
     }
     auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
+    std::optional<std::uint64_t> size;
     while (true) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -123,7 +129,8 @@ void LogHandler::emit(const std::string& line)
             return;
         }
         // Another process may have rotated the file while this one waited.
-        if (file_still_named()) {
+        size = named_file_size();
+        if (size) {
             break;
         }
         unlock_log_file(fd_);
@@ -142,9 +149,8 @@ void LogHandler::emit(const std::string& line)
         text += " [" + std::to_string(dropped_) + " earlier log lines dropped: the log lock stayed busy]\n";
         out = &text;
     }
-    struct stat st;
-    if (::fstat(fd_, &st) == 0
-        && static_cast<std::uint64_t>(st.st_size) + out->size() >= settings_.max_bytes) {
+    // The size the path showed under the lock is the open file's.
+    if (*size + out->size() >= settings_.max_bytes) {
         rotate();
     }
     write_all(fd_, out->data(), out->size());

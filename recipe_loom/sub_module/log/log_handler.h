@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace recipe_loom {
@@ -48,7 +49,8 @@ public:
 
 private:
     bool reopen();
-    bool file_still_named();
+    // The size of the file at the path when it is still the open one.
+    std::optional<std::uint64_t> named_file_size();
     void rotate();
     std::string backup_name(int index) const;
 

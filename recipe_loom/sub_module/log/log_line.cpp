@@ -32,14 +32,19 @@ std::optional<LogLevel> level_from_name(std::string_view name)
     return std::nullopt;
 }
 
-std::string format_log_line(std::time_t when, LogLevel level, long pid, const LogSite& site,
-                            std::string_view message)
+void format_log_line(std::string& line, std::time_t when, LogLevel level, long pid, const LogSite& site,
+                     std::string_view message)
 {
-    struct tm local;
-    localtime_r(&when, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::string line;
+    // Lines come many to a second: the date text is made once per second.
+    static std::time_t stamped = -1;
+    static char stamp[32] = "";
+    if (when != stamped) {
+        struct tm local;
+        localtime_r(&when, &local);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        stamped = when;
+    }
+    line.clear();
     line.reserve(80 + site.module.size() + site.function.size() + message.size());
     line += '[';
     line += stamp;
@@ -56,6 +61,13 @@ std::string format_log_line(std::time_t when, LogLevel level, long pid, const Lo
     line += "] ";
     line += message;
     line += '\n';
+}
+
+std::string format_log_line(std::time_t when, LogLevel level, long pid, const LogSite& site,
+                            std::string_view message)
+{
+    std::string line;
+    format_log_line(line, when, level, pid, site, message);
     return line;
 }
 

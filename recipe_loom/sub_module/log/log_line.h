@@ -33,6 +33,9 @@ struct LogSite {
 
 std::string format_log_line(std::time_t when, LogLevel level, long pid, const LogSite& site,
                             std::string_view message);
+// The same line written over `line`, whose storage is reused.
+void format_log_line(std::string& line, std::time_t when, LogLevel level, long pid, const LogSite& site,
+                     std::string_view message);
 
 // The stem of a source file path, for LogSite::module.
 constexpr std::string_view module_of(std::string_view file)

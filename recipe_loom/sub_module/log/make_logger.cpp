@@ -4,6 +4,7 @@
  */
 #include "log/make_logger.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -22,6 +23,22 @@ std::unique_ptr<MakeLogger>& the_logger()
 {
     static std::unique_ptr<MakeLogger> logger;
     return logger;
+}
+
+// The process id of every line, asked of the kernel once per process (a
+// forked child asks again).
+long cached_pid = 0;
+
+void forget_pid() { cached_pid = 0; }
+
+long current_pid()
+{
+    if (cached_pid == 0) {
+        static const bool registered = ::pthread_atfork(nullptr, nullptr, forget_pid) == 0;
+        (void)registered;
+        cached_pid = static_cast<long>(::getpid());
+    }
+    return cached_pid;
 }
 
 }  // namespace
@@ -55,7 +72,8 @@ void MakeLogger::write(LogLevel level, const LogSite& site, std::string_view mes
     if (static_cast<int>(level) < static_cast<int>(level_)) {
         return;
     }
-    handler_->emit(format_log_line(std::time(nullptr), level, static_cast<long>(::getpid()), site, message));
+    format_log_line(line_, std::time(nullptr), level, current_pid(), site, message);
+    handler_->emit(line_);
 }
 
 void load_make_log_config(const std::string& level, const std::string& path,
@@ -84,26 +102,25 @@ void make_log_write(LogLevel level, const LogSite& site, const char* format, ...
     if (logger == nullptr) {
         return;
     }
-    char small[512];
+    // One buffer for every record, kept at the size of the longest so far,
+    // so that a long message is formatted twice only when it is the longest.
+    static std::vector<char> buffer(512);
     va_list args;
     va_start(args, format);
     va_list again;
     va_copy(again, args);
-    int n = std::vsnprintf(small, sizeof small, format, args);
+    int n = std::vsnprintf(buffer.data(), buffer.size(), format, args);
     va_end(args);
     if (n < 0) {
         va_end(again);
         return;
     }
-    if (static_cast<std::size_t>(n) < sizeof small) {
-        va_end(again);
-        logger->write(level, site, std::string_view(small, static_cast<std::size_t>(n)));
-        return;
+    if (static_cast<std::size_t>(n) >= buffer.size()) {
+        buffer.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, again);
     }
-    std::vector<char> big(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(big.data(), big.size(), format, again);
     va_end(again);
-    logger->write(level, site, std::string_view(big.data(), static_cast<std::size_t>(n)));
+    logger->write(level, site, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
 }
 
 }  // namespace recipe_loom
