@@ -59,8 +59,9 @@ public:
         source_files_.push_back(std::move(entry));
     }
 
-    Json targets() const { return Json(records_); }
-    Json source_files() const { return Json(source_files_); }
+    // The lists, handed over without a copy.
+    Json take_targets() { return Json(std::move(records_)); }
+    Json take_source_files() { return Json(std::move(source_files_)); }
 
 private:
     const std::string& work_dir_;
@@ -195,8 +196,8 @@ std::optional<nlohmann::ordered_json> MakefileTargetsDict::build_targets_object(
     }
 
     Json object;
-    object["Targets"] = records.targets();
-    object["SourceFiles"] = records.source_files();
+    object["Targets"] = records.take_targets();
+    object["SourceFiles"] = records.take_source_files();
     Json makefiles = Json::array();
     if (makefile_updated) {
         Json entry;
