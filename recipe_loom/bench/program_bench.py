@@ -1,21 +1,33 @@
 #!/usr/bin/env python3
-"""recipe_loom -n beside GNU make -n on generated projects.
+"""recipe_loom's dry run (-n --dump-json) beside GNU make -n.
 
-  (a) a recursive project: a top Makefile running $(MAKE) -C for N folders
-      of 100 empty .c files each, every folder with wildcard, patsubst and
-      foreach and a pattern rule (N = 25 and 50);
-  (b) a chain of N targets, each the prerequisite of the one before
-      (N = 2,500 and 5,000).
+Generated projects, each at two sizes so that the growth per doubling shows:
 
-For each: the median wall time of the runs, the peak memory of the largest
-process (GNU time's maximum resident set), the ratio to make -n, and the
-number of processes started (execve calls counted by strace -f -c). The two
-sizes of each project show how time and memory grow.
+  recursive   a top Makefile running $(MAKE) -C for N folders of 100 empty
+              .c files each, every folder with wildcard, patsubst and
+              foreach and a pattern rule (N = 25 and 50 folders)
+  chain       N targets, each the prerequisite of the one before, with one
+              '@:' line each (N = 2,500 and 5,000 targets)
 
-  program_bench.py --recipe-loom BIN [--runs 5] [--work DIR]
+and the real trees of tests/real_tree/compare_trees.py (the hand-written
+recursive tree, binutils' zlib and libiberty, and whichever other trees that
+script knows; --trees picks some).
+
+Each run starts on a fresh copy of the laid-out tree, so every run sees the
+same files. For each project: the median wall time of the runs, the peak
+resident memory (GNU time's maximum, which takes in sub-makes), the ratios
+to make -n, and the number of processes started (execve calls counted by
+strace -f). --save-json DIR keeps the JSON files of the last dry run of
+each project below DIR/<project>, for a byte-for-byte comparison of two
+builds (diff -r).
+
+  program_bench.py --recipe-loom BIN [--runs 3] [--work DIR] [--save-json DIR]
+                   [--projects NAME ...] [--trees NAME ...] [--no-processes]
+                   [--log-level LEVEL]
 """
 
 import argparse
+import importlib.util
 import os
 import re
 import shutil
@@ -24,6 +36,16 @@ import subprocess
 import sys
 import tempfile
 import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def load_real_trees():
+    path = os.path.join(HERE, "..", "tests", "real_tree", "compare_trees.py")
+    spec = importlib.util.spec_from_file_location("compare_trees", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def recursive_project(root, folders, files=100):
@@ -42,14 +64,16 @@ def recursive_project(root, folders, files=100):
                            "FLAGS := $(foreach f,O2 g Wall,-$(f))\n"
                            "all: lib.a\nlib.a: $(OBJS)\n\tar rcs $@ $^\n"
                            "obj/%.o: %.c\n\t$(CC) $(FLAGS) -c $< -o $@\n")
+    return root
 
 
 def chain_project(root, length):
     os.makedirs(root)
     with open(os.path.join(root, "Makefile"), "w") as makefile:
         for i in range(length - 1):
-            makefile.write(f"t{i}: t{i + 1}\n\t@echo making t{i}\n")
-        makefile.write(f"t{length - 1}:\n\t@echo making t{length - 1}\n")
+            makefile.write(f"t{i}: t{i + 1}\n\t@:\n")
+        makefile.write(f"t{length - 1}:\n\t@:\n")
+    return root
 
 
 def timed(argv, cwd):
@@ -57,11 +81,11 @@ def timed(argv, cwd):
     with tempfile.NamedTemporaryFile(mode="r") as report:
         started = time.perf_counter()
         result = subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%M"] + argv, cwd=cwd,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                text=True)
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, errors="replace")
         wall = time.perf_counter() - started
         if result.returncode != 0:
-            raise SystemExit(f"{' '.join(argv)} failed in {cwd}: {result.stderr[-2000:]}")
+            raise SystemExit(f"{' '.join(argv)} failed in {cwd}: {result.stdout[-1000:]}{result.stderr[-2000:]}")
         return wall, int(report.read().split()[-1])
 
 
@@ -73,41 +97,113 @@ def processes(argv, cwd):
     return int(match.group(1)) if match else -1
 
 
-def measure(argv, cwd, runs):
-    samples = [timed(argv, cwd) for _ in range(runs)]
-    return statistics.median(s[0] for s in samples), max(s[1] for s in samples), processes(argv, cwd)
+class Project:
+    """A laid-out tree (pristine) and the folder below it where make runs."""
+
+    def __init__(self, name, pristine, build_rel):
+        self.name, self.pristine, self.build_rel = name, pristine, build_rel
+
+
+def fresh_copy(project, run_root):
+    shutil.rmtree(run_root, ignore_errors=True)
+    shutil.copytree(project.pristine, run_root, symlinks=True)
+    return os.path.join(run_root, project.build_rel)
+
+
+def measure(project, argv_of, run_root, runs, count_processes):
+    samples = []
+    for _ in range(runs):
+        cwd = fresh_copy(project, run_root)
+        samples.append(timed(argv_of(cwd), cwd))
+    procs = -1
+    if count_processes:
+        cwd = fresh_copy(project, run_root)
+        procs = processes(argv_of(cwd), cwd)
+    return statistics.median(s[0] for s in samples), max(s[1] for s in samples), procs
+
+
+def lay_out(work, real_trees, names, tree_names):
+    """The projects, laid out once below work/pristine (kept between runs of
+    the benchmark when --work is given)."""
+    projects = []
+    generated = {"recursive25": (recursive_project, 25), "recursive50": (recursive_project, 50),
+                 "chain2500": (chain_project, 2500), "chain5000": (chain_project, 5000)}
+    for name in names:
+        build, size = generated[name]
+        root = os.path.join(work, "pristine", name)
+        if not os.path.isdir(root):
+            build(root + ".tmp", size)
+            os.rename(root + ".tmp", root)
+        projects.append(Project(name, root, "."))
+    for name in tree_names:
+        root = os.path.join(work, "pristine", "tree-" + name)
+        marker = os.path.join(work, "pristine", "tree-" + name + ".build")
+        if not os.path.isfile(marker):
+            shutil.rmtree(root, ignore_errors=True)
+            os.makedirs(root)
+            print(f"laying out the real tree {name}", flush=True)
+            build = real_trees.lay_out_tree(name, root) if hasattr(real_trees, "lay_out_tree") else \
+                (real_trees.recursive_tree(os.path.join(root, "a"))[0] if name == "recursive"
+                 else real_trees.binutils_tree(root, name)[0])
+            with open(marker, "w") as handle:
+                handle.write(os.path.relpath(build, root))
+        with open(marker) as handle:
+            projects.append(Project("tree-" + name, root, handle.read().strip()))
+    return projects
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--recipe-loom", required=True)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--work")
+    parser.add_argument("--save-json")
+    parser.add_argument("--projects", nargs="*", default=["recursive25", "recursive50", "chain2500", "chain5000"])
+    parser.add_argument("--trees", nargs="*")
+    parser.add_argument("--no-processes", action="store_true")
+    parser.add_argument("--log-level", help="recipe_loom's --log-level (its own default, INFO, when not given)")
     args = parser.parse_args()
     loom = os.path.abspath(args.recipe_loom)
-    work = args.work or tempfile.mkdtemp(prefix="recipe_loom_bench.")
-    shutil.rmtree(work, ignore_errors=True)
+    work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="recipe_loom_bench."))
+    os.makedirs(work, exist_ok=True)
+    real_trees = load_real_trees()
+    trees = args.trees if args.trees is not None else list(getattr(real_trees, "BENCH_TREES",
+                                                                    ["recursive", "zlib", "libiberty"]))
+    projects = lay_out(work, real_trees, args.projects, trees)
+    run_root = os.path.join(work, "run")
     logs = os.path.join(work, "logs")
-    os.makedirs(os.path.join(logs, "module_log"))
-    cases = [("recursive", 25, recursive_project), ("recursive", 50, recursive_project),
-             ("chain", 2500, chain_project), ("chain", 5000, chain_project)]
-    print(f"{'project':<22}{'make -n s':>10}{'loom -n s':>10}{'ratio':>7}{'make MiB':>10}{'loom MiB':>10}"
-          f"{'make procs':>11}{'loom procs':>11}")
+    json_dir = os.path.join(work, "json")
+
+    def loom_argv(cwd):
+        shutil.rmtree(json_dir, ignore_errors=True)
+        shutil.rmtree(logs, ignore_errors=True)
+        os.makedirs(os.path.join(logs, "module_log"))
+        level = ["--log-level", args.log_level] if args.log_level else []
+        return [loom, "-n", "--dump-json", "--dump-json-dir", json_dir, "--source-dir", run_root,
+                "--log-dir", logs] + level
+
+    print(f"{'project':<18}{'make -n s':>10}{'loom -n s':>10}{'time x':>8}{'make MiB':>10}{'loom MiB':>10}"
+          f"{'mem x':>7}{'make procs':>11}{'loom procs':>11}", flush=True)
     rows = {}
-    for kind, size, build in cases:
-        root = os.path.join(work, f"{kind}{size}")
-        build(root, size)
-        make = measure(["make", "-n"], root, args.runs)
-        loom_run = measure([loom, "-n", "--log-level", "ERROR", "--log-dir", logs], root, args.runs)
-        rows[(kind, size)] = (make, loom_run)
-        label = f"{kind} {size}" + (" folders" if kind == "recursive" else " targets")
-        print(f"{label:<22}{make[0]:>10.3f}{loom_run[0]:>10.3f}{loom_run[0] / make[0]:>7.2f}"
-              f"{make[1] / 1024:>10.1f}{loom_run[1] / 1024:>10.1f}{make[2]:>11}{loom_run[2]:>11}")
-    for kind, small, large in (("recursive", 25, 50), ("chain", 2500, 5000)):
-        (m_small, l_small), (m_large, l_large) = rows[(kind, small)], rows[(kind, large)]
-        print(f"{kind}: doubling the size multiplies recipe_loom's time by {l_large[0] / l_small[0]:.2f} "
-              f"and its peak memory by {l_large[1] / l_small[1]:.2f} (make: {m_large[0] / m_small[0]:.2f}, "
+    for project in projects:
+        make = measure(project, lambda cwd: ["make", "-n"], run_root, args.runs, not args.no_processes)
+        loom_run = measure(project, loom_argv, run_root, args.runs, not args.no_processes)
+        if args.save_json:
+            keep = os.path.join(os.path.abspath(args.save_json), project.name)
+            shutil.rmtree(keep, ignore_errors=True)
+            shutil.copytree(json_dir, keep)
+        rows[project.name] = (make, loom_run)
+        print(f"{project.name:<18}{make[0]:>10.3f}{loom_run[0]:>10.3f}{loom_run[0] / make[0]:>8.2f}"
+              f"{make[1] / 1024:>10.1f}{loom_run[1] / 1024:>10.1f}{loom_run[1] / make[1]:>7.2f}"
+              f"{make[2]:>11}{loom_run[2]:>11}", flush=True)
+    for kind, small, large, unit in (("recursive", 25, 50, "folders"), ("chain", 2500, 5000, "targets")):
+        if f"{kind}{small}" not in rows or f"{kind}{large}" not in rows:
+            continue
+        (m_small, l_small), (m_large, l_large) = rows[f"{kind}{small}"], rows[f"{kind}{large}"]
+        print(f"{kind}: doubling the {unit} multiplies recipe_loom's time by {l_large[0] / l_small[0]:.2f} "
+              f"and its peak memory by {l_large[1] / l_small[1]:.2f} (make -n: {m_large[0] / m_small[0]:.2f}, "
               f"{m_large[1] / m_small[1]:.2f})")
+    shutil.rmtree(run_root, ignore_errors=True)
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 0
