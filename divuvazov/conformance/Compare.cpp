@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -59,6 +60,57 @@ std::string UnescapeQuestionMarks(const std::string& text)
         }
     }
     return result;
+}
+
+// Whether the characters after the quote at pos fit shape up to a closing
+// quote (one escaped with a backslash when the opening one is, as in a
+// stringized literal): 'A' a capital letter, 'a' a small one, '9' a digit, ' ' a blank
+// or (for a padded day) a digit, any other byte itself.
+bool LiteralHasShape(const std::string& text, std::size_t pos, const std::string& shape)
+{
+    const bool escaped = pos > 0 && text[pos - 1] == '\\';
+    const std::size_t end = pos + 1 + shape.size() + (escaped ? 1 : 0);
+    if (end >= text.size() || text[end] != '"' || (escaped && text[end - 1] != '\\')) {
+        return false;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char c = text[pos + 1 + i];
+        const bool digit = c >= '0' && c <= '9';
+        bool fits = false;
+        switch (shape[i]) {
+            case 'A': fits = c >= 'A' && c <= 'Z'; break;
+            case 'a': fits = c >= 'a' && c <= 'z'; break;
+            case '9': fits = digit; break;
+            case ' ': fits = c == ' ' || digit; break;
+            default: fits = c == shape[i]; break;
+        }
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The string literals of __DATE__ and __TIME__ ("Dec 16 2026", "17:30:39",
+// also stringized) read the clock, which differs between the two runs:
+// their characters become their shape, in place.
+std::string MaskClockLiterals(const std::string& given)
+{
+    static const std::string shapes[] = {"Aaa  9 9999", "99:99:99"};
+    std::string text = given;
+    for (std::size_t pos = text.find('"'); pos != std::string::npos; pos = text.find('"', pos + 1)) {
+        for (const std::string& shape : shapes) {
+            if (LiteralHasShape(text, pos, shape)) {
+                text.replace(pos + 1, shape.size(), shape);
+                pos += shape.size() + 1;  // the closing quote or its backslash
+                if (text[pos] == '\\') {
+                    ++pos;
+                }
+                break;
+            }
+        }
+    }
+    return text;
 }
 
 Squeezed Squeeze(const std::string& text, bool dropMarkers, bool dropNullDirectives = false)
@@ -219,8 +271,10 @@ bool NumberAround(const std::string& text, std::size_t at, std::size_t& begin, s
 std::string CompareText(const std::string& engineTextGiven, const std::string& gccTextGiven,
                         bool dropNullDirectives, unsigned lineDrift, bool unescapeQuestionMarks)
 {
-    const std::string engineText = unescapeQuestionMarks ? UnescapeQuestionMarks(engineTextGiven) : engineTextGiven;
-    const std::string gccText = unescapeQuestionMarks ? UnescapeQuestionMarks(gccTextGiven) : gccTextGiven;
+    const std::string engineText =
+        MaskClockLiterals(unescapeQuestionMarks ? UnescapeQuestionMarks(engineTextGiven) : engineTextGiven);
+    const std::string gccText =
+        MaskClockLiterals(unescapeQuestionMarks ? UnescapeQuestionMarks(gccTextGiven) : gccTextGiven);
     Squeezed engine = Squeeze(engineText, true, dropNullDirectives);
     Squeezed gcc = Squeeze(gccText, false);
     std::size_t at = 0;       // in gcc's squeezed text
@@ -295,9 +349,14 @@ std::string CheckJson(const std::string& jsonText, std::set<std::string>& includ
     if (document.is_discarded() || !document.is_object()) {
         return "the .json file is not a JSON object";
     }
+    std::set<std::string> normalNames;
     for (const auto& item : document.value("includeFileList", nlohmann::json::array())) {
         if (item.is_string()) {
-            includeFiles.insert(Canonical(item.get<std::string>()));
+            const std::string name = item.get<std::string>();
+            includeFiles.insert(Canonical(name));
+            if (!normalNames.insert(std::filesystem::path(name).lexically_normal().string()).second) {
+                return "includeFileList names " + name + " twice";
+            }
         }
     }
     LineReader reader;
@@ -324,7 +383,7 @@ std::string CheckJson(const std::string& jsonText, std::set<std::string>& includ
             std::string fault = expect(file, block["startLine"], {"if", "ifdef", "ifndef"});
             if (fault.empty() && block.contains("elifLine") && block["elifLine"].is_array()) {
                 for (const auto& elif : block["elifLine"]) {
-                    fault = expect(file, elif, {"elif"});
+                    fault = expect(file, elif, {"elif", "elifdef", "elifndef"});
                     if (!fault.empty()) {
                         break;
                     }

@@ -20,6 +20,9 @@ namespace Conformance {
 // same text before that number as gcc's token and a number larger by at most
 // lineDrift, counts as equal.
 // unescapeQuestionMarks: "\?" reads as "?" on both sides.
+// String literals of the shape of __DATE__ and __TIME__ ("Dec 16 2026",
+// "17:30:39") are compared by their shape only: the two runs read the clock
+// apart.
 std::string CompareText(const std::string& engineText, const std::string& gccText, bool dropNullDirectives,
                         unsigned lineDrift = 0, bool unescapeQuestionMarks = false);
 

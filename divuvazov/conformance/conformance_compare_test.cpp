@@ -44,6 +44,10 @@ const TextCase TEXT_CASES[] = {
     {"question_marks_kept_without_flag", "s(\"a\\?b\");\n", "s(\"a?b\");\n", false, 0, false, "gcc line 1"},
     {"escaped_backslash_before_question_mark", "s(\"a\\\\?\");\n", "s(\"a\\?\");\n", false, 0, true,
      "gcc line 1"},
+    {"clock_literals_by_shape", "d = \"Dec  5 2026\", t = \"17:30:59\", s = \"\\\"09:00:00\\\"\";\n",
+     "d = \"Dec 16 2026\", t = \"17:31:00\", s = \"\\\"09:00:01\\\"\";\n", false, 0, false, ""},
+    {"clock_literal_of_another_shape", "t = \"17:30:59\";\n", "t = \"17:30\";\n", false, 0, false, "gcc line 1"},
+    {"clock_shape_only_in_literals", "t = 17:30:59;\n", "t = 17:31:00;\n", false, 0, false, "gcc line 1"},
 };
 
 class TextCompare : public ::testing::TestWithParam<TextCase> {};
@@ -99,6 +103,17 @@ TEST(Blocks, LinesMustHoldTheDirectivesTheJsonNames)
     EXPECT_NE(CheckJson(json(1, 4, 4, 5), includes).find("expected #elif"), std::string::npos);
     EXPECT_NE(CheckJson(json(1, 3, 4, 9), includes).find("no such line"), std::string::npos);
     EXPECT_NE(CheckJson("[1,2]", includes), "");
+    // "#elifdef" and "#elifndef" are "#elif" lines.
+    std::string elifdef = WriteTemp("conf_elifdef.h", "#ifdef A\n#elifdef B\n#elifndef C\n#endif\n");
+    std::string twoElifs = "{\"blockListInFile\":[{\"blockList\":[{\"archType\":[1],\"blockType\":2,"
+                           "\"elifLine\":[2,3],\"elseLine\":null,\"elseType\":[],\"endLine\":4,\"fileName\":\"" +
+                           elifdef + "\",\"startLine\":1}],\"fileName\":\"" + elifdef +
+                           "\"}],\"includeFileList\":[],\"usedMacroList\":[]}";
+    EXPECT_EQ(CheckJson(twoElifs, includes), "");
+    // One header under two spellings of its path.
+    const std::string twice = "{\"blockListInFile\":[],\"includeFileList\":[\"/a/x/y.h\",\"/a/b/../x/y.h\"],"
+                              "\"usedMacroList\":[]}";
+    EXPECT_NE(CheckJson(twice, includes).find("names /a/b/../x/y.h twice"), std::string::npos);
 }
 
 TEST(ExemptionFile, EveryEntryNeedsAKnownKindAValueAndAReason)
