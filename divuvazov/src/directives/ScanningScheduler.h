@@ -206,6 +206,8 @@ public:
     std::uint32_t MacroIfndef(TokenScanner* scanner);
     std::uint32_t MacroElse(TokenScanner* scanner);
     std::uint32_t MacroElif(TokenScanner* scanner);
+    std::uint32_t MacroElifdef(TokenScanner* scanner);
+    std::uint32_t MacroElifndef(TokenScanner* scanner);
     std::uint32_t MacroEndif(TokenScanner* scanner);
     // ---- end of conditional directives ----
 
@@ -248,11 +250,22 @@ public:
                              bool& result, bool valueUsed = true);
     void SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::uint32_t namePlatformType, std::uint32_t lineNum,
                            bool result, std::uint32_t kind) const;
+    // The condition of an "#elif" line: an expression, or, for "#elifdef"
+    // and "#elifndef", whether the name that follows is defined.
+    enum ElifKind : std::uint32_t { ELIF_EXPRESSION, ELIF_DEFINED, ELIF_NOT_DEFINED };
+    static ElifKind ElifKindOf(const std::string& directive);
+    // Reads the condition of an "#elif" line of that kind up to and with its
+    // line feed: result, and the platform bits of the condition. 0, or -1
+    // (after an ERROR line only when valueUsed).
+    int ElifCondStatus(TokenScanner* scanner, ElifKind kind, std::uint32_t& platformType, bool& result,
+                       bool valueUsed);
+    // The "#elif" line of each kind in text being taken.
+    std::uint32_t MacroElifOf(TokenScanner* scanner, ElifKind kind);
     // afterTaken: a group of the block was taken, so the condition's value
     // is not used: as with gcc it cannot fail the run, and a condition that
     // does not evaluate records the line without platform bits of its own.
     int SetElifCondMacroLine(const ScannerHandle::BufferPtr& layer, TokenScanner* scanner, bool& result,
-                             bool afterTaken = false);
+                             bool afterTaken = false, ElifKind kind = ELIF_EXPRESSION);
     void PushNewCondBlock(const std::string& fileName, const Divuvazov::CondMacroLine& line, std::uint32_t ifType,
                           bool enabled);
     // At the end of the input: 0, or -1 after an ERROR line for a block that
@@ -264,7 +277,7 @@ public:
     // One directive met while skipping: 1 stop skipping, 0 go on, -1 failure.
     int CheckCondMacroValid(TokenScanner* scanner, std::uint64_t level);
     static std::uint32_t GetCondMacroType(const std::string& name);
-    int MacroElifCondValid(TokenScanner* scanner, std::uint64_t level);
+    int MacroElifCondValid(TokenScanner* scanner, std::uint64_t level, ElifKind kind);
     int MacroElseCondValid(TokenScanner* scanner, std::uint64_t level);
     int MacroBlockPop(TokenScanner* scanner);
     // The output on again after the skip of a group; the first token after
@@ -311,6 +324,7 @@ private:
     ScannerHandle cmdScannerHandle;
     IdentifyLogger macroTable;
     ScannerOutputBuffer outputBuffer;
+    bool outputWhole = false;  // Finish has written the whole ".i" file
     std::vector<std::string> searchPaths;
     std::int32_t sysPathStart = 0;
     CondMacroBlockList openBlocks;

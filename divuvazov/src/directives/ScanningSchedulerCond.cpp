@@ -1,6 +1,6 @@
 // The conditional directives met in text that is being taken: "#if",
-// "#ifdef", "#ifndef", "#elif", "#else" and "#endif", with the include-guard
-// detection of "#ifndef" and "#endif".
+// "#ifdef", "#ifndef", "#elif" ("#elifdef", "#elifndef"), "#else" and
+// "#endif", with the include-guard detection of "#ifndef" and "#endif".
 #include <string>
 #include <vector>
 
@@ -240,7 +240,63 @@ int ScanningScheduler::EndElseEndifLine(TokenScanner* scanner, bool expand, cons
     return expand ? scanner->ParseNextToken() : scanner->ParseNextTokenWithoutExpand();
 }
 
+ScanningScheduler::ElifKind ScanningScheduler::ElifKindOf(const std::string& directive)
+{
+    if (directive == "elifdef") {
+        return ELIF_DEFINED;
+    }
+    return directive == "elifndef" ? ELIF_NOT_DEFINED : ELIF_EXPRESSION;
+}
+
+int ScanningScheduler::ElifCondStatus(TokenScanner* scanner, ElifKind kind, std::uint32_t& platformType,
+                                      bool& result, bool valueUsed)
+{
+    if (kind == ELIF_EXPRESSION) {
+        return MacroIfGetCondStatus(scanner, &macroTable, &platformType, result, valueUsed);
+    }
+    if (scanner->ParseNextTokenWithoutExpand() == -1) {
+        return -1;
+    }
+    if (scanner->GetCurToken() != Divuvazov::TOKEN_IDENTIFIER) {
+        if (valueUsed) {
+            COND_ERROR("Identifier expected following #%s.", kind == ELIF_DEFINED ? "elifdef" : "elifndef");
+        }
+        return -1;
+    }
+    std::string name;
+    scanner->GetIdBuf(name);
+    Divuvazov::IdentifyInfo info;
+    const bool defined = macroTable.GetIdentify(name, info) && (info.typeMask & Divuvazov::IDENTIFY_DEFINED) != 0;
+    result = defined == (kind == ELIF_DEFINED);
+    if (ExprEvaluator::GetCondMacroExpandPlatformType(scanner, &macroTable, observer, info, name, platformType) ==
+        -1) {
+        return -1;
+    }
+    // "#elifndef" of a platform's name stands for the other platforms.
+    if (kind == ELIF_NOT_DEFINED && (platformType & Divuvazov::PLATFORM_ALL) != 0) {
+        platformType ^= Divuvazov::PLATFORM_ALL;
+    }
+    // As after "#ifdef", the rest of the line goes without a message.
+    CondSkipText::DropRestOfDirectiveLine(*scanner->GetHandle());
+    return scanner->ParseNextToken();
+}
+
 std::uint32_t ScanningScheduler::MacroElif(TokenScanner* scanner)
+{
+    return MacroElifOf(scanner, ELIF_EXPRESSION);
+}
+
+std::uint32_t ScanningScheduler::MacroElifdef(TokenScanner* scanner)
+{
+    return MacroElifOf(scanner, ELIF_DEFINED);
+}
+
+std::uint32_t ScanningScheduler::MacroElifndef(TokenScanner* scanner)
+{
+    return MacroElifOf(scanner, ELIF_NOT_DEFINED);
+}
+
+std::uint32_t ScanningScheduler::MacroElifOf(TokenScanner* scanner, ElifKind kind)
 {
     ScannerHandle& handle = *scanner->GetHandle();
     const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
@@ -258,7 +314,7 @@ std::uint32_t ScanningScheduler::MacroElif(TokenScanner* scanner)
     // A group before was taken: this one and the rest are skipped, but the
     // condition still gives the line its platform bits.
     bool result = false;
-    if (SetElifCondMacroLine(layer, scanner, result, true) == -1) {
+    if (SetElifCondMacroLine(layer, scanner, result, true, kind) == -1) {
         return MACRO_FATAL;
     }
     handle.IfStackPop();

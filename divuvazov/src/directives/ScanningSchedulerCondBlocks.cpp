@@ -69,7 +69,7 @@ void ScanningScheduler::SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::u
 }
 
 int ScanningScheduler::SetElifCondMacroLine(const ScannerHandle::BufferPtr& layer, TokenScanner* scanner,
-                                            bool& result, bool afterTaken)
+                                            bool& result, bool afterTaken, ElifKind kind)
 {
     if (openBlocks.empty()) {
         COND_ERROR("#elif by itself.");
@@ -79,7 +79,7 @@ int ScanningScheduler::SetElifCondMacroLine(const ScannerHandle::BufferPtr& laye
     line.lineNum = layer->GetFileInputBufferLoction().GetOriLineNum();
     std::uint32_t bits = 0;
     result = false;
-    if (MacroIfGetCondStatus(scanner, &macroTable, &bits, result, !afterTaken) == -1) {
+    if (ElifCondStatus(scanner, kind, bits, result, !afterTaken) == -1) {
         if (!afterTaken) {
             return -1;
         }

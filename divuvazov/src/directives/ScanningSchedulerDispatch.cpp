@@ -20,6 +20,8 @@ const ScanningScheduler::MacroHandleMap ScanningScheduler::macroHandle = {
     {"ifndef", &ScanningScheduler::MacroIfndef},
     {"else", &ScanningScheduler::MacroElse},
     {"elif", &ScanningScheduler::MacroElif},
+    {"elifdef", &ScanningScheduler::MacroElifdef},
+    {"elifndef", &ScanningScheduler::MacroElifndef},
     {"endif", &ScanningScheduler::MacroEndif},
     {"import", &ScanningScheduler::MacroImport},
     {"include_next", &ScanningScheduler::MacroIncludeNext},

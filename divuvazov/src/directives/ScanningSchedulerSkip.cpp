@@ -33,6 +33,8 @@ std::uint32_t ScanningScheduler::GetCondMacroType(const std::string& name)
         {"ifdef", Divuvazov::MACRO_TYPE_IFDEF},
         {"ifndef", Divuvazov::MACRO_TYPE_IFNDEF},
         {"elif", Divuvazov::MACRO_TYPE_ELIF},
+        {"elifdef", Divuvazov::MACRO_TYPE_ELIF},
+        {"elifndef", Divuvazov::MACRO_TYPE_ELIF},
         {"else", Divuvazov::MACRO_TYPE_ELSE},
         {"endif", Divuvazov::MACRO_TYPE_ENDIF},
         {"error", Divuvazov::MACRO_TYPE_ERROR},
@@ -108,7 +110,7 @@ int ScanningScheduler::CheckCondMacroValid(TokenScanner* scanner, std::uint64_t 
             handle.IfStackPush(IF_OPEN_GROUP);
             return 0;
         case Divuvazov::MACRO_TYPE_ELIF:
-            return MacroElifCondValid(scanner, level);
+            return MacroElifCondValid(scanner, level, ElifKindOf(name));
         case Divuvazov::MACRO_TYPE_ELSE:
             return MacroElseCondValid(scanner, level);
         case Divuvazov::MACRO_TYPE_ENDIF:
@@ -131,7 +133,7 @@ int ScanningScheduler::CheckCondMacroValid(TokenScanner* scanner, std::uint64_t 
     }
 }
 
-int ScanningScheduler::MacroElifCondValid(TokenScanner* scanner, std::uint64_t level)
+int ScanningScheduler::MacroElifCondValid(TokenScanner* scanner, std::uint64_t level, ElifKind kind)
 {
     ScannerHandle& handle = *scanner->GetHandle();
     const std::uint64_t top = handle.IfStackTop();
@@ -148,7 +150,7 @@ int ScanningScheduler::MacroElifCondValid(TokenScanner* scanner, std::uint64_t l
             return 0;
         }
         bool result = false;
-        if (SetElifCondMacroLine(layer, scanner, result) == -1) {
+        if (SetElifCondMacroLine(layer, scanner, result, false, kind) == -1) {
             return -1;
         }
         handle.IfStackPop();
@@ -171,7 +173,7 @@ int ScanningScheduler::MacroElifCondValid(TokenScanner* scanner, std::uint64_t l
             return 0;
         }
         bool result = false;
-        return SetElifCondMacroLine(layer, scanner, result, true) == -1 ? -1 : 0;
+        return SetElifCondMacroLine(layer, scanner, result, true, kind) == -1 ? -1 : 0;
     }
     return 0;
 }
