@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/DivuvazovMarkers.h"
 #include "input/BalancedTextIndex.h"
 
 class MacroArgument {
@@ -32,10 +33,35 @@ public:
     {
     }
 
+    // The variadic argument of a call that leaves it out (F(a) of a
+    // macro F(x, ...)): empty, and known to be left out.
+    static MacroArgument LeftOut()
+    {
+        MacroArgument arg;
+        arg.leftOut = true;
+        return arg;
+    }
+
     std::string_view Text() const { return source != nullptr ? view : std::string_view(own); }
     bool Empty() const { return Text().empty(); }
+    bool IsLeftOut() const { return leftOut; }
+    // Whether the text holds a token: blanks and the marker bytes that
+    // expansions leave around their edges are no argument text, so "( )"
+    // assembled from expansions is an empty argument list.
+    bool HoldsToken() const { return HoldsToken(Text()); }
+    static bool HoldsToken(std::string_view text)
+    {
+        for (const char byte : text) {
+            const auto c = static_cast<unsigned char>(byte);
+            if (c != ' ' && c != Divuvazov::EXPANSION_SEPARATOR && c != Divuvazov::PLACEHOLDER) {
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
+    bool leftOut = false;
     std::string own;
     std::shared_ptr<const BalancedTextIndex> source;
     std::string_view view;  // into source's text, which never changes

@@ -74,6 +74,7 @@ struct ExpandTextConstContent {
     unsigned char curByte = 0;             // the byte being dispatched
     std::int32_t length = 0;               // of the replacement text
     std::uint32_t emptyVariadicIndex = 0;  // 1-based; 0 when there is none
+    std::uint32_t variadicIndex = 0;       // 1-based; 0 when the macro is not variadic
     std::string text;                      // the encoded replacement text
 };
 
@@ -308,6 +309,34 @@ public:
     static void MacroExpandScannerHandleInit(ScannerHandle* handle, std::string_view input,
                                              ExpandHandleState& state);
     static void MacroExpandScannerHandleFinish(ScannerHandle* handle, ExpandHandleState& state);
+
+    // The arguments of one substitution, each expanded at most once
+    // however often its parameter is used (as gcc does: a __COUNTER__ in
+    // it gives one value).
+    struct SubstitutionArgs {
+        explicit SubstitutionArgs(const MacroArgs& given) : args(given) {}
+        const MacroArgs& args;
+        Divuvazov::ExpandTextConstContent content;
+        std::vector<std::string> expanded;
+        std::vector<bool> isExpanded;
+        std::string scratch;
+        // The 1-based argument expanded on its own; null after an ERROR line.
+        const std::string* Expanded(ScannerHandle* handle, IdentifyLogger* table, std::size_t index);
+    };
+    // Puts the arguments into the encoded list of content, appending to
+    // output. 0, or -1.
+    static int SubstituteList(ScannerHandle* handle, IdentifyLogger* table,
+                              Divuvazov::ExpandTextConstContent& content, SubstitutionArgs& work,
+                              std::string& output);
+
+    // __VA_OPT__ (MacroScannerVaOpt.cpp): in the encoded list of a variadic
+    // macro, each "__VA_OPT__ ( ... )" becomes its content when the
+    // variable arguments hold a token once expanded, and nothing (as an
+    // operand of "##", a placemarker) otherwise; "#" in front of it makes
+    // the content, substituted, a string literal. 0, or -1.
+    static constexpr const char* VA_OPT_NAME = "__VA_OPT__";
+    static int ReplaceVaOpt(ScannerHandle* handle, IdentifyLogger* table, SubstitutionArgs& work,
+                            std::string& list);
 
     // Steps of the substitution.
     static int DealExpandTextStart(ScannerHandle* handle, IdentifyLogger* table,

@@ -25,20 +25,6 @@ bool EndsInBlank(const std::string& buffer)
     return !buffer.empty() && buffer.back() == ' ';
 }
 
-// Whether text holds a token: blanks and the marker
-// bytes that expansions leave around their edges are no argument text, so
-// "( )" assembled from expansions is an empty argument list.
-bool HoldsToken(std::string_view text)
-{
-    for (const char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c != ' ' && c != Divuvazov::EXPANSION_SEPARATOR && c != Divuvazov::PLACEHOLDER) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The scan has run out of input: the handle is exhausted, or its current
 // character is the byte 0 that ends a text under expansion or a file.
 // A byte without a handler of its own: it goes into the argument as it
@@ -121,7 +107,7 @@ bool ScanIndexedArguments(ScannerHandle* handle, const Divuvazov::MacroScanArgs&
                 ++end;
             }
         }
-        if (scanArgs.paramCount > 0 || HoldsToken(std::string_view(text).substr(pos, end - pos))) {
+        if (scanArgs.paramCount > 0 || MacroArgument::HoldsToken(std::string_view(text).substr(pos, end - pos))) {
             ranges.emplace_back(pos, end);
             handle->RememberIndexedArgument(pos, end - pos);
         }
@@ -168,7 +154,7 @@ int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::Macr
         if (rc != 0) {
             return rc;
         }
-        if (scanArgs.paramCount > 0 || HoldsToken(std::string_view(scratch).substr(start))) {
+        if (scanArgs.paramCount > 0 || MacroArgument::HoldsToken(std::string_view(scratch).substr(start))) {
             ranges.emplace_back(start, scratch.size());
         }
         if (handle->InputBufferQworkFront() != ',') {
@@ -194,7 +180,7 @@ int MacroScanner::MacroScanArgsOpen(ScannerHandle* handle, const Divuvazov::Macr
         MacroScanArgsBuildArgs(scratch, ranges, args);
     }
     if (addEmptyVariadic) {
-        args.emplace_back();
+        args.push_back(MacroArgument::LeftOut());
     }
     return 0;
 }

@@ -236,6 +236,14 @@ int MacroScanner::TransformMacro2ReplaceListsNumberSign(ScannerHandle* handle, b
     std::string name;
     Omit::InIdentifier(handle, name);
     std::size_t index = name.empty() ? 0 : ParameterIndex(params, name);
+    if (index == 0 && name == VA_OPT_NAME) {
+        // Stringized at each substitution, once its content is known.
+        buffer.AppendText('#');
+        for (const char c : name) {
+            buffer.AppendText(static_cast<unsigned char>(c));
+        }
+        return 0;
+    }
     if (index == 0) {
         DIVUVAZOV_ERROR("# must be followed by parameter");
         return -1;

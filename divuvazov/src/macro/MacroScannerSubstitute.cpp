@@ -34,22 +34,47 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
 int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, const Divuvazov::IdentifyInfo& info,
                                   const MacroArgs& args, std::string& output)
 {
-    struct Work {
-        Divuvazov::ExpandTextConstContent content;
-        std::string arg;
-        // Each argument is expanded once, however often its parameter is
-        // used (as gcc does: a __COUNTER__ in it gives one value).
-        std::vector<std::string> expanded;
-        std::vector<bool> isExpanded;
-    };
-    auto work = std::make_unique<Work>();
+    auto work = std::make_unique<SubstitutionArgs>(args);
     Divuvazov::ExpandTextConstContent& content = work->content;
     content.text = info.substitutionText;
-    content.length = static_cast<std::int32_t>(content.text.size());
-    if ((info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0 && args.size() >= 2 && args.back().Empty()) {
+    // ", ## __VA_ARGS__" drops its comma when the call leaves the variadic
+    // argument out, or gives it empty as the only one (F() of F(...)); a
+    // variadic argument given empty after others (F(a,)) keeps the comma,
+    // as with gcc outside its strict ISO modes.
+    const bool variadic = (info.typeMask & Divuvazov::IDENTIFY_VARIADIC) != 0;
+    content.variadicIndex = variadic ? static_cast<std::uint32_t>(args.size()) : 0;
+    if (variadic && !args.empty() && !args.back().HoldsToken() && (args.back().IsLeftOut() || args.size() == 1)) {
         content.emptyVariadicIndex = static_cast<std::uint32_t>(args.size());
     }
+    if (variadic && content.text.find(VA_OPT_NAME) != std::string::npos &&
+        ReplaceVaOpt(handle, table, *work, content.text) != 0) {
+        return -1;
+    }
+    content.length = static_cast<std::int32_t>(content.text.size());
+    return SubstituteList(handle, table, content, *work, output);
+}
 
+const std::string* MacroScanner::SubstitutionArgs::Expanded(ScannerHandle* handle, IdentifyLogger* table,
+                                                            std::size_t index)
+{
+    if (expanded.empty()) {
+        expanded.resize(args.size());
+        isExpanded.resize(args.size());
+    }
+    if (!isExpanded[index - 1]) {
+        if (ExpandArgument(handle, table, args[index - 1], expanded[index - 1]) != 0) {
+            return nullptr;
+        }
+        isExpanded[index - 1] = true;
+    }
+    return &expanded[index - 1];
+}
+
+int MacroScanner::SubstituteList(ScannerHandle* handle, IdentifyLogger* table,
+                                 Divuvazov::ExpandTextConstContent& content, SubstitutionArgs& work,
+                                 std::string& output)
+{
+    const MacroArgs& args = work.args;
     const std::size_t length = content.text.size();
     std::size_t pos = 0;
     while (pos < length) {
@@ -76,23 +101,17 @@ int MacroScanner::MacroExpandText(ScannerHandle* handle, IdentifyLogger* table, 
                 const std::size_t index = At(content.text, pos);
                 ++pos;
                 if (flags.expand && index >= 1 && index <= args.size()) {
-                    if (work->expanded.empty()) {
-                        work->expanded.resize(args.size());
-                        work->isExpanded.resize(args.size());
+                    const std::string* expanded = work.Expanded(handle, table, index);
+                    if (expanded == nullptr) {
+                        return -1;
                     }
-                    if (!work->isExpanded[index - 1]) {
-                        if (ExpandArgument(handle, table, args[index - 1], work->expanded[index - 1]) != 0) {
-                            return -1;
-                        }
-                        work->isExpanded[index - 1] = true;
-                    }
-                    PutExpandedArgument(work->expanded[index - 1], output);
+                    PutExpandedArgument(*expanded, output);
                 } else if (flags.expand) {
                     if (DealExpandTextExpand(handle, table, MacroArgument(), output) != 0) {
                         return -1;
                     }
                 } else {
-                    std::string& arg = work->arg;
+                    std::string& arg = work.scratch;
                     arg = GetNthArg(args, index);
                     DealExpandTextTrim(flags, arg, output);
                 }
@@ -134,12 +153,18 @@ int MacroScanner::DealExpandTextConcat(ScannerHandle*, IdentifyLogger*,
     }
     flags.expand = false;
     flags.trimLeft = true;
-    // GNU comma rule: ", ## __VA_ARGS__" with the variadic part empty drops the comma.
+    // ", ## __VA_ARGS__" pastes nothing: with the variadic argument missing
+    // it drops the comma, and otherwise the argument follows the comma as
+    // written, its leading blank kept.
     const unsigned char index = At(content.text, paste + 2);
-    if (paste >= 2 && content.emptyVariadicIndex != 0 && index == content.emptyVariadicIndex &&
+    if (paste >= 2 && content.variadicIndex != 0 && index == content.variadicIndex &&
         At(content.text, paste - 2) == ',' && IsReplaceListTextByte(content.text, paste - 2) && !output.empty() &&
         output.back() == ',') {
-        output.back() = static_cast<char>(Divuvazov::EXPANSION_SEPARATOR);
+        if (index == content.emptyVariadicIndex) {
+            output.back() = static_cast<char>(Divuvazov::EXPANSION_SEPARATOR);
+        } else {
+            flags.trimLeft = false;
+        }
     }
     pos = paste + 2;
     return EXPAND_TEXT_DISPATCH;

@@ -74,13 +74,13 @@ const ExpandCase kCases[] = {
     {"variadic_forms", "#define E(a, ...) [a|__VA_ARGS__]\nE(1) E(1,) E(1,2,3) E((1,2),3)\n", Expect::GCC, ""},
     {"named_variadic", "#define N(a, rest...) a|rest\nN(1) N(1,2,3)\n", Expect::GCC, ""},
     {"gnu_comma", "#define V(fmt, ...) f(fmt, ##__VA_ARGS__)\nV(a) V(a,b) V(a,b,c)\n", Expect::GCC, ""},
-    // A variadic part that is there but empty drops the comma as well; gcc
-    // keeps it then.
-    {"gnu_comma_empty_variadic", "#define V(fmt, ...) f(fmt, ##__VA_ARGS__)\nV(a,)\n", Expect::PINNED, "f(a)"},
+    // A variadic part that is there but empty keeps the comma.
+    {"gnu_comma_empty_variadic", "#define V(fmt, ...) f(fmt, ##__VA_ARGS__)\nV(a,)\n", Expect::GCC, ""},
     {"gnu_comma_named", "#define V(fmt, args...) f(fmt , ## args)\nV(a) V(a, b)\n", Expect::GCC, ""},
-    // With "..." as the only parameter there is no second argument, so the
-    // comma stays; gcc drops it.
-    {"gnu_comma_only_variadic", "#define W(...) g(0, ##__VA_ARGS__)\nW() W(1)\n", Expect::PINNED, "g(0,)g(0,1)"},
+    // With "..." as the only parameter an empty argument drops the comma.
+    {"gnu_comma_only_variadic", "#define W(...) g(0, ##__VA_ARGS__)\nW() W(1)\n", Expect::GCC, ""},
+    {"va_opt", "#define F(a, ...) f(a __VA_OPT__(,) __VA_ARGS__)\n#define S(...) #__VA_OPT__(x __VA_ARGS__ y)\n"
+               "F(1) F(1, 2) S() S(1, 2)\n", Expect::GCC, ""},
     {"variadic_stringized", "#define C(...) #__VA_ARGS__ |__VA_ARGS__\nC(a, b ,c) C()\n", Expect::GCC, ""},
     // Stringizing.
     {"stringize_edges", "#define s(x) #x\ns( a  +  b ) s(  ) s(a \"b\" c) s(a\n  b)\n", Expect::GCC, ""},
