@@ -29,12 +29,14 @@ constexpr std::uint32_t IDENTIFY_FILE = 0x040;         // dynamic __FILE__
 constexpr std::uint32_t IDENTIFY_COUNTER = 0x080;      // dynamic __COUNTER__
 constexpr std::uint32_t IDENTIFY_PRAGMA = 0x100;       // the _Pragma operator
 constexpr std::uint32_t IDENTIFY_HAS_OPERATOR = 0x200; // __has_include and its kin (HasOperator.h)
+constexpr std::uint32_t IDENTIFY_TIMESTAMP = 0x400;    // dynamic __TIMESTAMP__
 
 // The bits a definition decides on its own; #undef clears them.
 constexpr std::uint32_t IDENTIFY_DEFINITION_BITS = IDENTIFY_DEFINED | IDENTIFY_VARIADIC | IDENTIFY_FUNCTION;
 // The built-ins that the input layer expands from its own state: the mask
-// ANDed with this is exactly one of IDENTIFY_LINE, IDENTIFY_FILE, IDENTIFY_COUNTER.
-constexpr std::uint32_t IDENTIFY_DYNAMIC_BITS = IDENTIFY_LINE | IDENTIFY_FILE | IDENTIFY_COUNTER;
+// ANDed with this is exactly one of IDENTIFY_LINE, IDENTIFY_FILE, IDENTIFY_COUNTER,
+// IDENTIFY_TIMESTAMP.
+constexpr std::uint32_t IDENTIFY_DYNAMIC_BITS = IDENTIFY_LINE | IDENTIFY_FILE | IDENTIFY_COUNTER | IDENTIFY_TIMESTAMP;
 
 struct IdentifyInfo {
     // Replacement list, encoded: 0x00 n refers to parameter n (1-based),

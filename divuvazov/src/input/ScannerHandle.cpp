@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/DivuvazovLog.h"
+#include "base/IdentifyDateTime.h"
 #include "input/FileInputBuffer.h"
 #include "input/ScannerOutputBuffer.h"
 
@@ -355,6 +356,10 @@ int ScannerHandle::PushPredefinedMacro(const Divuvazov::IdentifyInfo& info)
         case Divuvazov::IDENTIFY_COUNTER:
             value = std::to_string(counter);
             ++counter;
+            break;
+        case Divuvazov::IDENTIFY_TIMESTAMP:
+            // The modification time of the file being read.
+            value = Divuvazov::BuiltinTimestampOfFile(loc.GetOriFileName());
             break;
         default:
             DIVUVAZOV_ERROR("Error IdType Mask");

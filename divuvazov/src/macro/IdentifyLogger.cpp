@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "macro/HasOperator.h"
-#include "macro/IdentifyDateTime.h"
+#include "base/IdentifyDateTime.h"
 
 using Divuvazov::IdentifyInfo;
 
@@ -127,7 +127,7 @@ void IdentifyLogger::init()
     AddIdentify("__FILE__", BuiltinInfo(builtin | IDENTIFY_FILE));
     AddIdentify("__LINE__", BuiltinInfo(builtin | IDENTIFY_LINE));
     AddIdentify("__COUNTER__", BuiltinInfo(builtin | IDENTIFY_COUNTER));
-    AddIdentify("__TIMESTAMP__", BuiltinInfo(builtin));
+    AddIdentify("__TIMESTAMP__", BuiltinInfo(builtin | IDENTIFY_TIMESTAMP));
     AddIdentify("__DATE__", BuiltinInfo(builtin, now.date));
     AddIdentify("__TIME__", BuiltinInfo(builtin, now.time));
     AddIdentify("_Pragma", BuiltinInfo(builtin | IDENTIFY_FUNCTION | IDENTIFY_PRAGMA, pragmaText, {"arg"}));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "MacroEntry.h"
-#include "macro/IdentifyDateTime.h"
+#include "base/IdentifyDateTime.h"
 #include "macro/IdentifyLogger.h"
 
 using Divuvazov::IdentifyInfo;
@@ -32,7 +32,7 @@ struct BuiltinCase {
 };
 
 const BuiltinCase builtinCases[] = {
-    {"__FILE__", 0x49, {}},   {"__LINE__", 0x29, {}}, {"__COUNTER__", 0x89, {}}, {"__TIMESTAMP__", 0x09, {}},
+    {"__FILE__", 0x49, {}},   {"__LINE__", 0x29, {}}, {"__COUNTER__", 0x89, {}}, {"__TIMESTAMP__", 0x409, {}},
     {"__DATE__", 0x09, {}},   {"__TIME__", 0x09, {}}, {"_Pragma", 0x10D, {"arg"}},
 };
 
@@ -54,20 +54,29 @@ TEST(IdentifyBuiltins, InitEntersEveryBuiltin)
     const std::string pragma("\n#pragma \0\x01\n", 12);
     EXPECT_EQ(Entry(table, "_Pragma").substitutionText, pragma);
 
-    // The dynamic built-ins are told apart by exactly one bit of 0xE0.
-    EXPECT_EQ(Entry(table, "__FILE__").typeMask & 0xE0, Divuvazov::IDENTIFY_FILE);
-    EXPECT_EQ(Entry(table, "__LINE__").typeMask & 0xE0, Divuvazov::IDENTIFY_LINE);
-    EXPECT_EQ(Entry(table, "__COUNTER__").typeMask & 0xE0, Divuvazov::IDENTIFY_COUNTER);
+    // The dynamic built-ins are told apart by exactly one bit of 0x4E0.
+    EXPECT_EQ(Entry(table, "__FILE__").typeMask & 0x4E0, Divuvazov::IDENTIFY_FILE);
+    EXPECT_EQ(Entry(table, "__LINE__").typeMask & 0x4E0, Divuvazov::IDENTIFY_LINE);
+    EXPECT_EQ(Entry(table, "__COUNTER__").typeMask & 0x4E0, Divuvazov::IDENTIFY_COUNTER);
+    EXPECT_EQ(Entry(table, "__TIMESTAMP__").typeMask & 0x4E0, Divuvazov::IDENTIFY_TIMESTAMP);
 }
 
 TEST(IdentifyBuiltins, DateAndTimeHaveTheCompilerForm)
 {
     IdentifyLogger table;
     table.init();
-    const std::string date = Entry(table, "__DATE__").substitutionText;
-    const std::string time = Entry(table, "__TIME__").substitutionText;
-    // "Mmm dd yyyy" with the day padded by a blank, and "hh:mm:ss".
-    ASSERT_EQ(date.size(), 11u) << date;
+    const std::string quotedDate = Entry(table, "__DATE__").substitutionText;
+    const std::string quotedTime = Entry(table, "__TIME__").substitutionText;
+    // String literals of "Mmm dd yyyy" with the day padded by a blank, and
+    // of "hh:mm:ss".
+    ASSERT_EQ(quotedDate.size(), 13u) << quotedDate;
+    ASSERT_EQ(quotedTime.size(), 10u) << quotedTime;
+    for (const std::string& text : {quotedDate, quotedTime}) {
+        EXPECT_EQ(text.front(), '"') << text;
+        EXPECT_EQ(text.back(), '"') << text;
+    }
+    const std::string date = quotedDate.substr(1, 11);
+    const std::string time = quotedTime.substr(1, 8);
     EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(date.substr(0, 3)), std::string::npos)
         << date;
     EXPECT_EQ(date[3], ' ');
@@ -75,7 +84,6 @@ TEST(IdentifyBuiltins, DateAndTimeHaveTheCompilerForm)
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(date[5]))) << date;
     EXPECT_EQ(date[6], ' ');
     EXPECT_EQ(date.substr(7).find_first_not_of("0123456789"), std::string::npos) << date;
-    ASSERT_EQ(time.size(), 8u) << time;
     EXPECT_EQ(time.find_first_not_of("0123456789:"), std::string::npos) << time;
     EXPECT_EQ(time[2], ':');
     EXPECT_EQ(time[5], ':');
@@ -174,18 +182,19 @@ TEST(IdentifyBuiltins, RedefiningADefinedBuiltinDifferentlyIsRefused)
     EXPECT_EQ(Entry(table, "__LINE__").typeMask, 0x29u);
 }
 
-// __DATE__ and __TIME__ for fixed moments, in UTC.
+// __DATE__, __TIME__ and __TIMESTAMP__ for fixed moments, in UTC.
 struct DateTimeCase {
     int year, month, day, hour, minute, second;
     const char* date;
     const char* time;
+    const char* stamp;
 };
 
 const DateTimeCase dateTimeCases[] = {
-    {1970, 1, 1, 0, 0, 0, "Jan  1 1970", "00:00:00"},
-    {2026, 12, 5, 13, 4, 5, "Dec  5 2026", "13:04:05"},
-    {2026, 12, 15, 23, 59, 59, "Dec 15 2026", "23:59:59"},
-    {2000, 2, 29, 9, 30, 0, "Feb 29 2000", "09:30:00"},
+    {1970, 1, 1, 0, 0, 0, "\"Jan  1 1970\"", "\"00:00:00\"", "\"Thu Jan  1 00:00:00 1970\""},
+    {2026, 12, 5, 13, 4, 5, "\"Dec  5 2026\"", "\"13:04:05\"", "\"Sat Dec  5 13:04:05 2026\""},
+    {2026, 12, 15, 23, 59, 59, "\"Dec 15 2026\"", "\"23:59:59\"", "\"Tue Dec 15 23:59:59 2026\""},
+    {2000, 2, 29, 9, 30, 0, "\"Feb 29 2000\"", "\"09:30:00\"", "\"Tue Feb 29 09:30:00 2000\""},
 };
 
 class IdentifyDateTime : public ::testing::Test {
@@ -211,6 +220,7 @@ TEST_F(IdentifyDateTime, FormatsFixedMoments)
         const Divuvazov::BuiltinDateTime texts = Divuvazov::FormatBuiltinDateTime(timegm(&parts));
         EXPECT_EQ(texts.date, c.date);
         EXPECT_EQ(texts.time, c.time);
+        EXPECT_EQ(Divuvazov::FormatBuiltinTimestamp(timegm(&parts)), c.stamp);
     }
 }
 
@@ -218,8 +228,11 @@ TEST_F(IdentifyDateTime, MomentOutOfRangeGivesPlaceholders)
 {
     const Divuvazov::BuiltinDateTime texts =
         Divuvazov::FormatBuiltinDateTime(std::numeric_limits<std::time_t>::max());
-    EXPECT_EQ(texts.date, "??? ?? ????");
-    EXPECT_EQ(texts.time, "??:??:??");
+    EXPECT_EQ(texts.date, "\"??? ?? ????\"");
+    EXPECT_EQ(texts.time, "\"??:??:??\"");
+    EXPECT_EQ(Divuvazov::FormatBuiltinTimestamp(std::numeric_limits<std::time_t>::max()),
+              "\"??? ??? ?? ??:??:?? ????\"");
+    EXPECT_EQ(Divuvazov::BuiltinTimestampOfFile("/nonexistent/file.c"), "\"??? ??? ?? ??:??:?? ????\"");
 }
 
 }  // namespace
