@@ -136,7 +136,10 @@ int StrLiteral::ParseSlash(ScannerHandle* handle, std::vector<unsigned char>& ou
             if (ParseSlashRadix(handle, e, value) < 0) {
                 return -1;
             }
-            PutStrOut(handle, out, value, type);
+            // An octal or hexadecimal escape of a UTF-8 literal is one code
+            // unit (u8'\xe9' is 0xe9), not a code point to encode.
+            const bool codeUnit = type == Divuvazov::STR_LIT_UTF8 && e != 'u' && e != 'U';
+            PutStrOut(handle, out, value, codeUnit ? Divuvazov::STR_LIT_PLAIN : type);
             return 0;
         }
         case SlashType::INVALID:
@@ -269,17 +272,32 @@ int StrLiteral::ParseCharacterLiteral(ScannerHandle* handle, std::int64_t& value
         case Divuvazov::STR_LIT_UTF8:
             if (body.size() == 1) {
                 value = body[0];
-            } else if (body.size() > 4) {
+                return 0;
+            }
+            if (body.size() > 4) {
                 // As gcc: a warning, and the constant is worth its last four
                 // characters ('abcde' == 'bcde').
                 DIVUVAZOV_WARNING("Too many characters in literal");
                 body.erase(body.begin(), body.end() - 4);
-                value = static_cast<std::int64_t>(TransBytesToWChar(body, 4));
-            } else {
-                value = static_cast<std::int64_t>(TransBytesToWChar(body, static_cast<unsigned int>(body.size())));
+            }
+            // As gcc: an int of the characters, the first the most
+            // significant ('ab' == 0x6162, '\xff\xff\xff\xff' == -1).
+            {
+                std::uint32_t packed = 0;
+                for (const unsigned char c : body) {
+                    packed = (packed << 8) | c;
+                }
+                value = static_cast<std::int32_t>(packed);
             }
             return 0;
         case Divuvazov::STR_LIT_WIDE:
+            // Of more than one wide character the last counts (L'ab' == L'b').
+            if (body.size() > 4) {
+                DIVUVAZOV_WARNING("Too many characters in literal");
+                body.erase(body.begin(), body.end() - 4);
+            }
+            value = static_cast<std::int64_t>(TransBytesToWChar(body, 4));
+            return 0;
         case Divuvazov::STR_LIT_UTF32:
             value = static_cast<std::int64_t>(TransBytesToWChar(body, 4));
             return 0;
@@ -320,6 +338,9 @@ std::uint32_t StrLiteral::GetEscapeValue(unsigned char e)
         case 'v': return 11;
         case 'f': return 12;
         case 'r': return 13;
+        case 'e':  // a GNU extension: ESC
+        case 'E':
+            return 27;
         default: return e;
     }
 }
@@ -331,7 +352,8 @@ bool StrLiteral::IsSymbolChar(unsigned char e)
 
 bool StrLiteral::IsEscapeChar(unsigned char e)
 {
-    return e == 'a' || e == 'b' || e == 't' || e == 'n' || e == 'v' || e == 'f' || e == 'r';
+    return e == 'a' || e == 'b' || e == 't' || e == 'n' || e == 'v' || e == 'f' || e == 'r' || e == 'e' ||
+           e == 'E';
 }
 
 bool StrLiteral::IsNumChar(unsigned char e)

@@ -59,6 +59,7 @@ TEST_F(StrLiteralTest, BodiesWithEveryEscapeAndEncoding)
     const BodyCase cases[] = {
         {"plain", PLAIN, '"', "abc\" x", 0, Bytes("abc"), " x", ""},
         {"simple escapes", PLAIN, '"', R"(\a\b\t\n\v\f\r")", 0, {7, 8, 9, 10, 11, 12, 13}, "", ""},
+        {"GNU escapes e and E", PLAIN, '"', R"(\e\E")", 0, {27, 27}, "", ""},
         {"quoted characters", PLAIN, '"', R"(\"\'\\\?")", 0, Bytes("\"'\\?"), "", ""},
         {"octal", PLAIN, '"', R"(\0\7\101\377\1234")", 0, {0, 7, 'A', 255, 'S', '4'}, "", ""},
         {"octal 400", PLAIN, '"', R"(\400")", -1, {}, "\"", "Octal escape exceeds 0xFF."},
@@ -140,19 +141,24 @@ TEST_F(StrLiteralTest, CharacterConstantValues)
     const CharCase cases[] = {
         {"one character", PLAIN, "A'", 0, 65, ""},
         {"one byte is never negative", PLAIN, R"(\xFF')", 0, 255, ""},
-        {"two characters", PLAIN, "ab'", 0, 0x6261, ""},
-        {"four characters", PLAIN, "abcd'", 0, 0x64636261, ""},
+        {"two characters, the first the most significant", PLAIN, "ab'", 0, 0x6162, ""},
+        {"four characters", PLAIN, "abcd'", 0, 0x61626364, ""},
+        {"four bytes with the top bit are a negative int", PLAIN, R"(\xff\xff\xff\xff')", 0, -1, ""},
         // More than four: a warning, and the last four count.
-        {"five characters", PLAIN, "abcde'", 0, 0x65646362, "Too many characters in literal"},
-        {"six characters", PLAIN, "x86_64'", 0, 0x34365f36, "Too many characters in literal"},
+        {"five characters", PLAIN, "abcde'", 0, 0x62636465, "Too many characters in literal"},
+        {"five characters of the issue", PLAIN, "wxyza'", 0, 0x78797a61, "Too many characters in literal"},
+        {"six characters", PLAIN, "x86_64'", 0, 0x365f3634, "Too many characters in literal"},
         {"empty", PLAIN, "'", 0, 0, ""},
-        {"hexadecimal escape and a digit", PLAIN, R"(\x414')", 0, 0x3441, ""},
+        {"hexadecimal escape and a digit", PLAIN, R"(\x414')", 0, 0x4134, ""},
+        {"GNU escape e", PLAIN, R"(\e')", 0, 27, ""},
+        {"GNU escape E", PLAIN, R"(\E')", 0, 27, ""},
         {"octal escape", PLAIN, R"(\377')", 0, 255, ""},
         {"escaped quote", PLAIN, R"(\'')", 0, '\'', ""},
         {"L", WIDE, "A'", 0, 65, ""},
-        {"L with two characters", WIDE, "AB'", 0, 65, ""},
-        {"u8 of U+00E9", UTF8, R"(\u00E9')", 0, 0xA9C3, ""},
-        {"u8 with five bytes", UTF8, R"(\U0001F600a')", 0, 0x6180989F, "Too many characters in literal"},
+        {"L with two characters takes the last", WIDE, "AB'", 0, 66, "Too many characters in literal"},
+        {"u8 of U+00E9", UTF8, R"(\u00E9')", 0, 0xC3A9, ""},
+        {"u8 of a hexadecimal code unit", UTF8, R"(\xe9')", 0, 0xe9, ""},
+        {"u8 with five bytes", UTF8, R"(\U0001F600a')", 0, static_cast<std::int32_t>(0x9F988061), "Too many characters in literal"},
         {"u", UTF16, R"(\u20AC')", 0, 0x20AC, ""},
         {"u of a pair", UTF16, R"(\U0001F600')", 0, 0xD83D, ""},
         {"U", UTF32, R"(\U0001F600')", 0, 0x1F600, ""},
@@ -190,7 +196,7 @@ TEST_F(StrLiteralTest, ConsecutiveConstantsAreIndependent)
         input.Handle()->InputBufferQworkPopFront();  // the second opening quote
         ASSERT_EQ(StrLiteral::ParseCharacterLiteral(input.Handle(), second, PLAIN), 0);
         EXPECT_EQ(first, 'a');
-        EXPECT_EQ(second, 0x6362);
+        EXPECT_EQ(second, 0x6263);
         EXPECT_EQ(input.Rest(), "\n");
     }
 }

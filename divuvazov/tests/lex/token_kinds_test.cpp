@@ -153,8 +153,8 @@ TEST_F(TokenKinds, IdentifiersAndConstantValues)
     EXPECT_EQ(r.tokens[0].text, "abc");
     EXPECT_EQ(r.tokens[1].text, "_x1");
     EXPECT_EQ(r.tokens[2].value, 65);
-    EXPECT_EQ(r.tokens[3].value, 0xA9C3);
-    EXPECT_EQ(r.tokens[4].value, 0x6261);
+    EXPECT_EQ(r.tokens[3].value, 0xE9);
+    EXPECT_EQ(r.tokens[4].value, 0x6162);
     EXPECT_EQ(r.tokens[5].value, 0x20AC);
     EXPECT_EQ(r.tokens[6].value, 31);
     EXPECT_FALSE(r.tokens[6].isUnsigned);
