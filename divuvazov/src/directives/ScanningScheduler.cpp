@@ -64,7 +64,13 @@ ScanningScheduler::ScanningScheduler(const DivuvazovConfig& config, Divuvazov::H
 {
 }
 
-ScanningScheduler::~ScanningScheduler() = default;
+ScanningScheduler::~ScanningScheduler()
+{
+    // A run that ended without its Finish (an exception) leaves no ".i".
+    if (!outputWhole) {
+        outputBuffer.Discard();
+    }
+}
 
 int ScanningScheduler::InitScheduler(std::string& srcFileName)
 {
@@ -108,12 +114,13 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     if (!outputBuffer.Start(outputName)) {
         return -1;
     }
-    MarkCloseOnExec(outputName);
+    MarkCloseOnExec(outputBuffer.WrittenFileName());
 
     scannerHandle.SetScannerHandleType(Divuvazov::SCANNER_FILE_HANDLE);
     scannerHandle.Init();
     scannerHandle.SetScannerOutputBuffer(&outputBuffer);
     if (scannerHandle.FileInputBufferPush(source, Divuvazov::FILE_BUFFER_USER, -1, nullptr) == -1) {
+        outputBuffer.Discard();
         return -1;
     }
     return 0;
@@ -144,10 +151,12 @@ int ScanningScheduler::Process()
     TokenScanner scanner(&io);
     RunArgumentDirectives argumentDirectives(*this, scanner);
     macros.SetArgumentDirectives(&argumentDirectives);
-    if (scanner.ParseNextToken() == -1) {
+    // A run that fails part way leaves no ".i" file.
+    if (scanner.ParseNextToken() == -1 || FileProcessLoop(scanner) != 0) {
+        outputBuffer.Discard();
         return -1;
     }
-    return FileProcessLoop(scanner);
+    return 0;
 }
 
 int ScanningScheduler::FileProcessLoop(TokenScanner& scanner)
@@ -187,6 +196,7 @@ int ScanningScheduler::Finish()
     if (outputBuffer.Finish() != 0) {
         return -1;
     }
+    outputWhole = true;
     if (observer == nullptr) {
         return 0;
     }

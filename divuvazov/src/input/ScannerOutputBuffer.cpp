@@ -5,9 +5,14 @@
  */
 #include "input/ScannerOutputBuffer.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "base/ChTypeLogger.h"
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
+#include "base/ResultFile.h"
 #include "input/ScannerHandle.h"
 
 namespace {
@@ -16,8 +21,34 @@ constexpr std::uint32_t GAP_MARKER_LINES = 15;  // this many missing lines get a
 
 ScannerOutputBuffer::~ScannerOutputBuffer()
 {
+    // What was written stays, as when a file is closed; a run that fails
+    // discards it first.
+    Close();
+}
+
+bool ScannerOutputBuffer::Close()
+{
+    if (!out.is_open()) {
+        return true;
+    }
+    out.flush();
+    out.close();
+    if (!out.good() || rename(tempName.c_str(), resultName.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    tempName.clear();
+    return true;
+}
+
+void ScannerOutputBuffer::Discard()
+{
     if (out.is_open()) {
         out.close();
+    }
+    if (!tempName.empty()) {
+        unlink(tempName.c_str());
+        tempName.clear();
     }
 }
 
@@ -29,12 +60,22 @@ void ScannerOutputBuffer::Init(ScannerHandle* handle, bool gcc)
 
 bool ScannerOutputBuffer::Start(const std::string& fileName)
 {
-    if (out.is_open()) {
-        out.close();
-    }
+    Discard();
     out.clear();
-    out.open(fileName, std::ios::out | std::ios::binary | std::ios::trunc);
-    return out.is_open();
+    // The ".i" of an earlier run must not pass for this run's.
+    unlink(fileName.c_str());
+    const int fd = Divuvazov::CreateTempBeside(fileName, tempName);
+    if (fd == -1) {
+        return false;
+    }
+    close(fd);
+    resultName = fileName;
+    out.open(tempName, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) {
+        Discard();
+        return false;
+    }
+    return true;
 }
 
 void ScannerOutputBuffer::TurnOn()
@@ -317,9 +358,8 @@ int ScannerOutputBuffer::Finish()
     if (!out.is_open()) {
         return 0;
     }
-    out.flush();
-    if (!out.good()) {
-        DIVUVAZOV_ERROR("Writing the preprocessed output failed.");
+    if (!Close()) {
+        DIVUVAZOV_ERROR("Writing the preprocessed output %s failed.", resultName.c_str());
         return -1;
     }
     return 0;

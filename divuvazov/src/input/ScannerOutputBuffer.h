@@ -42,7 +42,8 @@ public:
     ScannerOutputBuffer& operator=(const ScannerOutputBuffer&) = delete;
 
     void Init(ScannerHandle* handle, bool gcc);
-    // Opens (creates or truncates) the output file.
+    // Removes the output file left by an earlier run and opens a hidden
+    // file beside it for the text; false when it cannot be created.
     bool Start(const std::string& fileName);
 
     void TurnOff() { ++offCount; }
@@ -108,9 +109,19 @@ public:
     const std::string& GetLocFileName(const FileInputBufferLocation& loc) const;
     std::uint32_t GetLocFileLine(const FileInputBufferLocation& loc) const;
 
-    // Writes the last line and flushes the ".i" file: 0 when every byte
-    // reached the file, -1 (with an ERROR line) when a write failed.
+    // Writes the last line, flushes the ".i" text and renames it into
+    // place: 0 when every byte reached the file, -1 (with an ERROR line)
+    // when a write failed, and then no ".i" file is left.
     int Finish();
+    // Leaves no ".i" file: the text written so far is removed.
+    void Discard();
+    // Flushes the text and renames it into place as the ".i" file (also
+    // when the buffer goes away): false, with no ".i" file left, when a
+    // write or the rename failed.
+    bool Close();
+    // The file that the text goes to until Finish (a hidden one beside the
+    // ".i" file); empty when none is open.
+    const std::string& WrittenFileName() const { return tempName; }
 
     // Read access for the layers and the tests.
     std::uint32_t GetLineNum() const { return lineNum; }
@@ -175,6 +186,8 @@ private:
     bool gccFormat = false;
     ScannerHandle* scannerHandle = nullptr;
     std::ofstream out;
+    std::string resultName;  // the ".i" file
+    std::string tempName;    // where its text goes until Finish
     std::vector<unsigned char> cache;
     FileInputBufferLocation lastFileLoc;
     Divuvazov::OutFileStatus outputStatus = Divuvazov::OUT_FILE_NONE;

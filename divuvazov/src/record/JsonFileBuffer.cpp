@@ -6,38 +6,20 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <set>
 
 #include "base/Divuvazov.h"
 #include "base/DivuvazovLog.h"
 #include "input/FileInputBuffer.h"
 #include "input/FileInputBufferLogger.h"
 #include "base/IdentifyInfo.h"
+#include "base/ResultFile.h"
 #include "record/MacroPos.h"
 
 using nlohmann::json;
 
 namespace {
-
-// The folder part of a path ("." when it has none), and its base name.
-void SplitPath(const std::string& path, std::string& folder, std::string& base)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        folder = ".";
-        base = path;
-    } else {
-        folder = slash == 0 ? "/" : path.substr(0, slash);
-        base = path.substr(slash + 1);
-    }
-}
-
-// The mode a plain newly created file would get.
-mode_t NewFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
 
 bool WriteAll(int fd, const std::string& bytes)
 {
@@ -80,25 +62,12 @@ bool JsonFileBuffer::Init(const std::string& fileName)
     if (fileName.empty()) {
         return false;
     }
-    std::string folder;
-    std::string base;
-    SplitPath(fileName, folder, base);
-    if (base.empty()) {
-        return false;
-    }
-    // A hidden, uniquely named file in the same folder, so that the rename
-    // stays within one file system; created exclusively.
-    std::string pattern = folder + "/." + base + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    const int fd = Divuvazov::CreateTempBeside(fileName, tempName);
     if (fd == -1) {
         return false;
     }
     tempFd = fd;
-    tempName = name.data();
     resultName = fileName;
-    fchmod(tempFd, NewFileMode());
     return true;
 }
 
@@ -213,12 +182,18 @@ bool JsonFileBuffer::IsParentBlock(const CondMacroBlock& outer, const CondMacroB
 std::vector<std::string> JsonFileBuffer::CollectIncludeFiles(const FileInputBufferLogger& fileTable)
 {
     std::vector<std::string> names;
+    std::set<std::string> listed;
     for (const auto& [name, file] : fileTable.GetFileInputBufferTable()) {
         const std::uint32_t status = file.GetFileInputBufferStatus();
         if (!name.empty() && name[0] == '/' &&
             (status == Divuvazov::FILE_READ || status == Divuvazov::FILE_READ_ONCE) &&
             !Divuvazov::CheckSrcFileName(name)) {
-            names.push_back(name);
+            // One path per header: "a/../x/y.h" is "x/y.h" (the names are
+            // normalised as written, symbolic links are not followed).
+            std::string normal = std::filesystem::path(name).lexically_normal().string();
+            if (listed.insert(normal).second) {
+                names.push_back(std::move(normal));
+            }
         }
     }
     return names;

@@ -2,6 +2,7 @@
 // messages, the setters, the run's results and failures, and the getters.
 // Every test loads a private copy of the library, so that its process-wide
 // state is fresh.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -245,6 +246,35 @@ TEST_F(CInterfaceTest, AFailedRunLeavesNoResultOfAnEarlierRun)
     tree.MakeDir("out/a.i");
     EXPECT_EQ(Run(source), -1);
     EXPECT_EQ(ReadWholeFile(out + "/a.json"), "<missing>");
+}
+
+// A run that fails part way (here at an include that is not found, after
+// much text) leaves neither its partial ".i" nor the result of an earlier
+// run, and no hidden file of its text.
+TEST_F(CInterfaceTest, AFailedRunLeavesNoHalfResult)
+{
+    const std::string source = tree.Write("src/a.c", "int a;\n");
+    ASSERT_EQ(Run(source), 0);
+    ASSERT_NE(ReadWholeFile(out + "/a.i").find("int a;"), std::string::npos);
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        text += "int line" + std::to_string(i) + ";\n";
+    }
+    tree.Write("src/a.c", text + "#include \"not_there.h\"\nint b;\n");
+    EXPECT_EQ(Run(source), -1);
+    EXPECT_EQ(ReadWholeFile(out + "/a.i"), "<missing>");
+    EXPECT_EQ(ReadWholeFile(out + "/a.json"), "<missing>");
+    DIR* folder = opendir(out.c_str());
+    ASSERT_NE(folder, nullptr);
+    std::vector<std::string> left;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            left.push_back(name);
+        }
+    }
+    closedir(folder);
+    EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST_F(CInterfaceTest, ResultThatCannotBeWrittenFailsTheRun)

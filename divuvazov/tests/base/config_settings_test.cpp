@@ -198,19 +198,26 @@ TEST(ShellCommand, PreprocessedStreamIsCloseOnExec)
     TempTree tree;
     SchedHarness::InstallFakeGcc(tree, {});
     std::string source = tree.Write("src/a.c", "int a;\n");
-    SchedHarness::Run run = SchedHarness::RunSource(source, {}, {}, true);
-    ASSERT_TRUE(run.Ok());
-    std::string target = tree.Path("src/a.i");
+    // While the run goes on its text goes to a hidden file beside the ".i".
+    SchedHarness::PrepareProcess();
+    DivuvazovConfig config;
+    config.SetSrcFileName(source);
+    Divuvazov::HostCompilerAnswers host;
+    ScanningScheduler scheduler(config, host);
+    ASSERT_EQ(scheduler.InitScheduler(source), 0);
+    std::string target = tree.Path("src/.a.i.");
     int found = 0;
     for (int fd = 3; fd < 1024; ++fd) {
         char buffer[4096];
         std::string link = "/proc/self/fd/" + std::to_string(fd);
         ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
-        if (n > 0 && std::string(buffer, static_cast<std::size_t>(n)) == target) {
+        if (n > 0 && std::string(buffer, static_cast<std::size_t>(n)).rfind(target, 0) == 0) {
             ++found;
             EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
         }
     }
     EXPECT_EQ(found, 1);
-    run.Close();
+    ASSERT_EQ(scheduler.Process(), 0);
+    ASSERT_EQ(scheduler.Finish(), 0);
+    EXPECT_NE(ReadWholeFile(tree.Path("src/a.i")).find("int a;"), std::string::npos);
 }
