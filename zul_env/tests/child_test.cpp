@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "child/zul_cmd_runner.h"
+#include "child/zul_parent_env.h"
 #include "child/zul_follow_tools.h"
 #include "child/zul_preload.h"
 #include "child/zul_shell_line.h"
@@ -145,6 +146,60 @@ protected:
     bool had_preload_ = false;
     std::string saved_preload_;
 };
+
+struct ParentEnvCase {
+    const char* title;
+    int32_t id;
+    std::vector<std::string> given;
+    bool null_envp;  // the caller passes no environment at all
+    std::vector<std::string> child;
+};
+
+void PrintTo(const ParentEnvCase& c, std::ostream* os) { *os << c.title; }
+
+class ZulParentEnv : public ::testing::TestWithParam<ParentEnvCase> {
+protected:
+    void TearDown() override { zul_parent_env_set_id(0); }
+};
+
+TEST_P(ZulParentEnv, ChildGetsTheCommandIdWhateverItsEnvironmentSays)
+{
+    const ParentEnvCase& c = GetParam();
+    zul_parent_env_set_id(c.id);
+    std::vector<char*> given;
+    for (const std::string& entry : c.given) {
+        given.push_back(const_cast<char*>(entry.c_str()));
+    }
+    given.push_back(nullptr);
+    char* const* envp = c.null_envp ? nullptr : given.data();
+    std::vector<char*> slots(zul_parent_env_slots(envp));
+    char* const* child = zul_parent_env_for_child(envp, slots.data());
+    if (c.id <= 0) {
+        EXPECT_EQ(child, envp) << "without a command the environment goes through as given";
+        return;
+    }
+    std::vector<std::string> got;
+    for (size_t i = 0; child[i] != nullptr; ++i) {
+        ASSERT_LT(i, slots.size());
+        got.emplace_back(child[i]);
+    }
+    EXPECT_EQ(got, c.child);
+}
+
+const ParentEnvCase kParentEnvCases[] = {
+    {"NoCommand", 0, {"A=1", "ZUL_PCOMMAND_ID=4"}, false, {}},
+    {"StaleIdReplacedInPlace", 17, {"A=1", "ZUL_PCOMMAND_ID=4", "B=2"}, false, {"A=1", "ZUL_PCOMMAND_ID=17", "B=2"}},
+    {"MissingIdAdded", 17, {"A=1"}, false, {"A=1", "ZUL_PCOMMAND_ID=17"}},
+    {"RepeatedIdKeptOnce", 9, {"ZUL_PCOMMAND_ID=1", "A=1", "ZUL_PCOMMAND_ID=2"}, false, {"ZUL_PCOMMAND_ID=9", "A=1"}},
+    {"SimilarNamesKept", 9, {"ZUL_PCOMMAND_IDX=1", "ZUL_PCOMMAND_ID"}, false,
+     {"ZUL_PCOMMAND_IDX=1", "ZUL_PCOMMAND_ID", "ZUL_PCOMMAND_ID=9"}},
+    {"EmptyEnvironment", 3, {}, false, {"ZUL_PCOMMAND_ID=3"}},
+    {"NullEnvironment", 3, {}, true, {"ZUL_PCOMMAND_ID=3"}},
+    {"LargestId", 2147483647, {}, false, {"ZUL_PCOMMAND_ID=2147483647"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Environments, ZulParentEnv, ::testing::ValuesIn(kParentEnvCases),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(ZulChildren, RecoverLdPreloadEditsTheProcessEnvironment)
 {

@@ -131,11 +131,12 @@ TEST_F(ZulTraceRun, CompilerPairsResponseFilesAndConfigureProducts)
     dir_.write("opts", "-c 'my file.c' -DNAME=\\\"x\\\"\n");
     r = trace({"gcc", "@opts"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string outer = command_id("gcc @opts");
-    const std::string inner = command_id("gcc -c my file.c");
-    EXPECT_EQ(db_.one("SELECT parent_id FROM build_command_table WHERE id = " + inner), outer);
-    EXPECT_EQ(db_.one("SELECT command FROM build_command_table WHERE id = " + inner), "gcc -c my file.c -DNAME=\"x\"");
-    EXPECT_EQ(targets_of(inner), Strings{"my file.o"});
+    // One row for the one start, with the words the compiler received; the
+    // files are those the response file names.
+    const std::string given = command_id("gcc @opts");
+    EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE command LIKE 'gcc %my file%'"), "0");
+    EXPECT_EQ(targets_of(given), Strings{"my file.o"});
+    EXPECT_EQ(made_from("my file.o"), Strings{"source:my file.c"});
 
     dir_.write("conftest.c", "int main(void){return 0;}\n");
     r = trace({"gcc", "-c", "conftest.c"});

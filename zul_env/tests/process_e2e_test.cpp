@@ -123,6 +123,46 @@ INSTANTIATE_TEST_SUITE_P(
                       AncestryCase{"ConftestObject", "gcc -c conftest.c", "conftest.o", false}),
     [](const auto& info) { return std::string(info.param.title); });
 
+struct ParentCase {
+    const char* title;
+    const char* line;  // the starting command, run by a shell line
+};
+
+void PrintTo(const ParentCase& c, std::ostream* os) { *os << c.title; }
+
+class ZulTracedParent : public ZulTracedRun, public ::testing::WithParamInterface<ParentCase> {};
+
+TEST_P(ZulTracedParent, CompilerNamesTheCommandThatStartedItAsItsParent)
+{
+    const ParentCase& c = GetParam();
+    dir_.write("s.sh", "gcc -c -o t.o t.c\n");
+    dir_.write("Makefile", "t.o: t.c\n\tgcc -c -o t.o t.c\n");
+    dir_.write("run.py", "import subprocess\nsubprocess.run(['gcc', '-c', '-o', 't.o', 't.c'], check=True)\n");
+    dir_.write("spawn.py",
+               "import os\npid = os.posix_spawnp('gcc', ['gcc', '-c', '-o', 't.o', 't.c'], os.environ)\n"
+               "assert os.waitpid(pid, 0)[1] == 0\n");
+    dir_.write("exec.py", "import os\nos.execvp('gcc', ['gcc', '-c', '-o', 't.o', 't.c'])\n");
+    ChildResult r = traced({"sh", "-c", c.line});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    const std::string starter = command_id(c.line);
+    const std::string gcc = command_id("gcc -c -o t.o t.c");
+    EXPECT_NE(starter, "<0 rows>");
+    EXPECT_EQ(db_.one("SELECT parent_id FROM build_command_table WHERE id = " + gcc), starter);
+    EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE parent_id = " + gcc), "2")
+        << "the compiler proper and the assembler name the driver";
+    EXPECT_EQ(db_.one("SELECT parent_id FROM build_command_table WHERE id = " + starter), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Starters, ZulTracedParent,
+                         ::testing::Values(ParentCase{"BashScript", "bash ./s.sh"},
+                                           ParentCase{"DashScript", "dash ./s.sh"},
+                                           ParentCase{"Make", "make -s"},
+                                           ParentCase{"PythonSubprocess", "/usr/bin/python3 run.py"},
+                                           ParentCase{"PythonPosixSpawn", "/usr/bin/python3 spawn.py"},
+                                           ParentCase{"PythonExec", "/usr/bin/python3 exec.py"}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
 TEST_F(ZulTracedRun, LinkerMapIsWrittenOrCopiedUnderTheLinkerCommandId)
 {
     dir_.write("main.c", "int main(void) { return 0; }\n");
@@ -291,6 +331,51 @@ TEST_F(ZulTracedRun, ShellThatTakesOverLowDescriptorsKeepsItsOwnBytes)
     const std::string gcc = command_id("gcc -c -o t.o t.c");
     EXPECT_EQ(db_.one("SELECT parent_id FROM build_command_table WHERE id = " + gcc), script);
     EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE runtime < 0"), "0");
+    EXPECT_EQ(made_from("t.o"), std::vector<std::string>{"t.c"});
+}
+
+/* The base name of a command text's program. */
+std::string program_of(const std::string& text)
+{
+    const std::string first = text.substr(0, text.find(' '));
+    return first.substr(first.rfind('/') + 1);
+}
+
+TEST_F(ZulTracedRun, ResponseFilesLeaveOneRowPerStart)
+{
+    dir_.write("a.rsp", "-O1 -DNAME=1\n");
+    dir_.write("members", "t.o\n");
+    dir_.write("link.rsp", "-Wl,--as-needed\n");
+    dir_.write("main.c", "int main(void) { return 0; }\n");
+    // strace is the oracle of what started: every program that a successful
+    // execve ran.
+    ChildResult r = traced({"strace", "-f", "-qq", "-e", "trace=execve", "-e", "signal=none", "-o", "starts", "sh",
+                            "-c",
+                            "gcc -c t.c -o t.o @a.rsp && ar rcs libt.a @members && gcc -o prog main.c @link.rsp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> started;
+    for (const std::string& line : lines_of(read_file(file("starts")))) {
+        const size_t open = line.find("execve(\"");
+        if (open != std::string::npos && line.size() > 4 && line.compare(line.size() - 4, 4, " = 0") == 0) {
+            const size_t from = open + 8;
+            const std::string program = program_of(line.substr(from, line.find('"', from) - from));
+            // Leave out the shell line and the library's own helpers.
+            if (program != "sh" && program != "strace" && program != "sha256sum" && program != "file") {
+                started.push_back(program);
+            }
+        }
+    }
+    std::vector<std::string> rows;
+    for (const std::string& text : db_.column("SELECT command FROM build_command_table")) {
+        rows.push_back(program_of(text));
+    }
+    std::sort(started.begin(), started.end());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, started);
+    EXPECT_EQ(rows, (std::vector<std::string>{"ar", "as", "as", "cc1", "cc1", "collect2", "gcc", "gcc", "ld"}));
+    EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE runtime < 0"), "0");
+    EXPECT_NE(command_id("gcc -c t.c -o t.o @a.rsp"), "<0 rows>");
+    EXPECT_NE(command_id("ar rcs libt.a @members"), "<0 rows>");
     EXPECT_EQ(made_from("t.o"), std::vector<std::string>{"t.c"});
 }
 

@@ -160,7 +160,7 @@ TEST_F(ZulTraceDb, CommandRowsKeepToolTextParentAndDirectory)
     Rows rows = query("SELECT start_time, command, tool_id, path_file_id, parent_id, runtime FROM build_command_table");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].size(), 19u) << rows[0][0];  // %F %T
-    EXPECT_EQ(rows[0][1], "true it's a b back\\slash new\nline");
+    EXPECT_EQ(rows[0][1], "true 'it'\\''s' 'a b' 'back\\slash' 'new\nline'") << "words the shell splits back";
     EXPECT_EQ(rows[0][3], std::to_string(pwd_));
     EXPECT_EQ(rows[0][4], "7");
     EXPECT_EQ(rows[0][5], "-1");
@@ -206,7 +206,7 @@ TEST_F(ZulTraceDb, ExpandedCommandIsAChildOfTheCommand)
     EXPECT_EQ(std::string(getenv("ZUL_PCOMMAND_ID")), std::to_string(row.state.cmd_id));
     EXPECT_EQ(one("SELECT parent_id || ' ' || command FROM build_command_table WHERE id = " +
                   std::to_string(row.state.cmd_id)),
-              std::to_string(first) + " /bin/true -c my file.c");
+              std::to_string(first) + " /bin/true -c 'my file.c'");
     zul_free_trace_info(row.state.trace);
 }
 

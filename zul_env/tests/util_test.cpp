@@ -1,7 +1,8 @@
 /*
  * The shared utilities: text and list functions at their edges, the tests
  * of the files command lines name, the program search of PATH, and the
- * /proc reads (against the test process's own ids).
+ * /proc reads (against the test process's own ids), and the command text
+ * that the shell splits back into the words (sh as the oracle).
  */
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "child_run.h"
+#include "record/zul_db_command.h"
 #include "util/zul_path.h"
 #include "util/zul_proc.h"
 #include "util/zul_text.h"
@@ -59,6 +62,49 @@ TEST(ZulText, SpaceRunsBecomeOneBlank)
     zul_del_extra_space_char(text);
     EXPECT_STREQ(text, " a b c ");
 }
+
+struct CommandTextCase {
+    const char* title;
+    std::vector<std::string> words;
+    const char* text;
+};
+
+void PrintTo(const CommandTextCase& c, std::ostream* os) { *os << c.title; }
+
+class ZulCommandText : public ::testing::TestWithParam<CommandTextCase> {};
+
+TEST_P(ZulCommandText, ShellSplitsTheTextBackIntoTheWords)
+{
+    const CommandTextCase& c = GetParam();
+    std::vector<char*> argv;
+    for (const std::string& word : c.words) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    const std::string text = take(zul_get_cmd_log(static_cast<int>(c.words.size()), argv.data()));
+    EXPECT_EQ(text, c.text);
+    ChildResult split = run_plain({"sh", "-c", "printf '%s\\0' " + text});
+    ASSERT_EQ(split.status, 0) << split.err;
+    std::vector<std::string> words;
+    for (size_t from = 0, end; (end = split.out.find('\0', from)) != std::string::npos; from = end + 1) {
+        words.push_back(split.out.substr(from, end - from));
+    }
+    EXPECT_EQ(words, c.words);
+}
+
+const CommandTextCase kCommandTextCases[] = {
+    {"PlainWordsStayAsTheyAre", {"gcc", "-c", "-DNAME=1", "-Wl,--as-needed", "a+b%c.c", "-o", "x/y.o"},
+     "gcc -c -DNAME=1 -Wl,--as-needed a+b%c.c -o x/y.o"},
+    {"Blank", {"gcc", "-c", "a b.c", "-o", "a b.o"}, "gcc -c 'a b.c' -o 'a b.o'"},
+    {"Quotes", {"gcc", "-DS=\"x\"", "it's.c"}, "gcc '-DS=\"x\"' 'it'\\''s.c'"},
+    {"ShellCharacters", {"cc", "a;b", "$HOME", "*.c", "x|y", "(z)", "`w`", "a\\b", "a&b", "<in", "{a,b}", "!x"},
+     "cc 'a;b' '$HOME' '*.c' 'x|y' '(z)' '`w`' 'a\\b' 'a&b' '<in' '{a,b}' '!x'"},
+    {"CommentAndTildeAtTheStart", {"cc", "#x", "~y", "a#b"}, "cc '#x' '~y' a#b"},
+    {"EmptyWordAndLineFeed", {"cc", "", "a\nb", "\t"}, "cc '' 'a\nb' '\t'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Words, ZulCommandText, ::testing::ValuesIn(kCommandTextCases),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 TEST(ZulText, ListsAreCopiedAndMatchedExactly)
 {

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <ftw.h>
+#include <spawn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -77,7 +78,13 @@
     X(_exit, "_exit", ::_exit)                     \
     X(uname, "uname", ::uname)                     \
     X(arc4random, "arc4random", ::arc4random)      \
-    X(getrandom, "getrandom", ::getrandom)
+    X(getrandom, "getrandom", ::getrandom)         \
+    X(execve, "execve", ::execve)                  \
+    X(execvpe, "execvpe", ::execvpe)               \
+    X(fexecve, "fexecve", ::fexecve)               \
+    X(execveat, "execveat", ::execveat)            \
+    X(posix_spawn, "posix_spawn", ::posix_spawn)   \
+    X(posix_spawnp, "posix_spawnp", ::posix_spawnp)
 
 // ftime and readdir_r are deprecated; programs still call them.
 #pragma GCC diagnostic push

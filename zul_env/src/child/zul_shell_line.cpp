@@ -46,27 +46,10 @@ char* zul_shell_quote(const char* text)
     if (text == nullptr) {
         return nullptr;
     }
-    size_t quotes = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        quotes += *p == '\'' ? 1 : 0;
+    char* quoted = static_cast<char*>(zul_malloc_and_init(static_cast<long>(strlen(text) * 4 + 3)));
+    if (quoted != nullptr) {
+        quoted[zul_put_single_quoted(text, quoted)] = '\0';
     }
-    size_t size = strlen(text) + quotes * 3 + 3;
-    char* quoted = static_cast<char*>(zul_malloc_and_init(static_cast<long>(size)));
-    if (quoted == nullptr) {
-        return nullptr;
-    }
-    char* out = quoted;
-    *out++ = '\'';
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '\'') {
-            memcpy(out, "'\\''", 4);
-            out += 4;
-        } else {
-            *out++ = *p;
-        }
-    }
-    *out++ = '\'';
-    *out = '\0';
     return quoted;
 }
 

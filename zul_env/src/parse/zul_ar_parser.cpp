@@ -147,7 +147,6 @@ extern "C" int zul_parse_ar_cmd(int argc, char** argv, struct zul_trace_cmd* row
         return -1;
     }
     ZulExpandedArgs args(argc, argv);
-    args.record(row);
     ArCommand command;
     int result = zul_get_ar_files(args.argc(), args.argv(), &command);
     if (result == 0) {

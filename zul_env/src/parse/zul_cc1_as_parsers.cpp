@@ -46,7 +46,6 @@ extern "C" int zul_parse_as_cmd(int argc, char** argv, struct zul_trace_cmd* row
         return 0;
     }
     ZulExpandedArgs args(argc, argv);
-    args.record(row);
     struct zul_cmdline_spec spec;
     spec.output_option = "-o";
     spec.value_options = zul_options(kAsValueOptions);

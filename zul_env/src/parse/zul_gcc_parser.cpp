@@ -141,7 +141,6 @@ int zul_parse_compiler_command(int argc, char** argv, struct zul_trace_cmd* row,
         return -1;
     }
     ZulExpandedArgs args(argc, argv);
-    args.record(row);
     const int mode = get_gcc_parse_mode(args.argc(), args.argv());
     if (mode == ZUL_GCC_NO_FILES) {
         return 0;

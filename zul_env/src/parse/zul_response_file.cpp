@@ -13,7 +13,6 @@
 
 #include "base/zul_busy.h"
 #include "base/zul_diag.h"
-#include "record/zul_db_command.h"
 #include "util/zul_bytes.h"
 #include "util/zul_text.h"
 #include "util/zul_text_list.h"
@@ -220,12 +219,5 @@ ZulExpandedArgs::~ZulExpandedArgs()
 {
     if (expanded_) {
         zul_free_argv(argv_);
-    }
-}
-
-void ZulExpandedArgs::record(struct zul_trace_cmd* row) const
-{
-    if (expanded_) {
-        zul_parse_cmd_default(argc_, argv_, row);
     }
 }

@@ -17,8 +17,6 @@
 #ifndef ZUL_PARSE_RESPONSE_FILE_H
 #define ZUL_PARSE_RESPONSE_FILE_H
 
-struct zul_trace_cmd;
-
 extern "C" {
 /* The whole content of a regular file followed by a terminator, in new
  * memory; null for an empty or unreadable file. */
@@ -37,7 +35,8 @@ char** zul_expand_argv(int argc, char** argv, int* new_count);
 }
 
 /* The arguments a parser works on: the given vector, or its expansion when
- * it named response files. The expansion is freed with the object. */
+ * it named response files. The expansion is freed with the object. The
+ * command itself is recorded once, with the words the program received. */
 class ZulExpandedArgs {
 public:
     ZulExpandedArgs(int argc, char** argv);
@@ -48,10 +47,6 @@ public:
     int argc() const { return argc_; }
     char** argv() const { return argv_; }
     bool expanded() const { return expanded_; }
-
-    /* When a file was expanded, records the expanded vector as a further
-     * command row, child of the row's command (zul_parse_cmd_default). */
-    void record(struct zul_trace_cmd* row) const;
 
 private:
     int argc_;

@@ -4,6 +4,7 @@
 #include "process/zul_reset.h"
 
 #include "base/zul_diag.h"
+#include "child/zul_parent_env.h"
 #include "config/zul_config.h"
 #include "parse/zul_parsers.h"
 #include "process/zul_traced_command.h"
@@ -15,6 +16,7 @@
 void zul_reset_state()
 {
     zul_reset_traced_command();
+    zul_parent_env_set_id(0);
     zul_reset_tool_table();
     zul_db_reset();
     zul_unbind_sqlite();

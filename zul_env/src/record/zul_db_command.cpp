@@ -12,6 +12,7 @@
 
 #include "base/zul_busy.h"
 #include "base/zul_diag.h"
+#include "child/zul_parent_env.h"
 #include "record/zul_checksum.h"
 #include "record/zul_db_connection.h"
 #include "record/zul_db_rows.h"
@@ -33,7 +34,7 @@ extern "C" char* zul_get_cmd_log(int argc, char* const* argv)
     }
     size_t size = 1;
     for (int i = 0; i < argc; ++i) {
-        size += (argv[i] != nullptr ? strlen(argv[i]) : 0) + 1;
+        size += zul_shell_word_size(argv[i] != nullptr ? argv[i] : "") + 1;
     }
     char* text = static_cast<char*>(zul_malloc_and_init(static_cast<long>(size)));
     if (text == nullptr) {
@@ -44,11 +45,7 @@ extern "C" char* zul_get_cmd_log(int argc, char* const* argv)
         if (i > 0) {
             text[filled++] = ' ';
         }
-        if (argv[i] != nullptr) {
-            size_t length = strlen(argv[i]);
-            memcpy(text + filled, argv[i], length);
-            filled += length;
-        }
+        filled += zul_put_shell_word(argv[i] != nullptr ? argv[i] : "", text + filled);
     }
     text[filled] = '\0';
     return text;
@@ -150,6 +147,9 @@ extern "C" void zul_set_parentid(int32_t id)
     char text[kZulIdTextSize];
     zul_format_id(text, id);
     setenv("ZUL_PCOMMAND_ID", text, 1);
+    // The program may build its children's environments on its own: the
+    // exec family and posix_spawn put the id there (zul_parent_env.h).
+    zul_parent_env_set_id(id);
 }
 
 extern "C" void zul_parse_cmd_default(int argc, char* const* argv, struct zul_trace_cmd* row)

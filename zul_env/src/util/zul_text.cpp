@@ -12,7 +12,53 @@
 
 namespace {
 long g_alloc_failures = 0;
+
+/* Characters that make the shell do more than read a word: blanks, quotes,
+ * the operators and the expansions. */
+constexpr const char kShellSpecial[] = " \t\n\r\v\f'\"`\\|&;<>()$*?[]{}!";
+
+bool needs_quotes(const char* word)
+{
+    return word[0] == '\0' || word[0] == '#' || word[0] == '~' || word[strcspn(word, kShellSpecial)] != '\0';
+}
+
+size_t quoted_size(const char* word)
+{
+    size_t size = 2;
+    for (const char* p = word; *p != '\0'; ++p) {
+        size += *p == '\'' ? 4 : 1;
+    }
+    return size;
+}
 }  // namespace
+
+size_t zul_shell_word_size(const char* word) { return needs_quotes(word) ? quoted_size(word) : strlen(word); }
+
+size_t zul_put_single_quoted(const char* word, char* out)
+{
+    char* p = out;
+    *p++ = '\'';
+    for (const char* c = word; *c != '\0'; ++c) {
+        if (*c == '\'') {
+            memcpy(p, "'\\''", 4);
+            p += 4;
+        } else {
+            *p++ = *c;
+        }
+    }
+    *p++ = '\'';
+    return static_cast<size_t>(p - out);
+}
+
+size_t zul_put_shell_word(const char* word, char* out)
+{
+    if (needs_quotes(word)) {
+        return zul_put_single_quoted(word, out);
+    }
+    const size_t length = strlen(word);
+    memcpy(out, word, length);
+    return length;
+}
 
 long zul_alloc_failures() { return __atomic_load_n(&g_alloc_failures, __ATOMIC_RELAXED); }
 

@@ -63,6 +63,16 @@ const char* zul_base_name(const char* path);
 /* True when text begins with prefix. */
 bool zul_starts_with(const char* text, const char* prefix);
 
+/* A word as the shell reads it back: plain words as they are; an empty
+ * word, or one holding a blank, a quote or a character the shell would
+ * act on, in single quotes, with an embedded quote written as '\''.
+ * zul_shell_word_size gives the bytes it takes (without a terminator);
+ * zul_put_shell_word writes it to out (not terminated) and returns that
+ * size. zul_put_single_quoted always quotes. */
+size_t zul_shell_word_size(const char* word);
+size_t zul_put_shell_word(const char* word, char* out);
+size_t zul_put_single_quoted(const char* word, char* out);
+
 /* A blank of the lists and command texts: space or tab. */
 inline bool zul_is_blank(char c) { return c == ' ' || c == '\t'; }
 
