@@ -45,6 +45,27 @@ TEST_F(ZulLdParser, LibrariesResolveAlongTheFolders)
     EXPECT_EQ(parse({"ld", "-o", "app", "main.o", "-Lopt/l", "-lfoo"}).inputs, (Strings{"main.o", "opt/l/libfoo.a"}));
 }
 
+TEST_F(ZulLdParser, StaticLinksTakeTheArchives)
+{
+    dir_.write("main.o");
+    dir_.write("opt/l/libfoo.so", kElfHead);
+    dir_.write("opt/l/libfoo.a", kArchiveHead);
+    dir_.write("opt/l/libbar.so", kElfHead);
+    dir_.write("opt/l/libonly.so", kElfHead);
+    dir_.write("opt/l/libbaz.so", kElfHead);
+    dir_.write("opt/l/libbaz.a", kArchiveHead);
+    // -Bstatic holds up to -Bdynamic; a library without an archive is not
+    // taken; -L folders named later still count.
+    RecordDump mixed = parse({"ld", "-o", "app", "main.o", "-Bstatic", "-lfoo", "-lonly", "-Bdynamic", "-lbar",
+                              "-dn", "-lbaz", "-L", "opt/l"});
+    EXPECT_EQ(mixed.inputs, (Strings{"main.o", "opt/l/libfoo.a", "opt/l/libbar.so", "opt/l/libbaz.a"})) << mixed;
+    // The C library of a static link, as gcc -static asks for it.
+    const std::string folder = "/usr/lib/x86_64-linux-gnu";
+    RecordDump libc = parse({"ld", "-static", "-o", "app", "main.o", "-L" + folder, "--start-group", "-lgcc_eh",
+                             "-lc", "--end-group"});
+    EXPECT_EQ(libc.inputs, (Strings{"main.o", folder + "/libc.a"})) << libc;
+}
+
 TEST_F(ZulLdParser, ScriptsNameInputsLibrariesAndFolders)
 {
     dir_.write("a.o");

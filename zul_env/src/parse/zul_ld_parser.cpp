@@ -3,8 +3,11 @@
  * its inputs with the libraries resolved (parse/zul_ld_inputs.h), and the
  * map file that ZUL_LD_MAP_PATH asks for.
  */
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "bounded/bounded.h"
 
 #include "classify/zul_file_type.h"
 #include "parse/zul_cmdline_scan.h"
@@ -25,6 +28,23 @@ const char* const kLdValueOptions[] = {
     "--major-os-version", "--major-subsystem-version", "--minor-image-version", "--minor-os-version",
     "--minor-subsystem-version", "--output-def", "--dll-search-prefix", "--stack", "--subsystem", "--dsbt-size",
     "--dsbt-index", "--bank-window", "-dynamic-linker"};
+
+/* Options after which -l takes archives only, and those that end that. */
+const char* const kLdStaticOptions[] = {"-static", "-Bstatic", "-dn", "-non_shared", "--static"};
+const char* const kLdDynamicOptions[] = {"-Bdynamic", "-dy", "-call_shared"};
+
+/* A library of a -l option; with archives only, its archive by name. */
+void append_library(struct zul_ld_lists* lists, const char* name, bool archives_only)
+{
+    if (!archives_only || name[0] == ':') {
+        zul_append_trace_lib(lists, name);
+        return;
+    }
+    char archive[PATH_MAX];
+    if (sprintf_s(archive, sizeof archive, ":lib%s.a", name) >= 0) {
+        zul_append_trace_lib(lists, archive);
+    }
+}
 
 /* The value of an option written as "OPTION X", "OPTIONX" (glued, when
  * allowed) or "LONG=X"; *i moves past a separate value. Null when the
@@ -85,9 +105,16 @@ extern "C" int zul_get_ld_input_file(int argc, char** argv, struct zul_ld_lists*
     if (argv == nullptr || lists == nullptr) {
         return -1;
     }
+    // After -static (or -Bstatic and its other spellings) the linker takes
+    // only archives for -l, as if each were -l:libNAME.a, up to -Bdynamic.
+    bool archives_only = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg == nullptr) {
+            continue;
+        }
+        if (zul_options(kLdStaticOptions).contains(arg) || zul_options(kLdDynamicOptions).contains(arg)) {
+            archives_only = zul_options(kLdStaticOptions).contains(arg);
             continue;
         }
         if (strcmp(arg, "-MD") == 0 && i + 1 < argc && argv[i + 1] != nullptr && is_dependency_file(argv[i + 1])) {
@@ -107,7 +134,7 @@ extern "C" int zul_get_ld_input_file(int argc, char** argv, struct zul_ld_lists*
             zul_append_trace_path(lists, value);
         } else if ((value = option_value(argc, argv, &i, "-l", true, "--library=")) != nullptr ||
                    (value = option_value(argc, argv, &i, "--library", false, nullptr)) != nullptr) {
-            zul_append_trace_lib(lists, value);
+            append_library(lists, value, archives_only);
         } else if (zul_options(kLdValueOptions).contains(arg)) {
             ++i;
         } else if (strchr(arg, '.') != nullptr && !zul_starts_with(arg, "/tmp/") && zul_check_input_valid(arg) == 1) {
@@ -123,7 +150,6 @@ extern "C" int zul_parse_ld_cmd(int argc, char** argv, struct zul_trace_cmd* row
         return -1;
     }
     ZulExpandedArgs args(argc, argv);
-    args.record(row);
     const int count = args.argc();
     char** vector = args.argv();
     take_map_options(count, vector, row);
