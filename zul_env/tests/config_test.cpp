@@ -148,6 +148,22 @@ TEST_F(ZulConfig, GnuFormOfToolNames)
     }
 }
 
+TEST_F(ZulConfig, ListItemsMatchVersionedPrograms)
+{
+    const std::pair<const char*, size_t> lengths[] = {
+        {"python3.11", 7}, {"gcc-12", 3}, {"python3.11.2", 7}, {"x86_64-linux-gnu-gcc-12", 20},
+        {"python3", 7},    {"7.2", 3},    {"tool-", 5},        {"a.b", 3},
+    };
+    for (const auto& [name, length] : lengths) {
+        EXPECT_EQ(zul_versionless_length(name), length) << name;
+    }
+    load("python3.11", {{"ZUL_RANDOMLIST", "python3"}, {"ZUL_NAMELIST", "python3.1"}});
+    EXPECT_EQ(is_in_zul_process_list(ZUL_KIND_RANDOM), 1);
+    EXPECT_EQ(is_in_zul_process_list(ZUL_KIND_HOSTNAME), 0) << "a shorter version is another program";
+    load("python3", {{"ZUL_RANDOMLIST", "python3.11"}});
+    EXPECT_EQ(is_in_zul_process_list(ZUL_KIND_RANDOM), 0) << "the item's version must be the program's";
+}
+
 TEST_F(ZulConfig, FixedTimeForms)
 {
     load("gcc", {{"ZUL_TIME", "2022-02-28 10:42:14"}});

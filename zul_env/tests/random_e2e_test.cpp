@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,49 @@ TEST(ZulRandomDerived, DevicesThroughReadAndFreadButNoOtherFile)
     }
 }
 
+struct StdioCase {
+    const char* title;
+    const char* line;  // run by sh -c
+    const char* list;  // the list item
+};
+
+void PrintTo(const StdioCase& c, std::ostream* os) { *os << c.title; }
+
+class ZulRandomStdio : public ::testing::TestWithParam<StdioCase> {};
+
+TEST_P(ZulRandomStdio, DevicesReadThroughStdioAreTheSameOnEveryRun)
+{
+    const StdioCase& c = GetParam();
+    const std::vector<std::string> argv = {"sh", "-c", c.line};
+    const std::vector<std::string> env = {std::string("ZUL_RANDOMLIST=") + c.list};
+    ChildResult a = run_preloaded(argv, env);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.err, "");
+    EXPECT_GE(a.out.size(), 16u);
+    EXPECT_EQ(a.out, run_preloaded(argv, env).out);
+    EXPECT_NE(a.out, run_preloaded(argv, {"ZUL_RANDOMLIST=ls"}).out) << "unlisted, the real bytes";
+
+    // Under the replay list the first run records what the second gives.
+    std::string dir = make_temp_dir("zul_stdio");
+    const std::vector<std::string> replay = {std::string("ZUL_REPLAYLIST=") + c.list,
+                                             "ZUL_RANDOM_RECORD_OUTPUT=" + dir};
+    ChildResult recorded = run_preloaded(argv, replay);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_NE(run_plain({"ls", "-A", dir}).out, "") << "the record lies in the folder";
+    EXPECT_EQ(run_preloaded(argv, replay).out, recorded.out);
+    remove_tree(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ZulRandomStdio,
+    ::testing::Values(StdioCase{"OdOpensTheDevice", "od -An -N16 -tx1 /dev/urandom", "od"},
+                      StdioCase{"OdReadsItsInput", "od -An -N16 -tx1 < /dev/urandom", "od"},
+                      StdioCase{"SedLines", "sed -n '20q;p' /dev/urandom | head -c 16 | od -An -tx1", "sed"},
+                      StdioCase{"VersionedPython", "/usr/bin/python3.11 -c \"import sys; "
+                                                   "print(open('/dev/urandom', 'rb', buffering=4096).read(16).hex())\"",
+                                "python3"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 TEST(ZulRandomDerived, MakeFamilyReadsTheRealDevice)
 {
     std::string dir = make_temp_dir("zul_make");
@@ -83,7 +127,7 @@ protected:
     {
         dir_ = make_temp_dir("zul_replay");
         mkdir((dir_ + "/rec").c_str(), 0700);
-        file_ = dir_ + "/rec_zul_probe";
+        file_ = dir_ + "/rec/zul_probe";  // the record folder holds it
         env_ = {"ZUL_REPLAYLIST=zul_probe", "ZUL_RANDOM_RECORD_OUTPUT=" + dir_ + "/rec"};
     }
     void TearDown() override { remove_tree(dir_); }
@@ -135,6 +179,20 @@ TEST_F(ZulRandomReplay, RunWithoutDrawsWritesNoFile)
     ChildResult recorded = probe({"getrandom", "8"});
     EXPECT_TRUE(file_exists());
     EXPECT_EQ(probe({"getrandom", "8"}).out, recorded.out);
+}
+
+TEST_F(ZulRandomReplay, RecordThatCannotBeWrittenSaysSoOnce)
+{
+    // The record's place is taken by a folder: the final rename fails.
+    ASSERT_EQ(mkdir(file_.c_str(), 0700), 0);
+    ChildResult r = probe({"getrandom", "16"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "ZUL_ENV: zul_probe: the random record " + file_ +
+                         " cannot be written (Is a directory); its values are not recorded\n");
+    r = run_preloaded({kProbe, "getrandom", "16"},
+                      {"ZUL_REPLAYLIST=zul_probe", "ZUL_RANDOM_RECORD_OUTPUT=" + dir_ + "/missing/rec"});
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("missing/rec cannot be written"), std::string::npos) << r.err;
 }
 
 TEST_F(ZulRandomReplay, ForkedChildrenRecordNothing)

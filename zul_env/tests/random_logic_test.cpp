@@ -156,7 +156,7 @@ const DamagedCase kDamaged[] = {
 INSTANTIATE_TEST_SUITE_P(Files, ZulRandomDamaged, ::testing::ValuesIn(kDamaged),
                          [](const auto& info) { return std::string(info.param.title); });
 
-TEST_F(ZulRandomRecord, FileLiesBesideTheResolvedDirectory)
+TEST_F(ZulRandomRecord, FileLiesInTheResolvedFolderOrBesideAnotherName)
 {
     const std::string real_dir = dir_ + "/real";
     const std::string link = dir_ + "/link";
@@ -167,7 +167,16 @@ TEST_F(ZulRandomRecord, FileLiesBesideTheResolvedDirectory)
     g_zul_cfg->prog_known = 1;
     char name[4096];
     ASSERT_TRUE(zul_random_file_name(name, sizeof name, "test"));
-    EXPECT_EQ(std::string(name), real_dir + "_gcc");
+    EXPECT_EQ(std::string(name), real_dir + "/gcc");
+
+    // A name that is no folder is the stem of the record beside it.
+    const std::string stem = dir_ + "/stem";
+    FILE* f = fopen(stem.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    strcpy(g_zul_cfg->random_record_dir, stem.c_str());
+    ASSERT_TRUE(zul_random_file_name(name, sizeof name, "test"));
+    EXPECT_EQ(std::string(name), stem + "_gcc");
 
     strcpy(g_zul_cfg->random_record_dir, (dir_ + "/missing").c_str());
     EXPECT_FALSE(zul_random_file_name(name, sizeof name, "test"));

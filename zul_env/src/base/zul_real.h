@@ -84,7 +84,10 @@
     X(fexecve, "fexecve", ::fexecve)               \
     X(execveat, "execveat", ::execveat)            \
     X(posix_spawn, "posix_spawn", ::posix_spawn)   \
-    X(posix_spawnp, "posix_spawnp", ::posix_spawnp)
+    X(posix_spawnp, "posix_spawnp", ::posix_spawnp) \
+    X(fopen, "fopen", ::fopen)                     \
+    X(fopen64, "fopen64", ::fopen64)               \
+    X(fdopen, "fdopen", ::fdopen)
 
 // ftime and readdir_r are deprecated; programs still call them.
 #pragma GCC diagnostic push

@@ -41,6 +41,9 @@ void zul_get_prog_env_cfg(void);
 void init_zul_process_list(const char* prog, const char* var, uint32_t bit);
 int insert_zul_blacklist(const char* name, uint32_t bit);
 const char* zul_convert_gnu_cmd(const char* name);
+/* The length of name without its final version parts (".11" of
+ * python3.11, "-12" of gcc-12): a list item of that length matches. */
+size_t zul_versionless_length(const char* name);
 int zul_get_prog_name(char* buf, size_t size);
 uint32_t zul_get_program_mask(void);
 int is_in_zul_process_list(uint32_t kind);

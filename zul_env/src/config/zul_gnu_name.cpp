@@ -1,7 +1,8 @@
 /*
  * The GNU form of a tool name: a cross tool such as aarch64-linux-gnu-gcc is
  * matched by the list items of its plain name (gcc). elfutils' eu-strip is a
- * tool of its own and keeps its name.
+ * tool of its own and keeps its name. A versioned program (python3.11,
+ * gcc-12) is matched by the items of its name without the version.
  */
 #include <string.h>
 
@@ -30,4 +31,31 @@ extern "C" const char* zul_convert_gnu_cmd(const char* name)
         }
     }
     return name;
+}
+
+extern "C" size_t zul_versionless_length(const char* name)
+{
+    if (name == nullptr) {
+        return 0;
+    }
+    size_t length = strlen(name);
+    // Drops final ".<digits>" and "-<digits>" parts of a name that begins
+    // with a letter (a name such as 7.2 is no versioned program).
+    if (length == 0 || (name[0] >= '0' && name[0] <= '9')) {
+        return length;
+    }
+    for (;;) {
+        size_t digits = 0;
+        while (digits < length && name[length - 1 - digits] >= '0' && name[length - 1 - digits] <= '9') {
+            ++digits;
+        }
+        if (digits == 0 || digits + 1 >= length) {
+            return length;
+        }
+        const char separator = name[length - 1 - digits];
+        if (separator != '.' && separator != '-') {
+            return length;
+        }
+        length -= digits + 1;
+    }
 }

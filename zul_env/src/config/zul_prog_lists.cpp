@@ -49,6 +49,20 @@ bool item_equals(const char* item, size_t length, const char* name)
     return name != nullptr && strlen(name) == length && memcmp(item, name, length) == 0;
 }
 
+/* True when the item names the program: its name, its GNU form, or either
+ * without the version. */
+bool item_names(const char* item, size_t length, const char* name, const char* gnu)
+{
+    const char* const forms[] = {name, gnu};
+    for (const char* form : forms) {
+        if (form != nullptr && (item_equals(item, length, form) ||
+                                (zul_versionless_length(form) == length && memcmp(item, form, length) == 0))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int insert_zul_blacklist(const char* name, uint32_t bit)
@@ -99,7 +113,7 @@ extern "C" void init_zul_process_list(const char* prog, const char* var, uint32_
                 length = zul_store_trace_map_item(item, length);
             }
             if (prog != nullptr) {
-                if (item_equals(item, length, prog) || item_equals(item, length, gnu)) {
+                if (item_names(item, length, prog, gnu)) {
                     g_zul_cfg->prog[0].mask |= bit;
                     break;
                 }
@@ -132,7 +146,7 @@ extern "C" uint32_t zul_get_program_mask(void)
         if (entry->name[0] == '\0') {
             break;
         }
-        if (strcmp(entry->name, name) == 0 || strcmp(entry->name, gnu) == 0) {
+        if (item_names(entry->name, strlen(entry->name), name, gnu)) {
             return entry->mask;
         }
     }

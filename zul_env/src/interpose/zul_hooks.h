@@ -7,6 +7,7 @@
 #define ZUL_INTERPOSE_HOOKS_H
 
 #include <stddef.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <sys/types.h>
@@ -27,5 +28,11 @@ void zul_stat(struct stat* st, size_t size, const char* caller, size_t caller_si
 void zul_stat64(struct stat64* st, size_t size, const char* caller, size_t caller_size);
 void zul_statx(struct statx* stx, size_t size, const char* caller, size_t caller_size);
 }
+
+/* A stream a listed program opened for reading: wrapped when it reads a
+ * random device (stream_hooks.cpp), else itself; and the same for the
+ * standard input, at the start of the program. */
+FILE* zul_random_stream(FILE* stream, const char* mode);
+void zul_wrap_random_stdin();
 
 #endif

@@ -22,6 +22,7 @@
 #include "base/zul_real.h"
 #include "child/zul_follow_tools.h"
 #include "config/zul_config.h"
+#include "interpose/zul_hooks.h"
 #include "process/zul_lifecycle.h"
 #include "process/zul_linker_map.h"
 #include "process/zul_tool_cfg.h"
@@ -113,6 +114,7 @@ extern "C" ZUL_EXPORT int __libc_start_main(zul_main_fn main, int argc, char** a
     char** run_argv = argv;
     if (__atomic_load_n(&g_zul_ready, __ATOMIC_ACQUIRE) != 0) {
         run_argv = start_process(argc, argv, &run_argc);
+        zul_wrap_random_stdin();
     }
     errno = saved_errno;
     return real(main, run_argc, run_argv, init, fini, rtld_fini, stack_end);

@@ -55,6 +55,14 @@ bool read_file(const char* name, ZulBytes* out)
     return ok;
 }
 
+/* The one line on standard error of a record that cannot be written. */
+void note_unwritten(const char* name, int error)
+{
+    char what[ZUL_PATH_MAX + 96];
+    snprintf(what, sizeof what, "the random record %s cannot be written (%s)", name, strerror(error));
+    zul_note_trace_failure(what, "its values are not recorded");
+}
+
 }  // namespace
 
 bool zul_random_file_name(char* name, size_t size, const char* caller)
@@ -67,7 +75,11 @@ bool zul_random_file_name(char* name, size_t size, const char* caller)
     if (realpath(dir, resolved) == nullptr) {
         return false;
     }
-    if (sprintf_s(name, size, "%s_%s", resolved, zul_short_name()) < 0) {
+    // A folder holds the record of each program; any other name is the
+    // stem of the records beside it.
+    struct stat st;
+    const bool folder = stat(resolved, &st) == 0 && S_ISDIR(st.st_mode);
+    if (sprintf_s(name, size, folder ? "%s/%s" : "%s_%s", resolved, zul_short_name()) < 0) {
         zul_log("sprintf_s failed, function %s line %d\n", caller, __LINE__);
         return false;
     }
@@ -82,7 +94,9 @@ bool zul_write_random_file(const zul_random_conf* conf, const char* name)
     }
     int fd = mkostemp(temp, O_CLOEXEC);
     if (fd < 0) {
-        zul_log("ZUL: cannot create the random record beside %s: %s\n", name, strerror(errno));
+        const int error = errno;
+        zul_log("ZUL: cannot create the random record beside %s: %s\n", name, strerror(error));
+        note_unwritten(name, error);
         return false;
     }
     bool ok = write_random_conf(conf, fd);
@@ -91,7 +105,9 @@ bool zul_write_random_file(const zul_random_conf* conf, const char* name)
         ok = false;
     }
     if (!ok) {
-        zul_log("ZUL: writing the random record %s failed: %s\n", name, strerror(errno));
+        const int error = errno;
+        zul_log("ZUL: writing the random record %s failed: %s\n", name, strerror(error));
+        note_unwritten(name, error);
         unlink(temp);
     }
     return ok;
@@ -130,5 +146,7 @@ extern "C" void write_zul_random_conf(void)
     char name[ZUL_PATH_MAX];
     if (zul_random_file_name(name, sizeof name, "write_zul_random_conf")) {
         zul_write_random_file(g_random_conf, name);
+    } else if (g_zul_cfg->random_record_dir[0] != '\0') {
+        note_unwritten(g_zul_cfg->random_record_dir, errno != 0 ? errno : ENAMETOOLONG);
     }
 }

@@ -10,7 +10,12 @@
  *
  * Record file: for each of the five sections in order, a 32-bit count, then
  * per block a 32-bit length (never 0) and that many bytes; host byte order,
- * no header. Its name is "<resolved ZUL_RANDOM_RECORD_OUTPUT>_<program>".
+ * no header. Its name is "<resolved ZUL_RANDOM_RECORD_OUTPUT>/<program>"
+ * when the variable names a folder, else "<resolved ...>_<program>". A
+ * record that cannot be written gives one line on standard error.
+ *
+ * A listed program's streams on the random devices read through the same
+ * road as read (fopen and its kin give it a stream whose reads do).
  *
  * Files: random_record.cpp (sections, the file format, record and replay of
  * one value), random_file.cpp (the file's name, reading and the atomic
