@@ -379,6 +379,23 @@ TEST_F(ZulTracedRun, ResponseFilesLeaveOneRowPerStart)
     EXPECT_EQ(made_from("t.o"), std::vector<std::string>{"t.c"});
 }
 
+TEST_F(ZulTracedRun, StaticLinkIsMadeFromTheArchives)
+{
+    dir_.write("main.c", "int main(void) { return 0; }\n");
+    ChildResult r = traced({"gcc", "-static", "-o", "sprog", "main.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> libraries;
+    for (const std::string& name :
+         db_.column("SELECT d.filename FROM target_file_table t JOIN target_target_table r ON r.target_id = t.id "
+                    "JOIN target_file_table d ON d.id = r.depend_target_id WHERE t.filename = 'sprog'")) {
+        const std::string base = name.substr(name.rfind('/') + 1);
+        if (base.rfind("libc.", 0) == 0 || base.rfind("ld-linux", 0) == 0) {
+            libraries.push_back(base);
+        }
+    }
+    EXPECT_EQ(libraries, std::vector<std::string>{"libc.a"});
+}
+
 struct UntracedCase {
     const char* title;
     const char* database;  // relative to the scratch folder; "" leaves ZUL_TRACE_OUTPUT unset
