@@ -2,9 +2,13 @@
  * The zip backup writer, over libzip: the source file goes in through a
  * stdio stream opened without following links, the archive comes out of an
  * in-memory buffer source and is written to an exclusive temporary file.
+ * libzip (with the crypto library it brings) is loaded at the first
+ * rotation, not at every start of the program: a recursive build starts
+ * the program once per sub-make, and most runs never rotate.
  */
 #include "log/log_backup.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +31,83 @@ namespace {
 // this level packs tightly, and a rotation stops the run while it packs.
 constexpr zip_uint32_t kDeflateLevel = 1;
 
+#ifndef RECIPE_LOOM_LIBZIP_SONAME
+#define RECIPE_LOOM_LIBZIP_SONAME "libzip.so.4"
+#endif
+
+// The libzip functions the writer uses, bound by name.
+struct ZipApi {
+    decltype(&::zip_error_init) error_init;
+    decltype(&::zip_error_fini) error_fini;
+    decltype(&::zip_error_strerror) error_strerror;
+    decltype(&::zip_strerror) strerror_of;
+    decltype(&::zip_source_buffer_create) source_buffer_create;
+    decltype(&::zip_source_filep_create) source_filep_create;
+    decltype(&::zip_source_keep) source_keep;
+    decltype(&::zip_source_free) source_free;
+    decltype(&::zip_source_open) source_open;
+    decltype(&::zip_source_seek) source_seek;
+    decltype(&::zip_source_tell) source_tell;
+    decltype(&::zip_source_read) source_read;
+    decltype(&::zip_source_close) source_close;
+    decltype(&::zip_open_from_source) open_from_source;
+    decltype(&::zip_file_add) file_add;
+    decltype(&::zip_set_file_compression) set_file_compression;
+    decltype(&::zip_close) close;
+    decltype(&::zip_discard) discard;
+};
+
+template <typename Fn>
+bool bind(void* handle, const char* name, Fn& target, std::string& error)
+{
+    target = reinterpret_cast<Fn>(::dlsym(handle, name));
+    if (target == nullptr && error.empty()) {
+        error = std::string("libzip has no ") + name;
+    }
+    return target != nullptr;
+}
+
+// The bound library, loaded once per process; null with `error` set when
+// it cannot be loaded.
+const ZipApi* zip_api(std::string& error)
+{
+    static ZipApi api;
+    static std::string failure;
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        void* handle = ::dlopen(RECIPE_LOOM_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* text = ::dlerror();
+            failure = std::string("cannot load " RECIPE_LOOM_LIBZIP_SONAME ": ") + (text != nullptr ? text : "");
+        } else {
+            bind(handle, "zip_error_init", api.error_init, failure);
+            bind(handle, "zip_error_fini", api.error_fini, failure);
+            bind(handle, "zip_error_strerror", api.error_strerror, failure);
+            bind(handle, "zip_strerror", api.strerror_of, failure);
+            bind(handle, "zip_source_buffer_create", api.source_buffer_create, failure);
+            bind(handle, "zip_source_filep_create", api.source_filep_create, failure);
+            bind(handle, "zip_source_keep", api.source_keep, failure);
+            bind(handle, "zip_source_free", api.source_free, failure);
+            bind(handle, "zip_source_open", api.source_open, failure);
+            bind(handle, "zip_source_seek", api.source_seek, failure);
+            bind(handle, "zip_source_tell", api.source_tell, failure);
+            bind(handle, "zip_source_read", api.source_read, failure);
+            bind(handle, "zip_source_close", api.source_close, failure);
+            bind(handle, "zip_open_from_source", api.open_from_source, failure);
+            bind(handle, "zip_file_add", api.file_add, failure);
+            bind(handle, "zip_set_file_compression", api.set_file_compression, failure);
+            bind(handle, "zip_close", api.close, failure);
+            bind(handle, "zip_discard", api.discard, failure);
+        }
+    }
+    if (!failure.empty()) {
+        error = failure;
+        return nullptr;
+    }
+    return &api;
+}
+
 std::string errno_text(const char* what)
 {
     return std::string(what) + ": " + std::strerror(errno);
@@ -37,6 +118,11 @@ std::vector<char> build_archive(const std::string& source_path, const std::strin
                                 std::string& error)
 {
     std::vector<char> bytes;
+    const ZipApi* api = zip_api(error);
+    if (api == nullptr) {
+        return bytes;
+    }
+    const ZipApi& zip = *api;
     int fd = ::open(source_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         error = errno_text("open log for compression");
@@ -49,68 +135,68 @@ std::vector<char> build_archive(const std::string& source_path, const std::strin
         return bytes;
     }
     zip_error_t zerr;
-    zip_error_init(&zerr);
-    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &zerr);
+    zip.error_init(&zerr);
+    zip_source_t* out = zip.source_buffer_create(nullptr, 0, 0, &zerr);
     if (out == nullptr) {
-        error = zip_error_strerror(&zerr);
-        zip_error_fini(&zerr);
+        error = zip.error_strerror(&zerr);
+        zip.error_fini(&zerr);
         std::fclose(input);
         return bytes;
     }
-    zip_source_keep(out);
-    zip_t* archive = zip_open_from_source(out, ZIP_TRUNCATE, &zerr);
+    zip.source_keep(out);
+    zip_t* archive = zip.open_from_source(out, ZIP_TRUNCATE, &zerr);
     if (archive == nullptr) {
-        error = zip_error_strerror(&zerr);
-        zip_error_fini(&zerr);
-        zip_source_free(out);
-        zip_source_free(out);
+        error = zip.error_strerror(&zerr);
+        zip.error_fini(&zerr);
+        zip.source_free(out);
+        zip.source_free(out);
         std::fclose(input);
         return bytes;
     }
     // The stream source owns `input` from here on.
-    zip_source_t* in = zip_source_filep_create(input, 0, -1, &zerr);
+    zip_source_t* in = zip.source_filep_create(input, 0, -1, &zerr);
     if (in == nullptr) {
-        error = zip_error_strerror(&zerr);
+        error = zip.error_strerror(&zerr);
         std::fclose(input);
-        zip_discard(archive);
-        zip_source_free(out);
-        zip_error_fini(&zerr);
+        zip.discard(archive);
+        zip.source_free(out);
+        zip.error_fini(&zerr);
         return bytes;
     }
-    zip_int64_t index = zip_file_add(archive, entry_name.c_str(), in, ZIP_FL_ENC_UTF_8);
+    zip_int64_t index = zip.file_add(archive, entry_name.c_str(), in, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        error = zip_strerror(archive);
-        zip_source_free(in);
-        zip_discard(archive);
-        zip_source_free(out);
-        zip_error_fini(&zerr);
+        error = zip.strerror_of(archive);
+        zip.source_free(in);
+        zip.discard(archive);
+        zip.source_free(out);
+        zip.error_fini(&zerr);
         return bytes;
     }
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0
-        || zip_close(archive) != 0) {
-        error = zip_strerror(archive);
-        zip_discard(archive);
-        zip_source_free(out);
-        zip_error_fini(&zerr);
+    if (zip.set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0
+        || zip.close(archive) != 0) {
+        error = zip.strerror_of(archive);
+        zip.discard(archive);
+        zip.source_free(out);
+        zip.error_fini(&zerr);
         return bytes;
     }
-    if (zip_source_open(out) == 0) {
-        zip_source_seek(out, 0, SEEK_END);
-        zip_int64_t size = zip_source_tell(out);
-        zip_source_seek(out, 0, SEEK_SET);
+    if (zip.source_open(out) == 0) {
+        zip.source_seek(out, 0, SEEK_END);
+        zip_int64_t size = zip.source_tell(out);
+        zip.source_seek(out, 0, SEEK_SET);
         if (size > 0) {
             bytes.resize(static_cast<std::size_t>(size));
-            if (zip_source_read(out, bytes.data(), bytes.size()) != size) {
+            if (zip.source_read(out, bytes.data(), bytes.size()) != size) {
                 bytes.clear();
             }
         }
-        zip_source_close(out);
+        zip.source_close(out);
     }
     if (bytes.empty()) {
         error = "the zip archive came out empty";
     }
-    zip_source_free(out);
-    zip_error_fini(&zerr);
+    zip.source_free(out);
+    zip.error_fini(&zerr);
     return bytes;
 }
 
