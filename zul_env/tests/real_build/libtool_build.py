@@ -163,9 +163,12 @@ def check_parents(checks, trace, log, label, first_id, last_id):
     rows = {i: (shlex.split(c), p) for i, c, p in trace.db.execute(
         "SELECT id, command, parent_id FROM build_command_table")}
     recorded = collections.Counter(tuple(w) for w, _ in rows.values())
+    # Above the log's first process stands strace itself, with a row of its
+    # own when its starter gave it one.
+    outside = next((w for w, _ in rows.values() if os.path.basename(w[0]) == "strace" and log in w), None)
     expected = collections.Counter()
     for words, chain in compiler_parents(log):
-        starter = next((w for w in chain if not is_shell_line(w) and recorded[tuple(w)] > 0), None)
+        starter = next((w for w in chain if not is_shell_line(w) and recorded[tuple(w)] > 0), outside)
         expected[(tuple(words), tuple(starter) if starter else None)] += 1
     got = collections.Counter()
     for i, (words, parent_id) in rows.items():
