@@ -92,6 +92,17 @@ const RuleCase kRuleCases[] = {
       {"x.c", ""}, {"y.c", ""}, {"inc/x.h", ""}, {"inc/y.h", ""}},
      {"all"},
      {"x.o", "y.o"}},
+    {"static pattern rules over ./ names",
+     {{"Makefile", "obj := .\nT := mm/built-in.a ./lib/x/built-in.a\nall: $(T)\n"
+                   "$(T): $(obj)/%/built-in.a: $(obj)/%\n\techo ar $@ $* $<\n$(obj)/%/x:\n\techo dir $@\n"},
+      {"mm/keep", ""}},
+     {"all"},
+     {"mm/built-in.a", "lib/x/built-in.a"}},
+    {"static pattern rules whose stem empties a prerequisite or that a target does not match",
+     {{"Makefile", "all: foo.o bar\nfoo.o: %.c: %.h\n\techo cc $@ [$^]\nbar: bar%: % x%\n\techo x $@ [$^] [$*]\n"
+                   "x: ; echo x\n"}},
+     {"all"},
+     {"foo.o", "bar"}},
     {"pattern rule with its folder part",
      {{"Makefile", "%.o: %.c\n\techo cc $< $* $@\nlib/%.a: %.b\n\techo ar $< $* $@\n"},
       {"lib/a.c", ""}, {"x.b", ""}},

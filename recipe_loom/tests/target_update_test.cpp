@@ -261,5 +261,21 @@ TEST(TargetUpdate, LogsTheTimesBeforeAndAfter)
     EXPECT_TRUE(run.context().target_info.get_target("out")->target_context.is_changed);
 }
 
+TEST(TargetUpdate, StaticPatternsOverCurrentFolderNamesRunWithTheirStems)
+{
+    TestFolder folder;
+    folder.write("Makefile", "obj := .\nT := mm/built-in.a ./lib/built-in.a odd.x\nall: $(T)\n"
+                             "$(T): $(obj)/%/built-in.a: $(obj)/%\n\techo $@ $* $< >> runs\n"
+                             "$(obj)/%:\n\techo dir $@ >> runs\n");
+    folder.write("mm/keep", "");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("all"), 0);
+    std::string ours = runs(folder);
+    EXPECT_NE(ours.find("mm/built-in.a mm mm\n"), std::string::npos);
+    std::remove(folder.file("runs").c_str());
+    run_gnu_make_in(folder.path(), {"all"});
+    EXPECT_EQ(runs(folder), ours);
+}
+
 }  // namespace
 }  // namespace recipe_loom::testing

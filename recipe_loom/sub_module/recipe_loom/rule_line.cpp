@@ -71,16 +71,21 @@ std::vector<std::string> rule_file_names(MakeContext& context, std::string_view 
 {
     std::vector<std::string> names = expand_glob_for_names(context.work_dir(), parse_ar_rule(expanded));
     for (std::string& name : names) {
-        std::size_t start = 0;
-        while (name.size() > start + 2 && name.compare(start, 2, "./") == 0) {
-            start += 2;
-            while (name.size() > start + 1 && name[start] == '/') {
-                ++start;
-            }
-        }
-        name.erase(0, start);
+        strip_current_folder(name);
     }
     return names;
+}
+
+void strip_current_folder(std::string& name)
+{
+    std::size_t start = 0;
+    while (name.size() > start + 2 && name.compare(start, 2, "./") == 0) {
+        start += 2;
+        while (name.size() > start + 1 && name[start] == '/') {
+            ++start;
+        }
+    }
+    name.erase(0, start);
 }
 
 RuleLine parse_rule_line(const Line& line, MakeContext& context)

@@ -44,6 +44,11 @@ RuleLine parse_rule_line(const Line& line, MakeContext& context);
 // target), unless nothing else is left.
 std::vector<std::string> rule_file_names(MakeContext& context, std::string_view expanded);
 
+// Removes the leading "./" parts (and the slashes after each) of one name,
+// unless nothing else would be left; static target patterns lose them the
+// same way, so that "./%.o" matches the entered name "x.o".
+void strip_current_folder(std::string& name);
+
 }  // namespace recipe_loom
 
 #endif

@@ -4,9 +4,12 @@
 #include "recipe_loom/rule_recorder.h"
 #include "recipe_loom/rule_line.h"
 
+#include <cstdio>
+
 #include "constant/constant.h"
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
+#include "make_exception/make_exception.h"
 #include "parse_tool/archive.h"
 #include "parse_tool/expand.h"
 #include "parse_tool/glob.h"
@@ -26,17 +29,13 @@ std::vector<std::string> names_of(MakeContext& context, const std::optional<std:
     return rule_file_names(context, expand(*text, context.global_variables(), context));
 }
 
-// The stem of a static pattern: the name without as many characters in
-// front as the pattern has before its "%" and as many at the end as it has
-// after it (the name is not checked against the pattern).
-std::string static_stem(const Pattern& pattern, std::string_view name)
+// The stem of a static pattern, or none when the name does not match it.
+std::optional<std::string> static_stem(const Pattern& pattern, std::string_view name)
 {
-    std::size_t front = pattern.get_prefix().size();
-    std::size_t back = pattern.get_suffix() ? pattern.get_suffix()->size() : 0;
-    if (name.size() < front + back) {
-        return {};
+    if (!pattern.is_match(name)) {
+        return std::nullopt;
     }
-    return std::string(name.substr(front, name.size() - front - back));
+    return std::string(pattern.get_stem(name));
 }
 
 }  // namespace
@@ -157,12 +156,33 @@ void RuleRecorder::process_target(const std::string& name, const RuleContext& ru
     if (rule.raw_info.static_target_pattern) {
         std::string pattern_text =
             expand(*rule.raw_info.static_target_pattern, context_.global_variables(), context_);
-        Pattern pattern(trim(pattern_text));
-        std::string stem = static_stem(pattern, name);
-        for (Prerequisite& prerequisite : own) {
-            prerequisite.name = replace_pattern_percent(prerequisite.name, stem);
+        std::string trimmed(trim(pattern_text));
+        strip_current_folder(trimmed);
+        Pattern pattern(trimmed);
+        if (!pattern.get_suffix()) {
+            MAKE_LOG_ERROR("target pattern contains no '%%'");
+            throw MakeScanException("target pattern contains no '%'");
         }
-        target->target_context.stem = std::move(stem);
+        std::optional<std::string> stem = static_stem(pattern, name);
+        if (!stem) {
+            // As make does: a warning, the target keeps no prerequisite of
+            // this rule, and its stem is its whole name.
+            std::string where = rule.location.file_name + ":" + std::to_string(rule.location.start_line);
+            std::fprintf(stderr, "%s: target '%s' doesn't match the target pattern\n", where.c_str(), name.c_str());
+            MAKE_LOG_WARNING("%s: target '%s' doesn't match the target pattern", where.c_str(), name.c_str());
+            own.clear();
+            stem = name;
+        }
+        std::vector<Prerequisite> replaced;
+        for (Prerequisite& prerequisite : own) {
+            prerequisite.name = replace_pattern_percent(prerequisite.name, *stem);
+            strip_current_folder(prerequisite.name);
+            if (!prerequisite.name.empty()) {
+                replaced.push_back(std::move(prerequisite));
+            }
+        }
+        own = std::move(replaced);
+        target->target_context.stem = std::move(*stem);
     }
     for (const Prerequisite& prerequisite : own) {
         if (!prerequisite.is_need_secondary_expansion) {

@@ -92,6 +92,9 @@ void TargetRuleUpdater::update_next_prerequisite()
             continue;
         }
         Target* child = make_context.add_prerequisite_to_target_list(prerequisite.name);
+        if (child == nullptr) {
+            continue;
+        }
         context.prerequisite_target_objs.push_back(child);
         if (target_updater.is_circle_depend_exist(*child)) {
             MAKE_LOG_WARNING("Depend circle exist for %s", child->name.c_str());
@@ -189,6 +192,9 @@ bool TargetRuleUpdater::is_prerequisite_newer(const Rule& checked, std::optional
             continue;
         }
         Target* child = make_context.add_prerequisite_to_target_list(prerequisite.name);
+        if (child == nullptr) {
+            continue;
+        }
         if (prerequisite.is_intermediate) {
             if (depth >= kLookThroughLimit) {
                 continue;
