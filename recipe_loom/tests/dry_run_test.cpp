@@ -19,6 +19,7 @@
 #include "CaseName.h"
 #include "GoalUpdate.h"
 #include "LogCapture.h"
+#include "MakefileRun.h"
 #include "TestFolder.h"
 #include "parse_tool/shell_command.h"
 #include "update/sub_command.h"
@@ -51,6 +52,21 @@ configured: ; ./configure --prefix=/opt
 sub-make:
 	$(MAKE) -C one
 	cd . && ${MAKE} -C two
+control-flow:
+	for d in three four; do (cd . && $(MAKE) -C $$d) || exit 1; done
+	if test -d .; then $(MAKE) -C five; fi
+	@echo entering; $(MAKE) -C six
+	set -e; $(MAKE) -C seven
+	@fail=; failcom='exit 1'; \
+	target=`echo eight-recursive | sed s/-recursive//`; \
+	for s in $$target; do \
+	  (CDPATH="$${ZSH_VERSION+.}:" && cd . && $(MAKE) -C $$s) || eval $$failcom; \
+	done; test -z "$$fail"
+changing-sub-make:
+	$(MAKE) -C nine && rm -f victim
+	$(MAKE) -C ten > marker-sub-make-log
+	$(MAKE) -C `cp source marker-in-substitution; echo eleven`
+	env $(MAKE) -C twelve | xargs -r chmod 600 victim
 )";
 
 class DryRun : public ::testing::Test {
@@ -123,6 +139,47 @@ TEST_F(DryRun, DiscoveryLinesRun)
     EXPECT_FALSE(exists("never"));
 }
 
+std::vector<std::string> made_by_sub_makes(const TestFolder& folder)
+{
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("made-sub-make-")) {
+            made.push_back(name);
+            std::filesystem::remove(entry.path());
+        }
+    }
+    std::sort(made.begin(), made.end());
+    return made;
+}
+
+TEST_F(DryRun, SubMakeLinesRunWholeAsMakeRunsThem)
+{
+    GoalUpdate run(folder_.path(), true);
+    EXPECT_EQ(run.update("control-flow"), 0);
+    std::vector<std::string> ours = made_by_sub_makes(folder_);
+    EXPECT_EQ(ours, (std::vector<std::string>{"made-sub-make-eight", "made-sub-make-five", "made-sub-make-four",
+                                              "made-sub-make-seven", "made-sub-make-six", "made-sub-make-three"}));
+    GnuRun gnu = run_gnu_make_in(folder_.path(), {"-n", "MAKE=" + folder_.file("bin/recipe_loom"), "control-flow"});
+    EXPECT_EQ(gnu.status, 0) << gnu.output;
+    EXPECT_EQ(made_by_sub_makes(folder_), ours);
+    EXPECT_EQ(log_.count("Dry run lists command:"), 0U);
+}
+
+TEST_F(DryRun, SubMakeLinesThatChangeFilesAreListed)
+{
+    GoalUpdate run(folder_.path(), true);
+    EXPECT_EQ(run.update("changing-sub-make"), 0);
+    EXPECT_EQ(made_by_sub_makes(folder_), std::vector<std::string>{});
+    EXPECT_EQ(markers(), std::vector<std::string>{});
+    EXPECT_EQ(log_.count("not run because of:rm -f victim"), 1U);
+    EXPECT_EQ(log_.count("not run because of:" + folder_.file("bin/recipe_loom") + " --log-level INFO -C ten > "
+                                                                                   "marker-sub-make-log"),
+              1U);
+    EXPECT_EQ(log_.count("not run because of:cp source marker-in-substitution"), 1U);
+    EXPECT_EQ(log_.count("not run because of:xargs -r chmod 600 victim"), 1U);
+}
+
 TEST_F(DryRun, WithoutDashNEverythingRuns)
 {
     GoalUpdate run(folder_.path(), false);
@@ -181,6 +238,9 @@ const SplitCase kSplits[] = {
     {"quoted substitution text is none", "touch '$(rm x)'", "touch '$(rm x)'"},
     {"a comment holds no command", "mkdir d # && rm x", "mkdir d # && rm x"},
     {"unclosed quote", "touch 'a", "", false, false, true},
+    {"automake's recursive loop",
+     "for s in $$list; do (CDPATH=\"${ZSH_VERSION+.}:\" && cd $$s && make $$t) || eval $$failcom; done",
+     "for s in $$list | do | CDPATH=\"${ZSH_VERSION+.}:\" | cd $$s | make $$t | eval $$failcom | done"},
 };
 
 INSTANTIATE_TEST_SUITE_P(DryRun, ShellLines, ::testing::ValuesIn(kSplits),

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
@@ -22,6 +23,16 @@ namespace {
 constexpr std::array<std::string_view, 7> kDiscoveryWords = {"mkdir", "touch", "cd", "test", "[", "true", ":"};
 constexpr std::array<std::string_view, 2> kMakeNames = {"make", "gmake"};
 constexpr std::string_view kOwnProgram = "recipe_loom";
+// Programs that change files: beside a sub-make they keep the line listed.
+constexpr std::array<std::string_view, 10> kFileChangers = {"rm",    "mv",    "cp", "install", "ln",
+                                                            "chmod", "chown", "tee", "dd",     "rmdir"};
+// Programs that start the program named after them.
+constexpr std::array<std::string_view, 8> kWrappers = {"env", "command", "exec", "nohup", "xargs", "nice", "time",
+                                                       "builtin"};
+// Shell words that may stand before a command word.
+constexpr std::array<std::string_view, 9> kKeywords = {"if", "then", "else", "elif", "do", "while", "until", "!", "{"};
+// Command substitutions inside command substitutions looked into.
+constexpr int kSubstitutionDepth = 8;
 
 // 'NAME=value' words before the command word set the environment only.
 bool is_assignment(std::string_view word)
@@ -81,6 +92,86 @@ bool is_sub_make_word(std::string_view word)
     return contains(kMakeNames, name) || name == kOwnProgram;
 }
 
+// The program a simple command starts: its command word after the shell
+// keywords in front, or the word after a wrapper such as "env" or "xargs"
+// (and the wrapper's options).
+std::string_view started_program(const SimpleCommand& command)
+{
+    bool after_wrapper = false;
+    for (const std::string& word : command.words) {
+        if (is_assignment(word) || (after_wrapper && word.starts_with('-')) || contains(kKeywords, word)) {
+            continue;
+        }
+        std::string_view name = file_part(word);
+        if (contains(kWrappers, name)) {
+            after_wrapper = true;
+            continue;
+        }
+        return name;
+    }
+    return {};
+}
+
+// The texts of the command substitutions ('$(...)' and '`...`') in a word
+// as the line reader keeps them.
+std::vector<std::string_view> substitution_bodies(std::string_view word)
+{
+    std::vector<std::string_view> bodies;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] == '\\') {
+            ++i;
+        } else if (word[i] == '`') {
+            std::size_t close = word.find('`', i + 1);
+            if (close == std::string_view::npos) {
+                break;
+            }
+            bodies.push_back(word.substr(i + 1, close - i - 1));
+            i = close;
+        } else if (word[i] == '$' && i + 1 < word.size() && word[i + 1] == '(') {
+            int depth = 0;
+            std::size_t k = i + 1;
+            for (; k < word.size(); ++k) {
+                depth += word[k] == '(' ? 1 : word[k] == ')' ? -1 : 0;
+                if (depth == 0) {
+                    break;
+                }
+            }
+            bodies.push_back(word.substr(i + 2, k > i + 2 ? k - i - 2 : 0));
+            i = k;
+        }
+    }
+    return bodies;
+}
+
+// The first simple command of the line, its command substitutions included,
+// that changes files: a program of kFileChangers or a redirection into a
+// file.
+std::optional<std::string> find_file_changer(const ShellLine& line, int depth = 0)
+{
+    for (const SimpleCommand& command : line.commands) {
+        if (command.writes_file() || contains(kFileChangers, started_program(command))) {
+            return command.text;
+        }
+        if (!command.has_substitution || depth >= kSubstitutionDepth) {
+            continue;
+        }
+        for (const std::string& word : command.words) {
+            for (std::string_view body : substitution_bodies(word)) {
+                if (std::optional<std::string> found = find_file_changer(split_simple_commands(body), depth + 1)) {
+                    return found;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool starts_sub_make(const ShellLine& line)
+{
+    return std::any_of(line.commands.begin(), line.commands.end(),
+                       [](const SimpleCommand& command) { return is_sub_make_word(started_program(command)); });
+}
+
 }  // namespace
 
 SubCommand::SubCommand(std::string_view sub_line)
@@ -129,6 +220,16 @@ void SubCommand::parse_sub_command(MakeContext& context, bool line_calls_sub_mak
     ShellLine line = split_simple_commands(command_str);
     if (line.is_broken) {
         dry_run_blocker = command_str;
+        return;
+    }
+    if (line_calls_sub_make && starts_sub_make(line)) {
+        // Make runs such a line whole, the sub-make under -n itself;
+        // only a command beside it that changes files keeps it listed.
+        if (std::optional<std::string> changer = find_file_changer(line)) {
+            dry_run_blocker = std::move(*changer);
+            return;
+        }
+        is_command_executable = true;
         return;
     }
     for (const SimpleCommand& command : line.commands) {

@@ -3,17 +3,23 @@
  * merged with its line's, and the judgement whether it may run under the
  * dry-run option (-n).
  *
- * A sub-line is read as the shell reads it (parse_tool/shell_command.h) and
- * is a discovery command only when every simple command in it is one: a
- * command word "mkdir", "touch", "cd", "test", "[", "true" or ":"; a
- * configure script (a command word ending, in any letter case, with
- * "config" or "configure" that names a regular file which the "file"
- * command calls a shell script and ASCII text executable); or, on a line
- * that calls a sub-make, the make program itself. A simple command that
- * writes a file through a redirection or holds a command substitution is
- * never one, and neither is a line the reader cannot close. The first
- * simple command that is not a discovery command is kept, so that the log
- * can say what held the line back.
+ * A sub-line is read as the shell reads it (parse_tool/shell_command.h). On
+ * a line that calls a sub-make, a sub-line that starts the make program
+ * runs whole, whatever shell keywords, built-ins, subshells, lists, eval
+ * and command substitutions surround the sub-make, unless one of its
+ * simple commands (those inside command substitutions included) changes
+ * files: rm, mv, cp, install, ln, chmod, chown, tee, dd or rmdir (also
+ * behind env, xargs and the like), or a redirection into a file.
+ *
+ * Any other sub-line is a discovery command only when every simple command
+ * in it is one: a command word "mkdir", "touch", "cd", "test", "[", "true"
+ * or ":"; or a configure script (a command word ending, in any letter case,
+ * with "config" or "configure" that names a regular file which the "file"
+ * command calls a shell script and ASCII text executable). A simple
+ * command that writes a file through a redirection or holds a command
+ * substitution is never one, and neither is a line the reader cannot close. The first
+ * simple command that is not a discovery command (or that changes files)
+ * is kept, so that the log can say what held the line back.
  */
 #ifndef RECIPE_LOOM_UPDATE_SUB_COMMAND_H
 #define RECIPE_LOOM_UPDATE_SUB_COMMAND_H
