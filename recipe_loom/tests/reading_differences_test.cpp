@@ -157,8 +157,6 @@ const DryRunDifference kDryRunDifferences[] = {
     {"intermediate files are not deleted",
      {{"Makefile", "%.x: %.y\n\techo $< to $@\n%.y: %.z\n\techo $< to $@\n"}, {"a.z", ""}}, {"a.x"},
      "echo a.z to a.y\necho a.y to a.x\n", "echo a.z to a.y\necho a.y to a.x\nrm a.y\n"},
-    {"static pattern stem of a target that does not match",
-     {{"Makefile", "foo.h: %.o: %.c\n\techo [$<]\n"}, {"foo.c", ""}}, {"foo.h"}, "echo [foo.c]\n", "echo []\n"},
     {"conditionals indented in a recipe are conditionals",
      {{"Makefile", "all:\n\tifeq (1,1)\n\techo yes\n\telse\n\techo no\n\tendif\n"}}, {"all"}, "echo yes\n",
      "ifeq (1,1)\necho yes\nelse\necho no\nendif\n"},

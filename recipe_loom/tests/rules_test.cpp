@@ -99,10 +99,11 @@ const RuleCase kRuleCases[] = {
      {"all"},
      {"mm/built-in.a", "lib/x/built-in.a"}},
     {"static pattern rules whose stem empties a prerequisite or that a target does not match",
-     {{"Makefile", "all: foo.o bar\nfoo.o: %.c: %.h\n\techo cc $@ [$^]\nbar: bar%: % x%\n\techo x $@ [$^] [$*]\n"
-                   "x: ; echo x\n"}},
+     {{"Makefile", "all: foo.o bar foo.h\nfoo.o: %.c: %.h\n\techo cc $@ [$^]\nbar: bar%: % x%\n\techo x $@ [$^] [$*]\n"
+                   "x: ; echo x\nfoo.h: %.o: %.c\n\techo [$<]\n"},
+      {"foo.c", ""}},
      {"all"},
-     {"foo.o", "bar"}},
+     {"foo.o", "bar", "foo.h"}},
     {"pattern rule with its folder part",
      {{"Makefile", "%.o: %.c\n\techo cc $< $* $@\nlib/%.a: %.b\n\techo ar $< $* $@\n"},
       {"lib/a.c", ""}, {"x.b", ""}},

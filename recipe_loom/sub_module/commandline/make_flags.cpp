@@ -191,8 +191,9 @@ void get_variables_from_commandline(MakeContext& context, const std::vector<std:
     for (const std::string& word : words) {
         WordsResult scan = scan_assignment(word);
         if (!is_assignment(scan)) {
-            if (goals != nullptr) {
-                goals->push_back(word);
+            std::string_view goal = trim(word);
+            if (goals != nullptr && !goal.empty()) {
+                goals->push_back(std::string(goal));
             }
             continue;
         }

@@ -4,6 +4,7 @@
  */
 #include "json_tool/makefile_targets_dict.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -47,7 +48,7 @@ public:
         return records_.back();
     }
 
-    void add_source_file(const std::string& path)
+    void add_source_file(const std::string& path, bool generated = false)
     {
         if (!source_names_.insert(path).second) {
             return;
@@ -55,7 +56,7 @@ public:
         Json entry;
         entry["type"] = "sourceFile";
         entry["name"] = path;
-        entry["generated"] = false;
+        entry["generated"] = generated;
         source_files_.push_back(std::move(entry));
     }
 
@@ -86,17 +87,12 @@ Json line_span(const Command& command)
     return Json::array({command.location.start_line, command.location.end_line});
 }
 
-bool is_outside_origin(Origin origin)
-{
-    return origin == Origin::environment || origin == Origin::environment_override || origin == Origin::command_line;
-}
-
 Json variables_object(const VariableList& variables)
 {
     Json object = Json::object();
     variables.for_each([&](const Variable& variable) {
         Json record = variable.get_var_dict();
-        if (is_outside_origin(variable.from_origin) && looks_secret(variable.name())) {
+        if (is_withheld(variable)) {
             record["var_val"] = "";
             record["org_value"] = "";
         }
@@ -188,10 +184,15 @@ std::optional<nlohmann::ordered_json> MakefileTargetsDict::build_targets_object(
         if (target->target_cfg.is_makefile || !has_source_suffix(target->name)) {
             continue;
         }
-        // The file the search found for the target (through vpath), or its name.
+        // The file the search found for the target (through vpath), or its
+        // name; a source that a recipe of the build makes is listed also
+        // when a dry run did not make it.
         std::string path = absolute_path(work_dir, target->found_path());
-        if (path_exists("", path)) {
-            records.add_source_file(path);
+        bool made_by_recipe = std::any_of(target->rules.begin(), target->rules.end(),
+                                          [](const auto& rule) { return !rule->commands.empty(); });
+        bool exists = path_exists("", path);
+        if (exists || made_by_recipe) {
+            records.add_source_file(path, !exists);
         }
     }
 

@@ -69,8 +69,26 @@ MakeUpdater::MakeUpdater(MakeOptions options, std::vector<std::string> arguments
 
 void MakeUpdater::start()
 {
-    while (run_pass()) {
-        ++update_context_.restart_count;
+    try {
+        while (run_pass()) {
+            ++update_context_.restart_count;
+        }
+    } catch (...) {
+        finish_failed_run();
+        throw;
+    }
+    dry_run_trail_->restore();
+}
+
+void MakeUpdater::finish_failed_run() noexcept
+{
+    try {
+        dry_run_trail_->restore();
+        if (update_context_.cur_make_context && context().make_config.is_dump_json && !json_file_) {
+            dump_targets_in_one_makefile_in_main();
+        }
+    } catch (const std::exception& error) {
+        MAKE_LOG_WARNING("The JSON of the failed run was not written:%s", error.what());
     }
 }
 
@@ -135,6 +153,9 @@ void MakeUpdater::proc_make_level(MakeContext& context)
         if (!value) {
             throw MakeError("MAKELEVEL holds no decimal integer: '" + level->value() + "'");
         }
+        if (*value < 0 || *value >= INT_MAX) {
+            throw MakeError("MAKELEVEL is out of range: '" + level->value() + "'");
+        }
         level->set_value(std::to_string(*value + 1));
         level->org_value = level->value();
         return;
@@ -195,6 +216,7 @@ void MakeUpdater::proc_command_options(MakeContext& context)
 void MakeUpdater::init_make_context()
 {
     auto context = std::make_unique<MakeContext>(get_include_dirs());
+    context->dry_run_trail = dry_run_trail_;
     context->file_search_info.work_dir = work_dir_;
     context->file_search_info.make_file_path = std::string(folder_part(make_file_name_));
     prepare_global_variables(*context);

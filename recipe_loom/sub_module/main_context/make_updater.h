@@ -12,7 +12,10 @@
  * The run never changes the process's current folder. A failed update ends
  * the run through set_exit_code: at make level 0 with the "err_return"
  * failure, in a sub-make with SubMakeExit, whose status the entry exits
- * with.
+ * with. A failed run still writes the JSON of its makefile (--dump-json).
+ * At the end of every run, failed or not, the files and folders that the
+ * dry run's own discovery commands made are removed again
+ * (update/dry_run_trail.h).
  */
 #ifndef RECIPE_LOOM_MAIN_CONTEXT_MAKE_UPDATER_H
 #define RECIPE_LOOM_MAIN_CONTEXT_MAKE_UPDATER_H
@@ -27,6 +30,7 @@
 #include "main_context/target_update_call.h"
 #include "main_context/update_context.h"
 #include "make_exception/make_exception.h"
+#include "update/dry_run_trail.h"
 
 namespace recipe_loom {
 
@@ -89,6 +93,9 @@ private:
     void proc_all_target_update_done();
     void dump_targets_in_one_makefile_in_main();
     [[noreturn]] void set_exit_code(int code);
+    // A failing run still writes the JSON of what it walked and puts the
+    // tree back; the failure itself goes on to the entry.
+    void finish_failed_run() noexcept;
 
     MakeOptions cmd_options_;
     const MakeOptions original_options_;
@@ -105,6 +112,8 @@ private:
     std::optional<std::string> json_file_;
     std::string program_folder_;
     std::function<void(MakeContext&)> installer_;
+    // Shared by the contexts of every pass.
+    std::shared_ptr<DryRunTrail> dry_run_trail_ = std::make_shared<DryRunTrail>();
 };
 
 }  // namespace recipe_loom

@@ -29,6 +29,7 @@
 #include "make_context/run_settings.h"
 #include "make_context/target_info.h"
 #include "rule/pattern_rule.h"
+#include "update/dry_run_trail.h"
 #include "utils/nesting_guard.h"
 #include "variable/export_all.h"
 #include "variable/variable_list.h"
@@ -114,6 +115,9 @@ public:
     RunSettings run_settings;
     // How deeply the run's own calls nest now (utils/nesting_guard.h).
     NestingState nesting;
+    // What the dry run's discovery commands made (shared by the passes of
+    // one run).
+    std::shared_ptr<DryRunTrail> dry_run_trail = std::make_shared<DryRunTrail>();
 };
 
 }  // namespace recipe_loom

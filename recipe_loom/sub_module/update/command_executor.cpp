@@ -7,6 +7,8 @@
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
 #include "parse_tool/expand.h"
+#include "parse_tool/shell_command.h"
+#include "update/dry_run_trail.h"
 #include "update/job_executor.h"
 #include "utils/text.h"
 
@@ -28,11 +30,17 @@ std::vector<std::string> split_sub_lines(std::string_view expanded)
     return lines;
 }
 
-CommandExecutor::CommandExecutor(MakeContext& make_context, VariableList& var_list, Command& command_obj,
-                                 Environment environment_vars)
-    : make_context(make_context), command_obj(command_obj), var_list(var_list),
-      environment_vars(std::move(environment_vars))
+CommandExecutor::CommandExecutor(MakeContext& make_context, VariableList& var_list, Command& command_obj)
+    : make_context(make_context), command_obj(command_obj), var_list(var_list)
 {
+}
+
+const Environment& CommandExecutor::environment_vars()
+{
+    if (!environment_) {
+        environment_ = compute_export_environment(make_context, var_list);
+    }
+    return *environment_;
 }
 
 void CommandExecutor::execute(const std::function<void(int)>& callback)
@@ -89,10 +97,15 @@ int CommandExecutor::run_sub_command(SubCommand& sub_command)
                           sub_command.dry_run_blocker.c_str());
             return 0;
         }
+        if (!sub_command.is_sub_make_run) {
+            make_context.dry_run_trail->note_sub_line(make_context.work_dir(),
+                                                      split_simple_commands(sub_command.command_str));
+        }
     }
     int status = 0;
-    JobExecutor job(make_context, environment_vars);
-    job.exec(sub_command.command_str, environment_vars, [&status](int result) { status = result; });
+    const Environment& environment = environment_vars();
+    JobExecutor job(make_context, environment);
+    job.exec(sub_command.command_str, environment, [&status](int result) { status = result; });
     return status;
 }
 

@@ -4,7 +4,9 @@
  * the rule's scope, splits the expansion into sub-lines at every line end
  * not preceded by a backslash (recorded on the Command as command_expand,
  * for the JSON export, whether they run or not) and runs the sub-lines in
- * order through a JobExecutor with the rule's exported environment.
+ * order through a JobExecutor with the rule's exported environment. That
+ * environment is worked out once per line, when its first sub-line runs:
+ * a line that is only listed expands no exported variable.
  *
  * Under -n a sub-line runs only when it carries "+" (itself or through its
  * line), when the makefiles are being brought up to date, or when every
@@ -17,6 +19,7 @@
 #define RECIPE_LOOM_UPDATE_COMMAND_EXECUTOR_H
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +36,7 @@ struct Command;
 
 class CommandExecutor {
 public:
-    CommandExecutor(MakeContext& make_context, VariableList& var_list, Command& command_obj,
-                    Environment environment_vars);
+    CommandExecutor(MakeContext& make_context, VariableList& var_list, Command& command_obj);
 
     // Runs the line; callback(0) or callback(status of the failing sub-line).
     void execute(const std::function<void(int)>& callback);
@@ -42,11 +44,14 @@ public:
     MakeContext& make_context;
     Command& command_obj;
     VariableList& var_list;
-    Environment environment_vars;
     std::vector<SubCommand> sub_command_lines;
     CommandCfg command_cfg;
 
 private:
+    // The rule's exported environment, worked out on the first call.
+    const Environment& environment_vars();
+
+    std::optional<Environment> environment_;
     // The status of the sub-line, 0 when it was passed over or listed.
     int run_sub_command(SubCommand& sub_command);
 };

@@ -5,7 +5,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
@@ -14,6 +17,7 @@
 #include "update/process_guard.h"
 #include "update/sub_command.h"
 #include "utils/child_process.h"
+#include "utils/write_all.h"
 
 namespace recipe_loom {
 
@@ -32,6 +36,47 @@ std::string shell_option(const Environment& environment)
     }
     return "-c";
 }
+
+// The longest text the kernel passes as one argument of a program.
+std::size_t single_argument_limit()
+{
+    long page = ::sysconf(_SC_PAGESIZE);
+    return static_cast<std::size_t>(page > 0 ? page : 4096) * 32 - 1;
+}
+
+// A line too long for one argument: bash reads it from a script file of
+// its own, sourced by a short line, so that the shell options, the status
+// and the environment stay those of the line itself.
+class LongLineScript {
+public:
+    explicit LongLineScript(const std::string& line)
+    {
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp")
+                              + "/recipe_loom-line-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        int fd = ::mkstemp(name.data());
+        if (fd < 0) {
+            throw MakeError(std::string("cannot create a script file for a long recipe line: ") + std::strerror(errno));
+        }
+        path_ = name.data();
+        bool written = write_all(fd, line.data(), line.size());
+        written = ::close(fd) == 0 && written;
+        if (!written) {
+            ::unlink(path_.c_str());
+            throw MakeError("cannot write the script file of a long recipe line: " + path_);
+        }
+    }
+    ~LongLineScript() { ::unlink(path_.c_str()); }
+    LongLineScript(const LongLineScript&) = delete;
+    LongLineScript& operator=(const LongLineScript&) = delete;
+
+    std::string source_line() const { return ". '" + path_ + "'"; }
+
+private:
+    std::string path_;
+};
 
 void set_shell_status(VariableList& globals, int status)
 {
@@ -78,7 +123,12 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
         return;
     }
     ChildRequest request;
-    request.argv = {kShell, option, command};
+    std::optional<LongLineScript> script;
+    if (command.size() > single_argument_limit()) {
+        script.emplace(command);
+        MAKE_LOG_INFO("The line is longer than one argument may be; bash reads it from a script file.");
+    }
+    request.argv = {kShell, option, script ? script->source_line() : command};
     request.environment = environment;
     request.work_dir = work_dir;
     request.timeout = settings.recipe_timeout;

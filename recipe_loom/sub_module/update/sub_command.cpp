@@ -215,6 +215,7 @@ FileStatus check_executable_file(MakeContext& context, std::string_view word, st
 void SubCommand::parse_sub_command(MakeContext& context, bool line_calls_sub_make)
 {
     is_command_executable = false;
+    is_sub_make_run = false;
     executable_file_path.clear();
     dry_run_blocker.clear();
     ShellLine line = split_simple_commands(command_str);
@@ -230,6 +231,7 @@ void SubCommand::parse_sub_command(MakeContext& context, bool line_calls_sub_mak
             return;
         }
         is_command_executable = true;
+        is_sub_make_run = true;
         return;
     }
     for (const SimpleCommand& command : line.commands) {

@@ -57,6 +57,8 @@ public:
     // The resolved paths of the configure scripts it runs.
     std::vector<std::string> executable_file_path;
     bool is_command_executable = false;
+    // It runs as a sub-make line (not as discovery commands).
+    bool is_sub_make_run = false;
     // The simple command that is not a discovery command, when there is one.
     std::string dry_run_blocker;
 };

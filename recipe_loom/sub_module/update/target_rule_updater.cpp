@@ -78,7 +78,6 @@ void TargetRuleUpdater::update()
         }
     }
     context.prerequisites.assign(rule->prerequisites.begin(), rule->prerequisites.end());
-    context.environment_var_list = compute_export_environment(make_context, var_list);
     context.commands.assign(rule->commands.begin(), rule->commands.end());
     update_next_prerequisite();
 }
@@ -233,7 +232,7 @@ void TargetRuleUpdater::run_next_command()
         MAKE_LOG_INFO("%s execute command %s @%s [%s,%s]", indent.c_str(), command->command_str.c_str(),
                       location.file_name.c_str(), first.c_str(), last.c_str());
         int status = 0;
-        CommandExecutor executor(make_context, var_list, *command, context.environment_var_list);
+        CommandExecutor executor(make_context, var_list, *command);
         executor.execute([&status](int result) { status = result; });
         if (status != 0) {
             std::string code = std::to_string(status);

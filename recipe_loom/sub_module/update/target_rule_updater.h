@@ -44,7 +44,6 @@ struct RuleUpdateContext {
     std::vector<Target*> prerequisite_target_objs;
     // The prerequisites still to visit.
     std::deque<Prerequisite> prerequisites;
-    Environment environment_var_list;
     bool is_updating_intermediate = false;
 };
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 
+#include "variable/variable.h"
+
 namespace recipe_loom {
 
 namespace {
@@ -30,6 +32,8 @@ bool contains_folded(std::string_view text, std::string_view upper_word)
 
 }  // namespace
 
+constexpr std::string_view kWithheld = "<withheld>";
+
 bool looks_secret(std::string_view name)
 {
     static constexpr std::array<std::string_view, 6> kWords = {"TOKEN", "SECRET", "PASSW",
@@ -42,11 +46,26 @@ bool looks_secret(std::string_view name)
     return false;
 }
 
-std::string_view log_value(std::string_view name, Origin origin, std::string_view value)
+bool is_outside_origin(Origin origin)
 {
-    bool outside = origin == Origin::environment || origin == Origin::environment_override
-                   || origin == Origin::command_line;
-    return outside && looks_secret(name) ? std::string_view("<withheld>") : value;
+    return origin == Origin::environment || origin == Origin::environment_override || origin == Origin::command_line;
+}
+
+std::string_view log_value(std::string_view name, Origin /*origin*/, std::string_view value)
+{
+    // A definition's text is logged without its value whatever its origin:
+    // the variable it sets may hold a value from outside.
+    return looks_secret(name) ? kWithheld : value;
+}
+
+bool is_withheld(const Variable& variable)
+{
+    return (variable.has_outside_value || is_outside_origin(variable.from_origin)) && looks_secret(variable.name());
+}
+
+std::string_view log_value(const Variable& variable)
+{
+    return is_withheld(variable) ? kWithheld : std::string_view(variable.value());
 }
 
 }  // namespace recipe_loom

@@ -8,7 +8,11 @@
 namespace recipe_loom {
 
 Variable::Variable(std::string name, std::string value, bool is_recursive, Origin origin)
-    : from_origin(origin), is_recursive(is_recursive), _name(std::move(name))
+    : from_origin(origin),
+      has_outside_value(origin == Origin::environment || origin == Origin::environment_override
+                        || origin == Origin::command_line),
+      is_recursive(is_recursive),
+      _name(std::move(name))
 {
     set_value(std::move(value));
 }

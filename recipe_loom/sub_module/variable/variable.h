@@ -48,6 +48,9 @@ public:
     std::string org_value;
     ExportMark need_export = ExportMark::unspecified;
     Origin from_origin = Origin::file;
+    // True once a value from the environment or the command line reached
+    // the variable, whatever its origin became since.
+    bool has_outside_value = false;
     bool is_target_specific = false;
     bool is_recursive = true;
     VariableConfig config;

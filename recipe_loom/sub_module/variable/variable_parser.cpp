@@ -39,6 +39,7 @@ std::shared_ptr<Variable> copy_global_for_override(MakeContext& context, const s
         return nullptr;
     }
     auto copy = std::make_shared<Variable>(name, global->value(), global->is_recursive, global->from_origin);
+    copy->has_outside_value = global->has_outside_value;
     scope.add_var(copy);
     return copy;
 }
@@ -102,6 +103,15 @@ std::shared_ptr<Variable> VariableParser::process_var_define(MakeContext& contex
     if (!is_new && origin_priority(var->from_origin) > origin_priority(origin)) {
         return nullptr;
     }
+    if (!is_new && !target_specific && var->need_export == ExportMark::unspecified
+        && (var->from_origin == Origin::environment || var->from_origin == Origin::environment_override)) {
+        // As make does: a variable that came from the environment stays
+        // exported whatever the makefile gives it, unless it unexports it.
+        var->need_export = ExportMark::do_export;
+    }
+    if (is_outside_origin(origin)) {
+        var->has_outside_value = true;
+    }
     var->from_origin = origin;
 
     if (flags.is_need_export) {
@@ -144,7 +154,7 @@ std::shared_ptr<Variable> VariableParser::process_var_define(MakeContext& contex
         var->set_value(std::move(text));
     }
     MAKE_LOG_DEBUG("Add %s to variable %s",
-                   std::string(log_value(var->name(), var->from_origin, var->value())).c_str(),
+                   std::string(log_value(*var)).c_str(),
                    var->name().c_str());
     if (is_new) {
         target_scope.add_var(var);

@@ -5,11 +5,20 @@
     rejected command line, a failed goal at make level 0 and in a sub-make);
   - command-line variables reach sub-makes whole (blanks, quotes,
     backslashes, "$"), as GNU make passes them;
+  - variables from the environment stay exported with the values that the
+    makefile gives them, unless it unexports them;
   - a makefile that changes every time it is remade stops the run after
     the restart limit with a clear error, where GNU make loops for ever;
   - an included makefile that a rule rewrites once restarts the run once;
   - sub-makes started through $(MAKE) and ${MAKE} under -n write one JSON
-    file per makefile and create no file of their recipes.
+    file per makefile and create no file of their recipes;
+  - the dry run leaves the tree as it found it (what its own mkdir and
+    touch lines made is removed, touched files get their times back);
+  - a source that the build makes is listed, as bear lists it;
+  - a line longer than one argument runs; a failing sub-make fails the run
+    and every makefile's JSON is still written;
+  - secret-looking variables with values from outside stay out of the JSON
+    and the log when the makefile assigns, appends to or exports them.
 
   program_test.py RECIPE_LOOM WORK_FOLDER
 """
@@ -94,6 +103,25 @@ def command_line_variables():
     check("command-line variables reach the sub-make whole, as with GNU make", (status, actual), (0, expected))
 
 
+def environment_exports():
+    work = folder("environment_exports")
+    write(os.path.join(work, "Makefile"),
+          "CFLAGS += -DTOP\nLDFLAGS := -Lmine\nOPT ?= -O9\nKEEP = $(KEEP_ENV)\nunexport HIDDEN\nHIDDEN += more\n"
+          "override FORCED = set\nall:\n\t@$(MAKE) -f sub.mk\n")
+    write(os.path.join(work, "sub.mk"),
+          "all:\n\t@printf '%s\\n' '[$(CFLAGS)]' '[$(LDFLAGS)]' '[$(OPT)]' '[$(HIDDEN)]' '[$(KEEP)]' '[$(FORCED)]'"
+          " '$(origin CFLAGS)' > out.txt\n")
+    env = dict(os.environ, CFLAGS="-Ienv", LDFLAGS="-Lenv", OPT="-O1", HIDDEN="h", KEEP="k", FORCED="env")
+    out_file = os.path.join(work, "out.txt")
+    subprocess.run(["make", "-s"], cwd=work, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    expected = open(out_file).read()
+    os.remove(out_file)
+    status, out = loom([], work, env)
+    actual = open(out_file).read() if os.path.exists(out_file) else out
+    check("variables from the environment that the makefile sets stay exported, as with GNU make",
+          (status, actual), (0, expected))
+
+
 def restarts():
     work = folder("restarts")
     write(os.path.join(work, "Makefile"),
@@ -144,9 +172,118 @@ def dry_run_tree():
           {".": [], "lib": [os.path.join(work, "lib", "x.c")], "app": [os.path.join(work, "app", "x.c")]})
 
 
+def tree_state(root):
+    """Every path under root; each file with its size and modification time."""
+    state = {}
+    for folder, dirs, files in os.walk(root):
+        for name in dirs:
+            state[os.path.relpath(os.path.join(folder, name), root)] = "folder"
+        for name in files:
+            info = os.lstat(os.path.join(folder, name))
+            state[os.path.relpath(os.path.join(folder, name), root)] = (info.st_size, info.st_mtime_ns)
+    return state
+
+
+def dry_run_leaves_no_trace():
+    work = folder("dry_run_trace")
+    write(os.path.join(work, "Makefile"),
+          "all: check-stamp made existing\n"
+          "check-stamp: a.h\n\tcheck-headers a.h\n\ttouch $@\n"
+          "made:\n\tmkdir -p out/deep/er && cd out && touch deep/x\n\tmkdir -m 755 single\n"
+          "existing:\n\ttouch old-file\n\tmkdir -p kept && touch kept/new\n"
+          "sub:\n\t$(MAKE) -C part\n")
+    write(os.path.join(work, "a.h"), "")
+    write(os.path.join(work, "old-file"), "keep me")
+    write(os.path.join(work, "kept", "file"), "")
+    os.utime(os.path.join(work, "old-file"), ns=(1_000_000_000, 1_000_000_000))
+    before = tree_state(work)
+    gnu(["-n"], work)
+    check("GNU make -n leaves the tree as it was", tree_state(work), before)
+    status, out = loom(["-n"], work)
+    check("the dry run leaves the tree as it found it", (status, tree_state(work)), (0, before))
+    # Every sub-make puts back what its own mkdir and touch lines made.
+    write(os.path.join(work, "part", "Makefile"), "all:\n\tmkdir -p made-by-sub\n")
+    status, out = loom(["-n", "sub"], work)
+    check("a sub-make's dry run also leaves no folder behind",
+          (status, os.path.isdir(os.path.join(work, "part", "made-by-sub"))), (0, False))
+
+
+def generated_sources():
+    work = folder("generated_sources")
+    write(os.path.join(work, "Makefile"),
+          "all: gen.o\ngen.c: gen.c.in\n\tsed 's/@X@/1/' $< > $@\ngen.o: gen.c\n\t$(CC) -c gen.c -o gen.o\n")
+    write(os.path.join(work, "gen.c.in"), "int x = @X@;\n")
+    copy = os.path.join(WORK, "generated_sources_bear")
+    shutil.rmtree(copy, ignore_errors=True)
+    shutil.copytree(work, copy)
+    subprocess.run(["bear", "--output", os.path.join(copy, "cc.json"), "--", "make", "-s"], cwd=copy,
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    with open(os.path.join(copy, "cc.json")) as handle:
+        bear = sorted(os.path.join(work, os.path.relpath(os.path.join(e["directory"], e["file"]), copy))
+                      for e in json.load(handle))
+    out = os.path.join(WORK, "generated_json")
+    shutil.rmtree(out, ignore_errors=True)
+    status, text = loom(["-n", "--dump-json", "--dump-json-dir", out, "--source-dir", work], work)
+    listed = set()
+    for path in glob.glob(os.path.join(out, "**", "*.json"), recursive=True):
+        with open(path) as handle:
+            listed.update(s["name"] for s in json.load(handle)["SourceFiles"])
+    check("a source the build makes is listed, as bear lists it",
+          (status, [s for s in bear if s not in listed], os.path.join(work, "gen.c") in bear), (0, [], True))
+
+
+def failures_keep_results():
+    work = folder("failures")
+    long_value = "x" * (1 << 20)
+    write(os.path.join(work, "Makefile"),
+          f"LONG = {long_value}\nall: long\n\t$(MAKE) -C good\n\t$(MAKE) -C bad\n"
+          "long:\n\ttest -n \"$(LONG)\"\n")
+    write(os.path.join(work, "good", "Makefile"), "all:\n\techo good\n")
+    write(os.path.join(work, "bad", "Makefile"), "all:\n\t+exit 3\n")
+    gnu_status, _ = gnu(["-n", "long"], work)
+    status, out = loom(["-n", "long"], work)
+    check("a line longer than one argument runs, as with GNU make", (status, out),
+          (gnu_status, "The makefile is parsed successfully."))
+    out_dir = os.path.join(WORK, "failures_json")
+    shutil.rmtree(out_dir, ignore_errors=True)
+    gnu_status, _ = gnu(["-n"], work)
+    status, text = loom(["-n", "--dump-json", "--dump-json-dir", out_dir, "--source-dir", work], work)
+    makedirs = set()
+    for path in glob.glob(os.path.join(out_dir, "**", "*.json"), recursive=True):
+        with open(path) as handle:
+            makedirs.update(os.path.relpath(r["makedir"], work) for r in json.load(handle)["Targets"])
+    check("a failing sub-make fails the run and keeps every makefile's JSON",
+          (gnu_status != 0, status, text, sorted(makedirs)),
+          (True, 255, "Failed to invoke the make interface. Except:err_return.", [".", "bad", "good"]))
+
+
+def secrets_stay_hidden():
+    work = folder("secrets")
+    write(os.path.join(work, "Makefile"),
+          "export API_TOKEN\nDB_PASSWORD ?= none\nADMIN_PASSWORD += more\nSET_TOKEN = literal-set\n"
+          "OWN_SECRET = own-literal\nall:\n\t@true\n")
+    env = dict(os.environ, API_TOKEN="tok-123", DB_PASSWORD="pw-456", ADMIN_PASSWORD="pw-789",
+               SET_TOKEN="tok-env")
+    out_dir = os.path.join(WORK, "secrets_json")
+    shutil.rmtree(out_dir, ignore_errors=True)
+    log = os.path.join(WORK, "logs", "makefile.log")
+    if os.path.exists(log):
+        os.remove(log)
+    status, text = loom(["--log-level", "DEBUG", "--dump-json", "--dump-json-dir", out_dir, "--source-dir", work],
+                        work, env)
+    written = ""
+    for path in glob.glob(os.path.join(out_dir, "**", "*.json"), recursive=True):
+        written += open(path).read()
+    written += open(log).read() if os.path.exists(log) else ""
+    leaked = [value for value in ("tok-123", "pw-456", "pw-789", "literal-set") if value in written]
+    check("secret values that came from outside reach neither the JSON nor the log",
+          (status, leaked, "own-literal" in written), (0, [], True))
+
+
 def main():
     os.makedirs(WORK, exist_ok=True)
-    for step in (outcomes, command_line_variables, restarts, dry_run_tree):
+    for step in (outcomes, command_line_variables, environment_exports, restarts, dry_run_tree,
+                 dry_run_leaves_no_trace, generated_sources, failures_keep_results, secrets_stay_hidden):
         try:
             step()
         except Exception as error:  # a step that cannot finish counts as failed
