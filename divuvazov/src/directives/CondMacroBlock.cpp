@@ -2,6 +2,15 @@
 
 #include "base/IdentifyInfo.h"
 
+std::uint32_t CondMacroBlock::GroupPlatform(std::uint32_t conditionSet, std::uint32_t enclosing)
+{
+    conditionSet &= Divuvazov::PLATFORM_ALL;
+    if (conditionSet == 0 || conditionSet == Divuvazov::PLATFORM_ALL) {
+        return enclosing;
+    }
+    return enclosing == 0 ? conditionSet : conditionSet & enclosing;
+}
+
 bool CondMacroBlock::AnyEarlierGroupTaken() const
 {
     if (startLine.condResult) {
@@ -54,7 +63,10 @@ int CondMacroBlock::SetElseLine(std::uint32_t lineNum)
     elseLine.condResult = taken;
 
     // The else group belongs to the platforms that the earlier groups do not
-    // name; without platform-related groups it has no platform either.
+    // name, within the enclosing group's; without platform-related groups it
+    // has the enclosing group's platform. Where the earlier groups name all
+    // of the enclosing platforms, they test features within them, and the
+    // else group is taken on those platforms when the features are missing.
     std::uint32_t named = startLine.platformType;
     for (const Divuvazov::CondMacroLine& elif : elifLines) {
         named |= elif.platformType;
@@ -62,6 +74,12 @@ int CondMacroBlock::SetElseLine(std::uint32_t lineNum)
     std::uint32_t rest = 0;
     if ((named & Divuvazov::PLATFORM_ALL) != 0) {
         rest = named ^ Divuvazov::PLATFORM_ALL;
+    }
+    if (enclosingPlatform != 0) {
+        rest &= enclosingPlatform;
+        if (rest == 0) {
+            rest = enclosingPlatform;
+        }
     }
     elseLine.platformType = rest;
     platformType = rest;

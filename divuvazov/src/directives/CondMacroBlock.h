@@ -3,6 +3,10 @@
  * to its "#endif": the lines of its directives, its shape and the
  * platform-type bits (1 x86, 2 ARM, 4 other) of its groups.
  *
+ * The platform type of a group is the set of platforms on which it can be
+ * taken, narrowed to the platforms of the group the block lies in; a group
+ * whose condition is not platform-specific has the enclosing group's.
+ *
  * The setters return 0, or -1 with the record unchanged when the line does
  * not fit the block's state (a second "#else", an "#elif" after "#else", a
  * second "#endif").
@@ -72,12 +76,20 @@ class CondMacroBlock {
 public:
     CondMacroBlock() = default;
 
+    // The platform type of a group whose condition holds on conditionSet (0
+    // or all three platforms: not platform-specific) inside a group of
+    // platform type enclosing (0: none).
+    static std::uint32_t GroupPlatform(std::uint32_t conditionSet, std::uint32_t enclosing);
+
     int SetStartLine(const std::string& fileName, Divuvazov::IfType type, const Divuvazov::CondMacroLine& line,
                      bool enabled);
     int SetElifLine(const Divuvazov::CondMacroLine& line);
     int SetElseLine(std::uint32_t lineNum);
     int SetEndLine(std::uint32_t lineNum);
     void SetIsTopMacroBlock(bool top) { isTopMacroBlock = top; }
+    // The platform type of the group the block lies in, which narrows its
+    // "#else" group.
+    void SetEnclosingPlatform(std::uint32_t platform) { enclosingPlatform = platform; }
 
     bool IsBlockEnabled() const { return blockEnabled; }
     bool IsTextEnabled() const { return textEnabled; }
@@ -119,6 +131,7 @@ private:
     // While open: the platform type of the current group; once closed: the
     // union of the platform types of all lines.
     std::uint32_t platformType = 0;
+    std::uint32_t enclosingPlatform = 0;
     std::uint32_t blockPattern = Divuvazov::BLOCK_IF_ONLY;
     std::uint32_t blockStatus = Divuvazov::BLOCK_IN_IF;
 };

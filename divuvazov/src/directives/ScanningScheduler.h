@@ -248,6 +248,10 @@ public:
     // whose value nothing uses (see ExprEvaluatorInfo::valueUnused).
     int MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogger* table, std::uint32_t* platformType,
                              bool& result, bool valueUsed = true);
+    // The platform type of a directive line whose condition holds on the
+    // platforms bits (0: not platform-specific), inside a group of platform
+    // type enclosing.
+    static void SetExprPlatform(Divuvazov::CondMacroLine& line, std::uint32_t bits, std::uint32_t enclosing);
     void SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::uint32_t namePlatformType, std::uint32_t lineNum,
                            bool result, std::uint32_t kind) const;
     // The condition of an "#elif" line: an expression, or, for "#elifdef"

@@ -21,21 +21,13 @@ constexpr std::uint64_t IF_ELSE_AFTER_TAKEN = 1;
 constexpr std::uint64_t IF_OPEN_GROUP = 2;
 constexpr std::uint64_t IF_AFTER_TAKEN = 3;  // from an "#elif" after a taken group on
 
-// The platform type of an "#if" or "#elif" line from the bits of its
-// condition and the platform of the enclosing block.
-void SetExprPlatform(Divuvazov::CondMacroLine& line, std::uint32_t bits, std::uint32_t enclosing)
+}  // namespace
+
+void ScanningScheduler::SetExprPlatform(Divuvazov::CondMacroLine& line, std::uint32_t bits, std::uint32_t enclosing)
 {
-    if (bits == 0) {
-        line.platformType = enclosing;
-    } else if (enclosing == 0) {
-        line.platformType = bits;
-    } else {
-        line.platformType = bits & enclosing;
-    }
+    line.platformType = CondMacroBlock::GroupPlatform(bits, enclosing);
     line.platformRelated = (bits & Divuvazov::PLATFORM_ALL) != 0;
 }
-
-}  // namespace
 
 void ScanningScheduler::CondOutputOff()
 {

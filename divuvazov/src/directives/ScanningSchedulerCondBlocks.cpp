@@ -57,14 +57,12 @@ void ScanningScheduler::SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::u
     GetCurBlockInfo(enclosingEnabled, enclosing);
     line.lineNum = lineNum;
     line.condResult = result;
-    if ((namePlatformType & Divuvazov::PLATFORM_ALL) == 0) {
-        line.platformType = enclosing;
-    } else {
-        // "#ifndef" of a platform's name stands for the other platforms.
-        const std::uint32_t named =
-            kind == Divuvazov::MACRO_TYPE_IFNDEF ? namePlatformType ^ Divuvazov::PLATFORM_ALL : namePlatformType;
-        line.platformType = (enclosing & Divuvazov::PLATFORM_ALL) != 0 ? named & enclosing : named | enclosing;
+    // "#ifndef" of a platform's name stands for the other platforms.
+    std::uint32_t named = namePlatformType & Divuvazov::PLATFORM_ALL;
+    if (named != 0 && kind == Divuvazov::MACRO_TYPE_IFNDEF) {
+        named ^= Divuvazov::PLATFORM_ALL;
     }
+    SetExprPlatform(line, named, enclosing);
     line.platformRelated = (namePlatformType & Divuvazov::PLATFORM_ALL) != 0;
 }
 
@@ -94,18 +92,11 @@ int ScanningScheduler::SetElifCondMacroLine(const ScannerHandle::BufferPtr& laye
         earlierTaken = earlierTaken || elif.condResult;
     }
     line.condResult = result && block.IsBlockEnabled() && !earlierTaken;
-    line.platformRelated = (bits & Divuvazov::PLATFORM_ALL) != 0;
 
     bool enclosingEnabled = true;
     std::uint32_t enclosing = 0;
     GetPreviousBlockInfo(enclosingEnabled, enclosing);
-    if (bits == 0) {
-        line.platformType = enclosing;
-    } else if (enclosing == 0) {
-        line.platformType = bits;
-    } else {
-        line.platformType = bits & enclosing;
-    }
+    SetExprPlatform(line, bits, enclosing);
     block.SetElifLine(line);
     return 0;
 }
@@ -116,6 +107,8 @@ void ScanningScheduler::PushNewCondBlock(const std::string& fileName, const Divu
     CondMacroBlock block;
     if (openBlocks.empty()) {
         block.SetIsTopMacroBlock(true);
+    } else {
+        block.SetEnclosingPlatform(openBlocks.back().GetPlatformType());
     }
     block.SetStartLine(fileName, static_cast<Divuvazov::IfType>(ifType), line, enabled);
     openBlocks.push_back(block);

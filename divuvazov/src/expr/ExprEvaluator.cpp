@@ -8,12 +8,14 @@
 #include "expr/ExprArithmetic.h"
 #include "expr/ExprTokenScannerSource.h"
 #include "expr/ExprTokenSource.h"
+#include "expr/OperandPlatforms.h"
 #include "macro/HasOperator.h"
 #include "macro/IdentifyLogger.h"
 #include "lex/TokenScanner.h"
 
 using Divuvazov::ExprEvaluatorInfo;
-using Divuvazov::NumberInfo;
+using Divuvazov::ExprOperand;
+using Divuvazov::OperandPlatforms;
 
 // A fault of the expression: an ERROR that fails the directive, or a
 // WARNING where nothing uses the expression's value (ExprEvaluatorInfo).
@@ -130,8 +132,6 @@ public:
     ConditionBitsScope(const ConditionBitsScope&) = delete;
     ConditionBitsScope& operator=(const ConditionBitsScope&) = delete;
 
-    std::uint32_t Bits() const { return bits_.Bits(); }
-
 private:
     ExprEvaluatorInfo& info_;
     ConditionPlatformBits bits_;
@@ -182,12 +182,35 @@ private:
     bool wasDirectiveLine_ = false;
 };
 
-int EvaluateLevel(ExprEvaluatorInfo& info, NumberInfo& number, int minLevel);
+int EvaluateLevel(ExprEvaluatorInfo& info, ExprOperand& number, int minLevel);
+
+// The platform bits of the names looked up since the last operand took its
+// own: they belong to the operand that is being read.
+std::uint32_t TakePendingBits(ExprEvaluatorInfo& info)
+{
+    return info.conditionBits != nullptr ? info.conditionBits->TakePending() : 0;
+}
+
+// Combines right into left with an operator other than "&&", "||" and "?:"
+// (with the operator's flags, if any), and the platforms of both into
+// left's; gives what the operation gives.
+template <typename Operation, typename... Flags>
+auto CombineWithPlatforms(ExprOperand& left, const ExprOperand& right, Operation operation, Flags... flags)
+{
+    const OperandPlatforms platforms = OperandPlatforms::Arithmetic(left.platforms, right.platforms);
+    // Set once the operation is done, whatever it returns.
+    struct PlatformsAfter {
+        ExprOperand& left;
+        const OperandPlatforms& platforms;
+        ~PlatformsAfter() { left.platforms = platforms; }
+    } after{left, platforms};
+    return operation(left, right, flags...);
+}
 
 // "/" or "%" by zero is an error where the value is used; in an operand
 // whose value is not used ("0 && 1 / 0", as with gcc) it is worth 0: then
 // true, with left set.
-bool UnusedDivisionByZero(const ExprEvaluatorInfo& info, NumberInfo& left, const NumberInfo& right)
+bool UnusedDivisionByZero(const ExprEvaluatorInfo& info, ExprOperand& left, const ExprOperand& right)
 {
     if (info.unusedDepth == 0) {
         return false;
@@ -199,71 +222,73 @@ bool UnusedDivisionByZero(const ExprEvaluatorInfo& info, NumberInfo& left, const
 
 // Reads the token after an operator and the operand on its right, which
 // binds tighter than the operator's own level.
-int RightOperand(ExprEvaluatorInfo& info, int level, NumberInfo& right)
+int RightOperand(ExprEvaluatorInfo& info, int level, ExprOperand& right)
 {
     if (Next(info) != 0) {
         return -1;
     }
-    right = NumberInfo{};
+    right = ExprOperand{};
     return EvaluateLevel(info, right, level + 1);
 }
 
-int OrOrCombine(ExprEvaluatorInfo& info, NumberInfo& left)
+int OrOrCombine(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     UnusedOperand unused(info, left.value != 0);
     if (RightOperand(info, LEVEL_OROR, right) != 0) {
         return -1;
     }
+    left.platforms = OperandPlatforms::Or(left.platforms, left.value != 0, right.platforms, right.value != 0);
     ExprArithmetic::LogicalOr(left, right);
     return 0;
 }
 
-int AndAndCombine(ExprEvaluatorInfo& info, NumberInfo& left)
+int AndAndCombine(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     UnusedOperand unused(info, left.value == 0);
     if (RightOperand(info, LEVEL_ANDAND, right) != 0) {
         return -1;
     }
+    left.platforms = OperandPlatforms::And(left.platforms, left.value != 0, right.platforms, right.value != 0);
     ExprArithmetic::LogicalAnd(left, right);
     return 0;
 }
 
-int OrCombine(ExprEvaluatorInfo& info, NumberInfo& left)
+int OrCombine(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_OR, right) != 0) {
         return -1;
     }
-    ExprArithmetic::BitOr(left, right);
+    CombineWithPlatforms(left, right, ExprArithmetic::BitOr);
     return 0;
 }
 
-int XorCombine(ExprEvaluatorInfo& info, NumberInfo& left)
+int XorCombine(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_XOR, right) != 0) {
         return -1;
     }
-    ExprArithmetic::BitXor(left, right);
+    CombineWithPlatforms(left, right, ExprArithmetic::BitXor);
     return 0;
 }
 
-int AndCombine(ExprEvaluatorInfo& info, NumberInfo& left)
+int AndCombine(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_AND, right) != 0) {
         return -1;
     }
-    ExprArithmetic::BitAnd(left, right);
+    CombineWithPlatforms(left, right, ExprArithmetic::BitAnd);
     return 0;
 }
 
 struct BinaryOperator {
     std::uint32_t token;
     int level;
-    int (*combine)(ExprEvaluatorInfo&, NumberInfo&);
+    int (*combine)(ExprEvaluatorInfo&, ExprOperand&);
 };
 
 const BinaryOperator kBinaryOperators[] = {
@@ -300,7 +325,7 @@ const BinaryOperator* FindBinaryOperator(std::uint32_t token)
 // Precedence climbing over the two-operand levels from minLevel up: the
 // operators of one level associate to the left, and the recursion is only
 // as deep as the levels that follow one another.
-int EvaluateLevel(ExprEvaluatorInfo& info, NumberInfo& number, int minLevel)
+int EvaluateLevel(ExprEvaluatorInfo& info, ExprOperand& number, int minLevel)
 {
     if (ExprEvaluator::UnaryOperate(info, number) != 0) {
         return -1;
@@ -332,18 +357,18 @@ int ExprEvaluator::EvaluateConstantExpression(ExprEvaluatorInfo& info, bool& res
     if (Next(info) != 0) {
         return -1;
     }
-    NumberInfo number;
+    ExprOperand number;
     if (CommaToken(info, number) != 0) {
         return -1;
     }
-    *info.platformType |= conditionBits.Bits();
+    *info.platformType |= number.platforms.ConditionSet();
     if (number.value != 0) {
         result = true;
     }
     return 0;
 }
 
-int ExprEvaluator::CommaToken(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::CommaToken(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     if (ConditionToken(info, number) != 0) {
         return -1;
@@ -352,7 +377,7 @@ int ExprEvaluator::CommaToken(ExprEvaluatorInfo& info, NumberInfo& number)
         if (Next(info) != 0) {
             return -1;
         }
-        NumberInfo right;
+        ExprOperand right;
         if (ConditionToken(info, right) != 0) {
             return -1;
         }
@@ -361,7 +386,7 @@ int ExprEvaluator::CommaToken(ExprEvaluatorInfo& info, NumberInfo& number)
     return 0;
 }
 
-int ExprEvaluator::ConditionToken(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::ConditionToken(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     if (OrOrToken(info, number) != 0) {
         return -1;
@@ -378,7 +403,7 @@ int ExprEvaluator::ConditionToken(ExprEvaluatorInfo& info, NumberInfo& number)
         return -1;
     }
     const bool chosen = number.value != 0;
-    NumberInfo middle;
+    ExprOperand middle;
     {
         UnusedOperand unused(info, !chosen);
         if (CommaToken(info, middle) != 0) {
@@ -392,7 +417,7 @@ int ExprEvaluator::ConditionToken(ExprEvaluatorInfo& info, NumberInfo& number)
     if (Next(info) != 0) {
         return -1;
     }
-    NumberInfo last;
+    ExprOperand last;
     {
         UnusedOperand unused(info, chosen);
         if (ConditionToken(info, last) != 0) {
@@ -400,201 +425,205 @@ int ExprEvaluator::ConditionToken(ExprEvaluatorInfo& info, NumberInfo& number)
         }
     }
     const bool isUnsigned = middle.isUnsigned || last.isUnsigned;
-    number = number.value != 0 ? middle : last;
+    const OperandPlatforms platforms = OperandPlatforms::Conditional(
+        number.platforms, chosen, middle.platforms, middle.value != 0, last.platforms, last.value != 0);
+    number = chosen ? middle : last;
     number.isUnsigned = isUnsigned;
+    number.platforms = platforms;
     return 0;
 }
 
-int ExprEvaluator::OrOrToken(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::OrOrToken(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     return EvaluateLevel(info, number, LEVEL_OROR);
 }
 
-int ExprEvaluator::AndAndToken(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::AndAndToken(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     return EvaluateLevel(info, number, LEVEL_ANDAND);
 }
 
-int ExprEvaluator::OrToken(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::OrToken(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     return EvaluateLevel(info, number, LEVEL_OR);
 }
 
-int ExprEvaluator::XorToken(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::XorToken(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     return EvaluateLevel(info, number, LEVEL_XOR);
 }
 
-int ExprEvaluator::AndToken(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::AndToken(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     return EvaluateLevel(info, number, LEVEL_AND);
 }
 
-int ExprEvaluator::RelationOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::RelationOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     return EvaluateLevel(info, number, LEVEL_EQUALITY);
 }
 
-int ExprEvaluator::CompareOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::CompareOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     return EvaluateLevel(info, number, LEVEL_RELATIONAL);
 }
 
-int ExprEvaluator::ShiftOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::ShiftOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     return EvaluateLevel(info, number, LEVEL_SHIFT);
 }
 
-int ExprEvaluator::AddOrMinusOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::AddOrMinusOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     return EvaluateLevel(info, number, LEVEL_ADDITIVE);
 }
 
-int ExprEvaluator::ArithmeticOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::ArithmeticOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     return EvaluateLevel(info, number, LEVEL_MULTIPLICATIVE);
 }
 
-int ExprEvaluator::EqualTokenInRelationOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::EqualTokenInRelationOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_EQUALITY, right) != 0) {
         return -1;
     }
-    ExprArithmetic::Equal(left, right, true);
+    CombineWithPlatforms(left, right, ExprArithmetic::Equal, true);
     return 0;
 }
 
-int ExprEvaluator::NotEqualTokenInRelationOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::NotEqualTokenInRelationOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_EQUALITY, right) != 0) {
         return -1;
     }
-    ExprArithmetic::Equal(left, right, false);
+    CombineWithPlatforms(left, right, ExprArithmetic::Equal, false);
     return 0;
 }
 
-int ExprEvaluator::LessThanTokenInCompareOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::LessThanTokenInCompareOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_RELATIONAL, right) != 0) {
         return -1;
     }
-    ExprArithmetic::Less(left, right, false);
+    CombineWithPlatforms(left, right, ExprArithmetic::Less, false);
     return 0;
 }
 
-int ExprEvaluator::LessThanOrEqualTokenInCompareOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::LessThanOrEqualTokenInCompareOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_RELATIONAL, right) != 0) {
         return -1;
     }
-    ExprArithmetic::Less(left, right, true);
+    CombineWithPlatforms(left, right, ExprArithmetic::Less, true);
     return 0;
 }
 
-int ExprEvaluator::GreaterThanTokenInCompareOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::GreaterThanTokenInCompareOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_RELATIONAL, right) != 0) {
         return -1;
     }
-    ExprArithmetic::Greater(left, right, false);
+    CombineWithPlatforms(left, right, ExprArithmetic::Greater, false);
     return 0;
 }
 
-int ExprEvaluator::GreaterThanOrEqualTokenInCompareOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::GreaterThanOrEqualTokenInCompareOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_RELATIONAL, right) != 0) {
         return -1;
     }
-    ExprArithmetic::Greater(left, right, true);
+    CombineWithPlatforms(left, right, ExprArithmetic::Greater, true);
     return 0;
 }
 
-int ExprEvaluator::ShiftLeftTokenInShiftOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::ShiftLeftTokenInShiftOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_SHIFT, right) != 0) {
         return -1;
     }
-    ExprArithmetic::ShiftLeft(left, right);
+    CombineWithPlatforms(left, right, ExprArithmetic::ShiftLeft);
     return 0;
 }
 
-int ExprEvaluator::ShiftRightTokenInShiftOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::ShiftRightTokenInShiftOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_SHIFT, right) != 0) {
         return -1;
     }
-    ExprArithmetic::ShiftRight(left, right);
+    CombineWithPlatforms(left, right, ExprArithmetic::ShiftRight);
     return 0;
 }
 
-int ExprEvaluator::PlusTokenInAddOrMinusOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::PlusTokenInAddOrMinusOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_ADDITIVE, right) != 0) {
         return -1;
     }
-    ExprArithmetic::Add(left, right);
+    CombineWithPlatforms(left, right, ExprArithmetic::Add);
     return 0;
 }
 
-int ExprEvaluator::MinusTokenInAddOrMinusOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::MinusTokenInAddOrMinusOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_ADDITIVE, right) != 0) {
         return -1;
     }
-    ExprArithmetic::Subtract(left, right);
+    CombineWithPlatforms(left, right, ExprArithmetic::Subtract);
     return 0;
 }
 
-int ExprEvaluator::MultipleTokenInArithmeticOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::MultipleTokenInArithmeticOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_MULTIPLICATIVE, right) != 0) {
         return -1;
     }
-    ExprArithmetic::Multiply(left, right);
+    CombineWithPlatforms(left, right, ExprArithmetic::Multiply);
     return 0;
 }
 
-int ExprEvaluator::DivideTokenInArithmeticOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::DivideTokenInArithmeticOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_MULTIPLICATIVE, right) != 0) {
         return -1;
     }
-    if (!ExprArithmetic::Divide(left, right) && !UnusedDivisionByZero(info, left, right)) {
+    if (!CombineWithPlatforms(left, right, ExprArithmetic::Divide) && !UnusedDivisionByZero(info, left, right)) {
         EXPR_FAULT(info, "divide by zero");
         return -1;
     }
     return 0;
 }
 
-int ExprEvaluator::ModeTokenInArithmeticOperate(ExprEvaluatorInfo& info, NumberInfo& left)
+int ExprEvaluator::ModeTokenInArithmeticOperate(ExprEvaluatorInfo& info, ExprOperand& left)
 {
-    NumberInfo right;
+    ExprOperand right;
     if (RightOperand(info, LEVEL_MULTIPLICATIVE, right) != 0) {
         return -1;
     }
-    if (!ExprArithmetic::Remainder(left, right) && !UnusedDivisionByZero(info, left, right)) {
+    if (!CombineWithPlatforms(left, right, ExprArithmetic::Remainder) &&
+        !UnusedDivisionByZero(info, left, right)) {
         EXPR_FAULT(info, "divide by zero");
         return -1;
     }
     return 0;
 }
 
-int ExprEvaluator::UnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::UnaryOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     const std::uint32_t token = Current(info);
-    int (*prefix)(ExprEvaluatorInfo&, NumberInfo&) = nullptr;
+    int (*prefix)(ExprEvaluatorInfo&, ExprOperand&) = nullptr;
     switch (token) {
         case TOKEN_PLUS:
             prefix = PlusTokenInUnaryOperate;
@@ -622,7 +651,7 @@ int ExprEvaluator::UnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
     return prefix(info, number);
 }
 
-int ExprEvaluator::PlusTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::PlusTokenInUnaryOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     if (Next(info) != 0) {
         return -1;
@@ -630,7 +659,7 @@ int ExprEvaluator::PlusTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& 
     return UnaryOperate(info, number);
 }
 
-int ExprEvaluator::MinusTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::MinusTokenInUnaryOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     if (Next(info) != 0 || UnaryOperate(info, number) != 0) {
         return -1;
@@ -639,7 +668,7 @@ int ExprEvaluator::MinusTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo&
     return 0;
 }
 
-int ExprEvaluator::NotTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::NotTokenInUnaryOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     {
         NotCounter counted(info);
@@ -648,10 +677,11 @@ int ExprEvaluator::NotTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& n
         }
     }
     ExprArithmetic::LogicalNot(number);
+    number.platforms = OperandPlatforms::Not(number.platforms);
     return 0;
 }
 
-int ExprEvaluator::TildeTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::TildeTokenInUnaryOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     if (Next(info) != 0 || UnaryOperate(info, number) != 0) {
         return -1;
@@ -660,12 +690,12 @@ int ExprEvaluator::TildeTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo&
     return 0;
 }
 
-int ExprEvaluator::LparenTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::LparenTokenInUnaryOperate(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     if (Next(info) != 0) {
         return -1;
     }
-    NumberInfo inner;
+    ExprOperand inner;
     if (CommaToken(info, inner) != 0) {
         return -1;
     }
@@ -680,7 +710,7 @@ int ExprEvaluator::LparenTokenInUnaryOperate(ExprEvaluatorInfo& info, NumberInfo
     return 0;
 }
 
-int ExprEvaluator::ExprEvaluatePrimaryStep(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::ExprEvaluatePrimaryStep(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     const std::uint32_t token = Current(info);
     if (token == TOKEN_NUMBER) {
@@ -693,13 +723,13 @@ int ExprEvaluator::ExprEvaluatePrimaryStep(ExprEvaluatorInfo& info, NumberInfo& 
     return -1;
 }
 
-int ExprEvaluator::IntergerToken(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::IntergerToken(ExprEvaluatorInfo& info, ExprOperand& number)
 {
-    number = Source(info).GetNumberInfo();
+    number = ExprOperand{Source(info).GetNumberInfo(), OperandPlatforms::OfNumber(TakePendingBits(info))};
     return Next(info);
 }
 
-int ExprEvaluator::IdentifierToken(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::IdentifierToken(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     const std::string name = Source(info).GetIdentifier();
     if (name == "defined") {
@@ -713,7 +743,8 @@ int ExprEvaluator::IdentifierToken(ExprEvaluatorInfo& info, NumberInfo& number)
     }
     // A name the tokenizer left alone: not a macro, or a function-like
     // macro without its "(".
-    number = NumberInfo{};
+    number = ExprOperand{};
+    number.platforms = OperandPlatforms::OfName(TakePendingBits(info));
     return Next(info);
 }
 
@@ -755,9 +786,10 @@ int ReadHasOperand(const ExprEvaluatorInfo& info, ExprTokenSource& source, const
 
 }  // namespace
 
-int ExprEvaluator::HasOperatorToken(ExprEvaluatorInfo& info, NumberInfo& number, const std::string& name)
+int ExprEvaluator::HasOperatorToken(ExprEvaluatorInfo& info, ExprOperand& number, const std::string& name)
 {
     ExprTokenSource& source = Source(info);
+    const std::uint32_t bits = TakePendingBits(info);
     if (source.ParseNextToken() != 0) {
         return -1;
     }
@@ -765,7 +797,7 @@ int ExprEvaluator::HasOperatorToken(ExprEvaluatorInfo& info, NumberInfo& number,
         EXPR_FAULT(info, "missing '(' after \"%s\"", name.c_str());
         return -1;
     }
-    number = NumberInfo{};
+    number = ExprOperand{};
     const Divuvazov::HasOperatorKind kind = Divuvazov::HasOperatorOf(name);
     if (kind == Divuvazov::HasOperatorKind::INCLUDE || kind == Divuvazov::HasOperatorKind::INCLUDE_NEXT) {
         std::string header;
@@ -788,12 +820,17 @@ int ExprEvaluator::HasOperatorToken(ExprEvaluatorInfo& info, NumberInfo& number,
         }
         number.value = info.hasOperators != nullptr ? info.hasOperators->HostAnswer(kind, operand) : 0;
     }
+    // What the host answers is a setting of the build, like a defined name.
+    number.platforms = OperandPlatforms::OfName(bits);
     return Next(info);
 }
 
-int ExprEvaluator::ContextHandle(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::ContextHandle(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     ExprTokenSource& source = Source(info);
+    // The macro that gave "defined" (if it came from an expansion) counts
+    // with the operand's name.
+    const std::uint32_t bits = TakePendingBits(info);
     if (source.ParseNextTokenWithoutExpand() != 0) {
         return -1;
     }
@@ -812,10 +849,13 @@ int ExprEvaluator::ContextHandle(ExprEvaluatorInfo& info, NumberInfo& number)
     if (info.conditionBits != nullptr) {
         info.conditionBits->SetInDefinedOperand(false);
     }
+    if (rc == 0 && bits != 0) {
+        number.platforms = OperandPlatforms::OfName(number.platforms.ConditionSet() | bits);
+    }
     return rc;
 }
 
-int ExprEvaluator::NotContextHandle(ExprEvaluatorInfo& info, NumberInfo& number)
+int ExprEvaluator::NotContextHandle(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     ExprTokenSource& source = Source(info);
     if (source.ParseNextToken() != 0) {
@@ -829,14 +869,15 @@ int ExprEvaluator::NotContextHandle(ExprEvaluatorInfo& info, NumberInfo& number)
         EXPR_FAULT(info, "identifier expected after 'defined'");
         return -1;
     }
-    number = NumberInfo{};
+    number = ExprOperand{};
+    number.platforms = OperandPlatforms::OfName(0);
     if (source.ParseNextToken() != 0) {
         return -1;
     }
     return hasParen ? CheckTokenRparent(source, true) : 0;
 }
 
-int ExprEvaluator::CheckMacroIdentifier(ExprEvaluatorInfo& info, NumberInfo& number, bool hasParen)
+int ExprEvaluator::CheckMacroIdentifier(ExprEvaluatorInfo& info, ExprOperand& number, bool hasParen)
 {
     ExprTokenSource& source = Source(info);
     const std::string name = source.GetIdentifier();
@@ -845,15 +886,12 @@ int ExprEvaluator::CheckMacroIdentifier(ExprEvaluatorInfo& info, NumberInfo& num
     if (source.GetCondMacroExpandPlatformType(entry, name, bits) != 0) {
         return -1;
     }
-    number = NumberInfo{};
+    number = ExprOperand{};
     std::uint32_t typeMask = 0;
-    if (info.identifyLogger->GetIdentifyTypeMask(name, typeMask)) {
-        // Under an odd number of "!" the condition holds where the name is
-        // not defined: the other platforms.
-        if ((info.negations & 1) != 0 && bits != 0) {
-            bits ^= Divuvazov::PLATFORM_ALL;
-        }
-        *info.platformType |= bits;
+    const bool known = info.identifyLogger->GetIdentifyTypeMask(name, typeMask);
+    // The "!" around it complements the set where it is applied.
+    number.platforms = OperandPlatforms::OfName(known ? bits : 0);
+    if (known) {
         number.value = (typeMask & Divuvazov::IDENTIFY_DEFINED) != 0 ? 1 : 0;
     }
     if (source.ParseNextTokenWithoutExpand() != 0) {

@@ -1,7 +1,9 @@
 /*
  * The evaluator of "#if" and "#elif" conditions: a recursive-descent parser
  * over 64-bit integers with C's unsigned rules, which also works out the
- * platform bits (1 x86, 2 ARM, 4 other) of the macros that a condition names.
+ * platforms (1 x86, 2 ARM, 4 other) on which the condition can hold: each
+ * operand keeps its own platforms and each operator combines them
+ * (OperandPlatforms.h), so that "&&", "||" and "!" keep their meaning.
  *
  * Every operand of "&&", "||" and "?:" is evaluated, whatever the value of
  * the first one; as with gcc, a division by zero fails only where its value
@@ -25,6 +27,7 @@
 #include <string>
 
 #include "base/IdentifyInfo.h"
+#include "expr/OperandPlatforms.h"
 #include "macro/MacroInfo.h"
 #include "lex/NumberInfo.h"
 
@@ -39,6 +42,11 @@ namespace Divuvazov {
 class HasOperatorOracle;
 class MacroUseObserver;
 
+// One operand: its value, and the platforms on which it can hold.
+struct ExprOperand : NumberInfo {
+    OperandPlatforms platforms;
+};
+
 // The context of one evaluation.
 struct ExprEvaluatorInfo {
     TokenScanner* tokenScanner = nullptr;
@@ -46,15 +54,14 @@ struct ExprEvaluatorInfo {
     // Where the uses of macros in the condition are reported; none when null.
     MacroUseObserver* observer = nullptr;
     // Set to 0 by the caller; the evaluation ORs the condition's platform
-    // bits into it.
+    // bits into it: those of a platform-specific condition, none otherwise.
     std::uint32_t* platformType = nullptr;
     // Where the tokens come from; when null, EvaluateConstantExpression reads
     // them from tokenScanner.
     ExprTokenSource* tokenSource = nullptr;
     // Nesting depth reached at the current token (see MAX_NESTING_DEPTH).
     std::uint32_t depth = 0;
-    // The number of "!" operators whose operand is being evaluated: under an
-    // odd number a defined name stands for the other platforms. Each
+    // The number of "!" operators whose operand is being evaluated. Each
     // evaluation starts it at 0 and leaves it at 0, also when it fails.
     std::int32_t negations = 0;
     // The platform bits of the condition being gathered (set by
@@ -106,61 +113,61 @@ public:
 
     // Grammar levels, lowest precedence first. Each evaluates one operand of
     // its level into number, starting at the current token.
-    static int CommaToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int ConditionToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int OrOrToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int AndAndToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int OrToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int XorToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int AndToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int RelationOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int CompareOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int ShiftOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int AddOrMinusOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int ArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int UnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int ExprEvaluatePrimaryStep(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int CommaToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int ConditionToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int OrOrToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int AndAndToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int OrToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int XorToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int AndToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int RelationOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int CompareOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int ShiftOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int AddOrMinusOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int ArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int UnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int ExprEvaluatePrimaryStep(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
 
     // Two-operand operators: the current token is the operator; each reads
     // the right operand and combines it into left.
-    static int EqualTokenInRelationOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
-    static int NotEqualTokenInRelationOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
-    static int LessThanTokenInCompareOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+    static int EqualTokenInRelationOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
+    static int NotEqualTokenInRelationOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
+    static int LessThanTokenInCompareOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
     static int LessThanOrEqualTokenInCompareOperate(Divuvazov::ExprEvaluatorInfo& info,
-                                                    Divuvazov::NumberInfo& left);
-    static int GreaterThanTokenInCompareOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+                                                    Divuvazov::ExprOperand& left);
+    static int GreaterThanTokenInCompareOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
     static int GreaterThanOrEqualTokenInCompareOperate(Divuvazov::ExprEvaluatorInfo& info,
-                                                       Divuvazov::NumberInfo& left);
-    static int ShiftLeftTokenInShiftOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
-    static int ShiftRightTokenInShiftOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
-    static int PlusTokenInAddOrMinusOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
-    static int MinusTokenInAddOrMinusOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
-    static int MultipleTokenInArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
-    static int DivideTokenInArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
-    static int ModeTokenInArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& left);
+                                                       Divuvazov::ExprOperand& left);
+    static int ShiftLeftTokenInShiftOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
+    static int ShiftRightTokenInShiftOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
+    static int PlusTokenInAddOrMinusOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
+    static int MinusTokenInAddOrMinusOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
+    static int MultipleTokenInArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
+    static int DivideTokenInArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
+    static int ModeTokenInArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& left);
 
     // Prefix operators and "(": the current token is the operator.
-    static int PlusTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int MinusTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int NotTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int TildeTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int LparenTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int PlusTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int MinusTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int NotTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int TildeTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int LparenTokenInUnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
 
     // Primary expressions: a constant, an identifier (0), "defined" or a
     // __has_ operator.
-    static int IntergerToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int IdentifierToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int IntergerToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int IdentifierToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
     // "__has_include ( header-name )" and its kin, the current token being
     // the operator's name: the value that the context's oracle gives.
-    static int HasOperatorToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number,
+    static int HasOperatorToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number,
                                 const std::string& name);
     // "defined" on a file handle (the operand is looked up) and on any other
     // handle (value 0, no bits).
-    static int ContextHandle(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
-    static int NotContextHandle(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number);
+    static int ContextHandle(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int NotContextHandle(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
     // The operand of "defined", current; hasParen tells whether "(" came
     // before it.
-    static int CheckMacroIdentifier(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::NumberInfo& number,
+    static int CheckMacroIdentifier(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number,
                                     bool hasParen);
     // Demands the ")" of "defined(NAME)" and reads the token after it.
     static int CheckTokenRparent(ExprTokenSource& source, bool expand);

@@ -131,6 +131,48 @@ const BlockCase kBlocks[] = {
 INSTANTIATE_TEST_SUITE_P(Blocks, CondMacroBlockCaseTest, ::testing::ValuesIn(kBlocks),
                          [](const ::testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
 
+// The else group inside a group of platform type enclosing: the platforms
+// the earlier groups leave, within the enclosing ones; the enclosing ones
+// where the earlier groups test features of all of them.
+struct ElseCase {
+    const char* name;
+    std::uint32_t enclosing;
+    std::uint32_t start;
+    std::uint32_t elif;  // 0: no elif line
+    std::uint32_t elsePlatform;
+};
+
+class CondMacroBlockElseTest : public ::testing::TestWithParam<ElseCase> {};
+
+TEST_P(CondMacroBlockElseTest, ElseNarrowedToTheEnclosingGroup)
+{
+    const ElseCase& c = GetParam();
+    CondMacroBlock b;
+    b.SetEnclosingPlatform(c.enclosing);
+    ASSERT_EQ(b.SetStartLine("a.c", Divuvazov::IF_TYPE_IF, Line(1, false, c.start), true), 0);
+    if (c.elif != 0) {
+        ASSERT_EQ(b.SetElifLine(Line(2, false, c.elif)), 0);
+    }
+    ASSERT_EQ(b.SetElseLine(3), 0);
+    EXPECT_EQ(b.GetElseLine().platformType, c.elsePlatform);
+    ASSERT_EQ(b.SetEndLine(4), 0);
+    EXPECT_EQ(b.GetPlatformType(), c.start | c.elif | c.elsePlatform);
+}
+
+const ElseCase kElseCases[] = {
+    {"top_level_rest", 0, 1, 0, 6},
+    {"top_level_all_named", 0, 3, 4, 0},
+    {"top_level_unrelated", 0, 0, 0, 0},
+    {"feature_inside_x86", 1, 1, 0, 1},
+    {"unrelated_inside_arm", 2, 2, 0, 2},
+    {"rest_within_x86_and_arm", 3, 1, 0, 2},
+    {"elif_chain_inside_x86_and_arm", 3, 1, 2, 3},
+    {"rest_within_arm_and_other", 6, 2, 0, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Else, CondMacroBlockElseTest, ::testing::ValuesIn(kElseCases),
+                         [](const ::testing::TestParamInfo<ElseCase>& info) { return info.param.name; });
+
 TEST(CondMacroBlockTest, StartLineTakesNameTypeAndPlatform)
 {
     CondMacroBlock b;

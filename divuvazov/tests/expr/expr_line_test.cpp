@@ -104,16 +104,35 @@ const LineCase kPlatform[] = {
     {"!defined(PLAIN)", false, 0},
     {"defined(PLAIN) && !defined(EMPTY)", false, 0},
     {"!(defined(__x86_64__) && !defined(__arm__))", false, PLATFORM_ARM | PLATFORM_OTHERS},
-    {"defined(__x86_64__) || defined(__aarch64__) || defined(__powerpc__)", true, 7},
+    // Holds on all three platforms: not platform-specific.
+    {"defined(__x86_64__) || defined(__aarch64__) || defined(__powerpc__)", true, 0},
+    {"defined(__x86_64__) || defined(__aarch64__)", true, PLATFORM_X86 | PLATFORM_ARM},
+    {"defined(__x86_64__) && defined(__aarch64__)", false, 0},
+    {"!(defined(__x86_64__) || defined(__aarch64__))", false, PLATFORM_OTHERS},
+    // A missing feature of a platform is no other platform.
+    {"defined(__x86_64__) && !defined(__arm__)", true, PLATFORM_X86},
+    {"!defined(__x86_64__) && !defined(__aarch64__)", false, PLATFORM_OTHERS},
+    // A name without platform bits constrains none; constants decide.
+    {"defined(PLAIN) && defined(__aarch64__)", false, PLATFORM_ARM},
+    {"defined(PLAIN) || defined(__aarch64__)", true, 0},
+    {"0 && defined(__aarch64__)", false, 0},
+    {"1 || defined(__aarch64__)", true, 0},
+    {"1 && defined(__aarch64__)", false, PLATFORM_ARM},
+    {"0 || defined(__aarch64__)", false, PLATFORM_ARM},
+    {"defined(__aarch64__) ? 1 : defined(__powerpc__)", false, PLATFORM_ARM | PLATFORM_OTHERS},
+    {"(defined(__aarch64__) + 0) == 1", false, PLATFORM_ARM},
     {"1, defined(N)", false, 0},
     {"defined(not_a_macro)", false, 0},
     {"!defined(not_a_macro)", true, 0},
-    // Names outside defined: the bits of every known name the tokenizer
-    // looks up, never complemented.
+    // Names outside defined: the operand that a known name gives (its
+    // value, or the number it expands to) carries the name's bits.
     {"__aarch64__", false, PLATFORM_ARM},
-    {"!__aarch64__", true, PLATFORM_ARM},
-    {"__x86_64__ && !__arm__", true, PLATFORM_X86 | PLATFORM_ARM},
-    {"__powerpc__ || PLAIN", true, PLATFORM_OTHERS},
+    {"!__aarch64__", true, PLATFORM_X86 | PLATFORM_OTHERS},
+    {"__x86_64__ && !__arm__", true, PLATFORM_X86},
+    // PLAIN is the constant 5: the condition always holds.
+    {"__powerpc__ || PLAIN", true, 0},
+    {"__powerpc__ && PLAIN", false, PLATFORM_OTHERS},
+    {"!MYARCH", false, PLATFORM_ARM | PLATFORM_OTHERS},
     // Names that expand to white-listed names.
     {"MYARCH", true, PLATFORM_X86},
     {"DEEPARCH == 1", true, PLATFORM_X86},
@@ -267,7 +286,8 @@ TEST(ExprLineDepth, DeepNestingFailsWithAnError)
     }
     out = d.Evaluate(mixed + "MYARCH" + std::string(limit / 2, ')'));
     EXPECT_EQ(out.rc, 0);
-    EXPECT_EQ(out.platformType, PLATFORM_X86);
+    // The innermost "!MYARCH": every other "!" applies to a 1.
+    EXPECT_EQ(out.platformType, PLATFORM_ARM | PLATFORM_OTHERS);
     out = d.Evaluate(std::string(4001, '!') + "1");
     EXPECT_EQ(out.rc, 0);
     EXPECT_FALSE(out.result);

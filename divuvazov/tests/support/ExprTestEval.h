@@ -13,7 +13,7 @@
 
 struct ExprOutcome {
     int rc = 0;
-    Divuvazov::NumberInfo number;   // the value of the whole comma expression
+    Divuvazov::ExprOperand number;  // the value of the whole comma expression
     bool result = false;            // what EvaluateConstantExpression said
     std::uint32_t platformType = 0; // the condition's platform bits
     std::uint32_t tokenAfter = 0;   // the current token afterwards
