@@ -112,7 +112,7 @@ TEST_F(Road, CallsTheInterfaceInOrderWithTheEntrysValues)
     EXPECT_NE(lines[3].find(" " + source_), std::string::npos);
     EXPECT_NE(lines[4].find(" " + install_.top() + "/out"), std::string::npos);
     EXPECT_NE(lines[5].find(" X86 114 ["), std::string::npos);
-    EXPECT_NE(lines[6].find(" ARM 73 ["), std::string::npos);
+    EXPECT_NE(lines[6].find(" ARM 57 ["), std::string::npos);
     EXPECT_NE(lines[7].find(" OTHERS 60 ["), std::string::npos);
     EXPECT_EQ(listed_items(lines[5]).front(), "__amd64__");
     EXPECT_EQ(listed_items(lines[7]).back(), "__itanium__");
@@ -161,7 +161,7 @@ TEST_F(Road, CustomizedNamesJoinX86AndLeaveArmForLaterEntriesOnce)
         EXPECT_EQ(std::count(x86.begin(), x86.end(), "MY_X86"), 1) << run;
         EXPECT_EQ(std::count(x86.begin(), x86.end(), "__arm__"), 1) << run;
         EXPECT_EQ(std::count(x86.begin(), x86.end(), ""), 1) << run;
-        EXPECT_EQ(arm.size(), 72u) << run;
+        EXPECT_EQ(arm.size(), 56u) << run;
         EXPECT_EQ(std::count(arm.begin(), arm.end(), "__arm__"), 0) << run;
         EXPECT_EQ(other.size(), 60u) << run;
     }

@@ -26,23 +26,21 @@ const std::array<std::string_view, 114> MACROS_X86 = {
     "__WIN64",
 };
 
-// White list "ARM".
-const std::array<std::string_view, 73> MACROS_ARM = {
-    "__arm__", "__thumb__", "__TARGET_ARCH_ARM", "__TARGET_ARCH_THUMB", "_ARM", "_M_ARM", "_M_ARM64",
-    "_M_ARMT", "__arm", "__ARM_ARCH_2__", "__M_ARM", "__ARM_ARCH_3__", "__ARM_ARCH_3M__", "__ARM_ARCH_4T__",
+// White list "ARM". gcc also defines the __FLT16_* names on x86-64, and
+// __FP_FAST_FMA and __FP_FAST_FMAF there with -mfma: they mark no ARM code.
+const std::array<std::string_view, 57> MACROS_ARM = {
+    "__arm__", "__thumb__", "__TARGET_ARCH_ARM", "__TARGET_ARCH_THUMB", "_ARM", "_M_ARM", "_M_ARM64", "_M_ARMT",
+    "__arm", "__ARM_ARCH_2__", "__M_ARM", "__ARM_ARCH_3__", "__ARM_ARCH_3M__", "__ARM_ARCH_4T__",
     "__TARGET_ARM_4T", "__ARM_ARCH_5__", "__ARM_ARCH_5E__", "__ARM_ARCH_5T__", "__ARM_ARCH_5TE__",
     "__ARM_ARCH_5TEJ__", "__ARM_ARCH_6__", "__ARM_ARCH_6J__", "__ARM_ARCH_6K__", "__ARM_ARCH_6Z__",
     "__ARM_ARCH_6ZK__", "__ARM_ARCH_6T2__", "__ARM_ARCH_7__", "__ARM_ARCH_7A__", "__ARM_ARCH_7R__",
-    "__ARM_ARCH_7M__", "__ARM_ARCH_7S__", "__GNUC_RH_RELEASE", "__FP_FAST_FMA", "__AARCH64EL__",
-    "__aarch64__", "__CHAR_UNSIGNED__", "__AARCH64_CMODEL_SMALL__", "__FP_FAST_FMAF", "__ARM_64BIT_STATE",
-    "__ARM_ALIGN_MAX_PWR", "__ARM_ALIGN_MAX_STACK_PWR", "__ARM_ARCH", "__ARM_ARCH_8A", "__ARM_ARCH_ISA_A64",
-    "__ARM_ARCH_PROFILE", "__ARM_FEATURE_CLZ", "__ARM_FEATURE_FMA", "__ARM_FEATURE_IDIV",
-    "__ARM_FEATURE_NUMERIC_MAXMIN", "__ARM_FEATURE_UNALIGNED", "__ARM_FP", "__ARM_FP16_ARGS",
-    "__ARM_FP16_FORMAT_IEEE", "__ARM_NEON", "__ARM_NEON_FP", "__ARM_PCS_AAPCS64", "__ARM_SIZEOF_MINIMAL_ENUM",
-    "__ARM_SIZEOF_WCHAR_T", "__FLT16_DECIMAL_DIG__", "__FLT16_DENORM_MIN__", "__FLT16_DIG__",
-    "__FLT16_EPSILON__", "__FLT16_HAS_DENORM__", "__FLT16_HAS_INFINITY__", "__FLT16_HAS_QUIET_NAN__",
-    "__FLT16_MANT_DIG__", "__FLT16_MAX_10_EXP__", "__FLT16_MAX_EXP__", "__FLT16_MAX__",
-    "__FLT16_MIN_10_EXP__", "__FLT16_MIN_EXP__", "__FLT16_MIN__", "__FLT_EVAL_METHOD_C99__",
+    "__ARM_ARCH_7M__", "__ARM_ARCH_7S__", "__GNUC_RH_RELEASE", "__AARCH64EL__", "__aarch64__",
+    "__CHAR_UNSIGNED__", "__AARCH64_CMODEL_SMALL__", "__ARM_64BIT_STATE", "__ARM_ALIGN_MAX_PWR",
+    "__ARM_ALIGN_MAX_STACK_PWR", "__ARM_ARCH", "__ARM_ARCH_8A", "__ARM_ARCH_ISA_A64", "__ARM_ARCH_PROFILE",
+    "__ARM_FEATURE_CLZ", "__ARM_FEATURE_FMA", "__ARM_FEATURE_IDIV", "__ARM_FEATURE_NUMERIC_MAXMIN",
+    "__ARM_FEATURE_UNALIGNED", "__ARM_FP", "__ARM_FP16_ARGS", "__ARM_FP16_FORMAT_IEEE", "__ARM_NEON",
+    "__ARM_NEON_FP", "__ARM_PCS_AAPCS64", "__ARM_SIZEOF_MINIMAL_ENUM", "__ARM_SIZEOF_WCHAR_T",
+    "__FLT_EVAL_METHOD_C99__",
 };
 
 // White list "OTHERS".

@@ -12,7 +12,7 @@
 namespace model::macro {
 
 extern const std::array<std::string_view, 114> MACROS_X86;
-extern const std::array<std::string_view, 73> MACROS_ARM;
+extern const std::array<std::string_view, 57> MACROS_ARM;
 extern const std::array<std::string_view, 60> MACROS_OTHER;
 extern const std::array<std::string_view, 129> MACROS;
 extern const std::array<std::string_view, 15> RE_MACROS;
