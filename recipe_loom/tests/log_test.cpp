@@ -32,7 +32,12 @@ protected:
     ~MakeLog() override { reset_make_log(); }
 
     std::string log_path() const { return folder.file("makefile.log"); }
-    std::string log_text() const { return read_file(log_path()); }
+    // The file once the lines logged so far are written.
+    std::string log_text() const
+    {
+        make_log_flush();
+        return read_file(log_path());
+    }
     void setup(const std::string& level, LogFileSettings settings = {})
     {
         load_make_log_config(level, folder.path(), "make", true, settings);
@@ -77,6 +82,7 @@ TEST_F(MakeLog, FolderAndSetupFailures)
     folder.make_folder("module_log");
     EXPECT_NO_THROW(load_make_log_config("INFO", folder.path(), "make", false));
     MAKE_LOG_INFO("here");
+    make_log_flush();
     EXPECT_NE(read_file(folder.file("module_log/makefile.log")).find("here"), std::string::npos);
 }
 
@@ -93,6 +99,7 @@ TEST_F(MakeLog, RotationKeepsTwoZipBackups)
     for (; written < 80; ++written) {  // about 10 KiB: four or five rotations
         MAKE_LOG_INFO("line %d %s", written, filler.c_str());
     }
+    make_log_flush();
     EXPECT_TRUE(fs::exists(folder.file("makefile.log.1.zip")));
     EXPECT_TRUE(fs::exists(folder.file("makefile.log.2.zip")));
     EXPECT_FALSE(fs::exists(folder.file("makefile.log.3.zip")));
@@ -122,11 +129,13 @@ TEST_F(MakeLog, ALineThatWouldReachTheLimitRotatesFirst)
 {
     setup("INFO", LogFileSettings{1000, 2});
     MAKE_LOG_INFO("first");
+    make_log_flush();
     std::size_t size = fs::file_size(log_path());
     std::size_t header = size - std::string("first\n").size();
     // Exactly reaching the limit rotates.
     std::string message(1000 - size - header - 1, 'y');
     MAKE_LOG_INFO("%s", message.c_str());
+    make_log_flush();
     EXPECT_TRUE(fs::exists(folder.file("makefile.log.1.zip")));
     EXPECT_EQ(log_text().find("first"), std::string::npos);
     EXPECT_NE(run_command({"unzip", "-p", folder.file("makefile.log.1.zip")}).output.find("first"),
@@ -140,6 +149,7 @@ TEST_F(MakeLog, AFailedRotationKeepsTheLogAndTheOlderBackup)
     for (int i = 0; i < 8; ++i) {
         MAKE_LOG_INFO("before %d %s", i, filler.c_str());
     }
+    make_log_flush();
     ASSERT_TRUE(fs::exists(folder.file("makefile.log.2.zip")));
     std::string older = read_file(folder.file("makefile.log.1.zip"));
     std::string oldest = read_file(folder.file("makefile.log.2.zip"));
@@ -149,6 +159,7 @@ TEST_F(MakeLog, AFailedRotationKeepsTheLogAndTheOlderBackup)
     for (int i = 0; i < 8; ++i) {
         MAKE_LOG_INFO("during %d %s", i, filler.c_str());
     }
+    make_log_flush();
     EXPECT_EQ(read_file(folder.file("makefile.log.1.zip")), older);
     EXPECT_EQ(read_file(folder.file("makefile.log.2.zip")), oldest);
     std::string grown = log_text();
@@ -160,6 +171,7 @@ TEST_F(MakeLog, AFailedRotationKeepsTheLogAndTheOlderBackup)
     }
     fs::remove(folder.file("makefile.log.new.zip"));
     MAKE_LOG_INFO("after %s", filler.c_str());
+    make_log_flush();
     EXPECT_EQ(read_file(folder.file("makefile.log.2.zip")), older);
     EXPECT_NE(run_command({"unzip", "-p", folder.file("makefile.log.1.zip")}).output.find("during 7"),
               std::string::npos);
@@ -186,10 +198,12 @@ TEST_F(MakeLog, ABusyLockIsWaitedForAndAnExpiredWaitIsCounted)
 {
     setup("INFO", LogFileSettings{104857600, 2, std::chrono::milliseconds(100)});
     MAKE_LOG_INFO("start");
+    make_log_flush();
     {
         LockHolder holder(log_path());
         MAKE_LOG_INFO("lost one");
         MAKE_LOG_INFO("lost two");
+        make_log_flush();
     }
     MAKE_LOG_INFO("back");
     std::string text = log_text();
@@ -204,6 +218,7 @@ TEST_F(MakeLog, ABusyLockIsWaitedForAndAnExpiredWaitIsCounted)
         holder.reset();
     });
     MAKE_LOG_INFO("waited for");
+    make_log_flush();
     release.join();
     EXPECT_NE(log_text().find("waited for"), std::string::npos);
 }

@@ -83,6 +83,8 @@ void FuncShell::process(std::string& out)
     request.argv = {"/bin/bash", "-c", command};
     request.work_dir = make_context.work_dir();
     request.timeout = settings.shell_timeout;
+    // The command may start this program, whose lines follow the ones so far.
+    make_log_flush();
     ChildResult result = run_child(request);
     if (result.timed_out) {
         MAKE_LOG_WARNING("command: %s execution timeout", command.c_str());

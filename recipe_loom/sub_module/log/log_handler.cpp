@@ -1,7 +1,8 @@
 /*
- * The shared log file: reopening after a rotation by another process, the
- * size check and rotation under the lock, appending, and the count of lines
- * dropped on a lock that stayed busy.
+ * The shared log file: the lines gathered into batches, reopening after a
+ * rotation by another process, the size check and rotation under the lock
+ * line by line, appending, and the count of lines dropped on a lock that
+ * stayed busy.
  */
 #include "log/log_handler.h"
 
@@ -34,6 +35,7 @@ LogHandler::LogHandler(std::string path, LogFileSettings settings)
 
 LogHandler::~LogHandler()
 {
+    flush();
     if (fd_ >= 0) {
         ::close(fd_);
     }
@@ -76,7 +78,7 @@ std::string LogHandler::backup_name(int index) const
     return path_ + "." + std::to_string(index) + ".zip";
 }
 
-void LogHandler::rotate()
+bool LogHandler::rotate()
 {
     // The new backup is complete before anything older moves, so a failed
     // compression keeps the log and every backup as they were.
@@ -84,7 +86,7 @@ void LogHandler::rotate()
     std::string error = write_zip_backup(path_, std::string(file_part(path_)), fresh);
     if (!error.empty()) {
         std::fprintf(stderr, "recipe_loom: cannot rotate %s: %s\n", path_.c_str(), error.c_str());
-        return;
+        return false;
     }
     for (int i = settings_.backup_count - 1; i >= 1; --i) {
         std::string older = backup_name(i);
@@ -95,28 +97,61 @@ void LogHandler::rotate()
     if (::rename(fresh.c_str(), backup_name(1).c_str()) != 0) {
         std::fprintf(stderr, "recipe_loom: cannot move %s: %s\n", fresh.c_str(), std::strerror(errno));
         ::unlink(fresh.c_str());
-        return;
+        return false;
     }
     ::unlink(path_.c_str());
     int old_fd = fd_;
     fd_ = -1;
     if (!reopen()) {
         std::fprintf(stderr, "recipe_loom: cannot open %s: %s\n", path_.c_str(), std::strerror(errno));
-        fd_ = old_fd;  // the line still goes somewhere rather than nowhere
-        return;
+        fd_ = old_fd;  // the lines still go somewhere rather than nowhere
+        return false;
     }
     unlock_log_file(old_fd);
     ::close(old_fd);
-    // Hold the lock on the new file until the line is written.
+    // Hold the lock on the new file until the lines are written.
     lock_log_file(fd_, settings_.lock_wait);
+    return true;
 }
 
-void LogHandler::emit(const std::string& line)
+void LogHandler::emit(std::string_view line, std::time_t when)
 {
+    if (!line_ends_.empty() && when != pending_since_) {
+        flush();
+    }
+    if (line_ends_.empty()) {
+        pending_since_ = when;
+    }
+    pending_.append(line);
+    line_ends_.push_back(pending_.size());
+    if (pending_.size() >= settings_.batch_bytes) {
+        flush();
+    }
+}
+
+void LogHandler::drop_pending()
+{
+    dropped_ += line_ends_.size();
+    pending_.clear();
+    line_ends_.clear();
+}
+
+void LogHandler::append(std::size_t from, std::size_t to)
+{
+    if (to > from) {
+        write_all(fd_, pending_.data() + from, to - from);
+    }
+}
+
+void LogHandler::flush()
+{
+    if (line_ends_.empty()) {
+        return;
+    }
     // A file removed or replaced since it was opened is found under the
     // lock below, which a stale descriptor also gets.
     if (fd_ < 0 && !reopen()) {
-        ++dropped_;
+        drop_pending();
         return;
     }
     auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
@@ -125,7 +160,7 @@ void LogHandler::emit(const std::string& line)
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() < 0 || !lock_log_file(fd_, left)) {
-            ++dropped_;
+            drop_pending();
             return;
         }
         // Another process may have rotated the file while this one waited.
@@ -135,27 +170,47 @@ void LogHandler::emit(const std::string& line)
         }
         unlock_log_file(fd_);
         if (!reopen()) {
-            ++dropped_;
+            drop_pending();
             return;
         }
     }
-    std::string text;
-    const std::string* out = &line;
     if (dropped_ > 0) {
-        text = line;
-        if (!text.empty() && text.back() == '\n') {
-            text.pop_back();
+        // The count goes at the end of the first line, before its line end.
+        std::size_t at = line_ends_.front();
+        std::string note = " [" + std::to_string(dropped_) + " earlier log lines dropped: the log lock stayed busy]";
+        if (at > 0 && pending_[at - 1] == '\n') {
+            --at;
+        } else {
+            note += '\n';
         }
-        text += " [" + std::to_string(dropped_) + " earlier log lines dropped: the log lock stayed busy]\n";
-        out = &text;
+        pending_.insert(at, note);
+        for (std::size_t& end : line_ends_) {
+            end += note.size();
+        }
     }
-    // The size the path showed under the lock is the open file's.
-    if (*size + out->size() >= settings_.max_bytes) {
-        rotate();
+    // The size the path showed under the lock is the open file's. A line
+    // that would bring the file to the limit goes into a fresh one; when the
+    // rotation fails the file keeps growing, and the next line tries again.
+    std::uint64_t file_size = *size;
+    std::size_t written = 0;
+    std::size_t begin = 0;
+    for (std::size_t end : line_ends_) {
+        std::uint64_t length = end - begin;
+        if (file_size + length >= settings_.max_bytes) {
+            append(written, begin);
+            written = begin;
+            if (rotate()) {
+                file_size = 0;
+            }
+        }
+        file_size += length;
+        begin = end;
     }
-    write_all(fd_, out->data(), out->size());
+    append(written, pending_.size());
     unlock_log_file(fd_);
     dropped_ = 0;
+    pending_.clear();
+    line_ends_.clear();
 }
 
 }  // namespace recipe_loom

@@ -2,14 +2,20 @@
  * LogHandler: appends formatted lines to one log file shared by several
  * processes, and rotates the file into zip backups when it is full.
  *
- * For every line, under the file's lock (log_lock.h):
+ * Lines are gathered in the process and written in batches: when the
+ * gathered text reaches the batch size, when a line comes in a later
+ * second than the first one gathered, and on flush() (the program flushes
+ * before it starts any child process, so that a sub-make's lines follow
+ * the lines of its parent, and when the log is closed). For every batch,
+ * under the file's lock (log_lock.h):
  *   - the file is reopened when it was removed or replaced since it was
  *     opened (another process rotated it);
- *   - when the file's size plus the line reaches the size limit, the file
- *     is compressed into "<file>.1.zip", the older backups move one place
- *     up ("<file>.2.zip" ...), and a new empty file is started;
- *   - the line is appended.
- * A lock that stays busy for longer than the lock wait drops the line; the
+ *   - line by line, when the file's size plus the line reaches the size
+ *     limit, the lines before it are written, the file is compressed into
+ *     "<file>.1.zip", the older backups move one place up
+ *     ("<file>.2.zip" ...), and a new empty file is started;
+ *   - the lines are appended.
+ * A lock that stays busy for longer than the lock wait drops the batch; the
  * count of dropped lines is noted in the next line written. The file and
  * its backups are never opened through a symbolic link.
  */
@@ -20,8 +26,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace recipe_loom {
 
@@ -29,6 +38,8 @@ struct LogFileSettings {
     std::uint64_t max_bytes = 104857600;
     int backup_count = 2;
     std::chrono::milliseconds lock_wait{1000};
+    // The gathered text that is written at once.
+    std::size_t batch_bytes = 256 * 1024;
 };
 
 class LogHandler {
@@ -41,8 +52,10 @@ public:
     // Opens (creating) the file: false when it cannot be opened.
     bool open();
 
-    // Writes one formatted line (ending in a line end).
-    void emit(const std::string& line);
+    // Takes one formatted line (ending in a line end), logged at `when`.
+    void emit(std::string_view line, std::time_t when);
+    // Writes the lines taken so far.
+    void flush();
 
     const std::string& path() const { return path_; }
     std::uint64_t dropped_lines() const { return dropped_; }
@@ -51,11 +64,20 @@ private:
     bool reopen();
     // The size of the file at the path when it is still the open one.
     std::optional<std::uint64_t> named_file_size();
-    void rotate();
+    // True when a new empty file took the place of the full one.
+    bool rotate();
     std::string backup_name(int index) const;
+
+    // Writes pending_[from, to) at the end of the file.
+    void append(std::size_t from, std::size_t to);
+    void drop_pending();
 
     std::string path_;
     LogFileSettings settings_;
+    // The lines not yet written, and where each ends in it.
+    std::string pending_;
+    std::vector<std::size_t> line_ends_;
+    std::time_t pending_since_ = 0;
     int fd_ = -1;
     dev_t dev_ = 0;
     ino_t ino_ = 0;

@@ -72,8 +72,9 @@ void MakeLogger::write(LogLevel level, const LogSite& site, std::string_view mes
     if (static_cast<int>(level) < static_cast<int>(level_)) {
         return;
     }
-    format_log_line(line_, std::time(nullptr), level, current_pid(), site, message);
-    handler_->emit(line_);
+    std::time_t when = std::time(nullptr);
+    format_log_line(line_, when, level, current_pid(), site, message);
+    handler_->emit(line_, when);
 }
 
 void load_make_log_config(const std::string& level, const std::string& path,
@@ -87,6 +88,13 @@ void load_make_log_config(const std::string& level, const std::string& path,
 }
 
 void reset_make_log() { the_logger().reset(); }
+
+void make_log_flush()
+{
+    if (MakeLogger* logger = the_logger().get()) {
+        logger->handler().flush();
+    }
+}
 
 MakeLogger* make_logger() { return the_logger().get(); }
 

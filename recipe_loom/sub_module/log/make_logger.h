@@ -4,11 +4,15 @@
  *
  *   load_make_log_config(level, path, situation, console)  set it up once per run
  *   reset_make_log()                                       close it (tests, end of run)
+ *   make_log_flush()                                       write the lines gathered so far
  *   MAKE_LOG_DEBUG / _INFO / _WARNING / _ERROR(fmt, ...)  log one record
  *
  * The logger is the program's one process-wide object besides the C
  * library's; it is replaced only through these two calls. Until it is set
  * up, records go nowhere. The macros format nothing when the level is off.
+ * Lines reach the file in batches (log_handler.h): whatever starts another
+ * process that may log flushes first, so the file keeps the order in which
+ * the processes logged.
  */
 #ifndef RECIPE_LOOM_LOG_MAKE_LOGGER_H
 #define RECIPE_LOOM_LOG_MAKE_LOGGER_H
@@ -55,6 +59,9 @@ void load_make_log_config(const std::string& level, const std::string& path,
                           LogFileSettings settings = {});
 
 void reset_make_log();
+
+// Writes the lines gathered so far (before a child process starts).
+void make_log_flush();
 
 // The current logger, or null.
 MakeLogger* make_logger();

@@ -133,6 +133,8 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
     request.work_dir = work_dir;
     request.timeout = settings.recipe_timeout;
     request.stdout_mode = ChildOutput::drop;
+    // The line may start a sub-make that logs: the lines so far go first.
+    make_log_flush();
     ChildResult result = run_child(request);
     if (result.timed_out) {
         MAKE_LOG_ERROR("Command:%s execution timeout", command.c_str());

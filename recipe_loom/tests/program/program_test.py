@@ -18,7 +18,10 @@
   - a line longer than one argument runs; a failing sub-make fails the run
     and every makefile's JSON is still written;
   - secret-looking variables with values from outside stay out of the JSON
-    and the log when the makefile assigns, appends to or exports them.
+    and the log when the makefile assigns, appends to or exports them;
+  - the log keeps the order in which the processes wrote: a sub-make's
+    lines (through a recipe line and through $(shell)) stand between the
+    line that started it and its parent's next lines.
 
   program_test.py RECIPE_LOOM WORK_FOLDER
 """
@@ -266,7 +269,7 @@ def secrets_stay_hidden():
                SET_TOKEN="tok-env")
     out_dir = os.path.join(WORK, "secrets_json")
     shutil.rmtree(out_dir, ignore_errors=True)
-    log = os.path.join(WORK, "logs", "makefile.log")
+    log = os.path.join(WORK, "logs", "module_log", "makefile.log")
     if os.path.exists(log):
         os.remove(log)
     status, text = loom(["--log-level", "DEBUG", "--dump-json", "--dump-json-dir", out_dir, "--source-dir", work],
@@ -280,10 +283,34 @@ def secrets_stay_hidden():
           (status, leaked, "own-literal" in written), (0, [], True))
 
 
+def log_keeps_process_order():
+    work = folder("log_order")
+    write(os.path.join(work, "Makefile"),
+          "FROM_SHELL := $(shell $(MAKE) -s -C inner probe)\n"
+          "all:\n\t@echo before\n\t$(MAKE) -C inner\n\t@echo after\n")
+    write(os.path.join(work, "inner", "Makefile"), "all:\n\t@echo inner\nprobe:\n\t@echo probed\n")
+    log = os.path.join(WORK, "logs", "module_log", "makefile.log")
+    if os.path.exists(log):
+        os.remove(log)
+    status, _ = loom([], work)
+    runs = []
+    with open(log) as handle:
+        for line in handle:
+            pid = line.split("[processID:", 1)[1].split("]", 1)[0] if "[processID:" in line else None
+            if pid is not None and (not runs or runs[-1] != pid):
+                runs.append(pid)
+    # The top process, a sub-make from $(shell), the top again, the
+    # sub-make of the recipe line, the top once more.
+    check("the log keeps the order of the parent's and the sub-makes' lines",
+          (status, len(runs), len(set(runs)), runs[0] == runs[2] == runs[4] if len(runs) == 5 else runs),
+          (0, 5, 3, True))
+
+
 def main():
     os.makedirs(WORK, exist_ok=True)
     for step in (outcomes, command_line_variables, environment_exports, restarts, dry_run_tree,
-                 dry_run_leaves_no_trace, generated_sources, failures_keep_results, secrets_stay_hidden):
+                 dry_run_leaves_no_trace, generated_sources, failures_keep_results, secrets_stay_hidden,
+                 log_keeps_process_order):
         try:
             step()
         except Exception as error:  # a step that cannot finish counts as failed

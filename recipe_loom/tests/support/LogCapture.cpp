@@ -19,6 +19,7 @@ LogCapture::~LogCapture()
 
 std::string LogCapture::text() const
 {
+    make_log_flush();
     return read_file(folder_.file("makefile.log"));
 }
 
