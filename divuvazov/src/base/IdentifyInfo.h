@@ -30,6 +30,7 @@ constexpr std::uint32_t IDENTIFY_COUNTER = 0x080;      // dynamic __COUNTER__
 constexpr std::uint32_t IDENTIFY_PRAGMA = 0x100;       // the _Pragma operator
 constexpr std::uint32_t IDENTIFY_HAS_OPERATOR = 0x200; // __has_include and its kin (HasOperator.h)
 constexpr std::uint32_t IDENTIFY_TIMESTAMP = 0x400;    // dynamic __TIMESTAMP__
+constexpr std::uint32_t IDENTIFY_POISONED = 0x800;     // "#pragma GCC poison": a later use is an error
 
 // The bits a definition decides on its own; #undef clears them.
 constexpr std::uint32_t IDENTIFY_DEFINITION_BITS = IDENTIFY_DEFINED | IDENTIFY_VARIADIC | IDENTIFY_FUNCTION;

@@ -46,6 +46,12 @@ std::uint32_t ScanningScheduler::MacroDefine(TokenScanner* scanner)
     if (MacroScanner::TransformMacro2ReplaceLists(&scannerHandle, objectLike, params, text) == -1) {
         return MACRO_FATAL;
     }
+    std::string poisoned;
+    if (macroTable.AnyPoisoned() && MacroScanner::FindPoisonedName(macroTable, text, true, poisoned)) {
+        SCHED_ERROR("attempt to use poisoned \"%s\". In file(%s), line(%u).", poisoned.c_str(),
+                    defineLocation.GetOriFileName().c_str(), defineLocation.GetOriLineNum());
+        return MACRO_FATAL;
+    }
     std::uint32_t mask = Divuvazov::IDENTIFY_DEFINED;
     if (variadic) {
         mask |= Divuvazov::IDENTIFY_VARIADIC;

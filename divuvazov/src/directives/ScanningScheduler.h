@@ -44,6 +44,7 @@
  *   directives/ScanningScheduler.cpp          construction, InitScheduler, Process, Finish
  *   directives/ScanningSchedulerDispatch.cpp  the directive table, ParseMacro, MacroProcess
  *   directives/ScanningSchedulerLine.cpp      line, line markers, pragma, error, warning, ident
+ *   directives/ScanningSchedulerPragmaGcc.cpp the GCC pragmas acted on
  *   directives/ScanningSchedulerInclude.cpp   include, include_next, import
  *   directives/ScanningSchedulerOutput.cpp    output names
  *   directives/ScanningSchedulerCond*.cpp     conditional directives
@@ -155,7 +156,15 @@ public:
     std::uint32_t ResetLineFileMark(TokenScanner* scanner, bool lineMarker);
     std::uint32_t ResetFileNameMark(TokenScanner* scanner, bool lineMarker);
     int MacroPragmaOnce(TokenScanner* scanner);
+    // The pragmas of the GCC namespace (ScanningSchedulerPragmaGcc.cpp):
+    // poison, warning, error, dependency and system_header are acted on and
+    // their lines blanked (0), or fail the run (-1); any other one stays in
+    // the output (1).
     int MacroPragmaGcc(TokenScanner* scanner);
+    int PragmaPoison(TokenScanner* scanner);
+    int PragmaDiagnostic(TokenScanner* scanner, bool isError);
+    int PragmaDependency(TokenScanner* scanner);
+    int PragmaSystemHeader(TokenScanner* scanner);
 
     // ---- include, include_next, import ----
     // The include search list from the settings and the outputs of the two
@@ -178,6 +187,9 @@ public:
     // current file would find the header; nothing is read or entered in the
     // file table. The answer of __has_include and __has_include_next.
     bool HasIncludeFile(const std::string& name, bool angleForm, bool includeNext);
+    // The path of the header that such an include line would read; empty
+    // when there is none.
+    std::string FindIncludeFilePath(const std::string& name, bool angleForm, bool includeNext);
 
     // ---- define, undef, definition texts, host predefined macros ----
     std::uint32_t MacroDefine(TokenScanner* scanner);

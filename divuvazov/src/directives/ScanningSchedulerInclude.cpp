@@ -61,9 +61,14 @@ int ScanningScheduler::ParseIncludeFile(Divuvazov::IncludeMacroType kind, TokenS
     Divuvazov::HeaderFileInfo info;
     info.pathIdx = layer->GetFilePathIdx();
     info.includerName = location.GetOriFileName();
-    Divuvazov::FileBufferStatusType status =
-        location.GetBufferStatus() == Divuvazov::FILE_BUFFER_SYSTEM ? Divuvazov::FILE_BUFFER_SYSTEM
-                                                                     : Divuvazov::FILE_BUFFER_USER;
+    // A header that its pragma made a system header searches as a user file
+    // does; what it includes is a system header too, as with gcc.
+    Divuvazov::FileBufferStatusType status = Divuvazov::FILE_BUFFER_USER;
+    if (location.IsFoundAsSysFile()) {
+        status = Divuvazov::FILE_BUFFER_SYSTEM;
+    } else if (location.IsSysFile()) {
+        status = Divuvazov::FILE_BUFFER_SYSTEM_BY_PRAGMA;
+    }
 
     outputBuffer.TurnOff();
     outputBuffer.ClearCache();

@@ -140,7 +140,8 @@ std::uint32_t ScanningScheduler::ResetFileNameMark(TokenScanner* scanner, bool l
 
 std::uint32_t ScanningScheduler::MacroPragma(TokenScanner* scanner)
 {
-    if (scanner->ParseNextToken() == -1) {
+    // The pragma's first name is read as written: gcc expands no macro there.
+    if (scanner->ParseNextTokenWithoutExpand() == -1) {
         return MACRO_FATAL;
     }
     if (scanner->GetCurToken() == Divuvazov::TOKEN_IDENTIFIER) {
@@ -183,33 +184,6 @@ int ScanningScheduler::MacroPragmaOnce(TokenScanner* scanner)
     }
     if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE) {
         SCHED_ERROR("End of line expected following #pragma once.");
-        return -1;
-    }
-    BlankLineEnd();
-    return 0;
-}
-
-int ScanningScheduler::MacroPragmaGcc(TokenScanner* scanner)
-{
-    if (scanner->ParseNextToken() == -1) {
-        return -1;
-    }
-    if (scanner->GetCurToken() != Divuvazov::TOKEN_IDENTIFIER) {
-        // The run fails here; it says why.
-        SCHED_ERROR("Identifier expected following #pragma GCC.");
-        return -1;
-    }
-    std::string word;
-    scanner->GetIdBuf(word);
-    if (word != "system_header") {
-        return 1;
-    }
-    BlankLineStart();
-    if (scanner->ParseNextToken() == -1) {
-        return -1;
-    }
-    if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE) {
-        SCHED_ERROR("End of line expected following #pragma GCC system_header.");
         return -1;
     }
     BlankLineEnd();

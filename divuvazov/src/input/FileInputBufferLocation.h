@@ -17,10 +17,14 @@ class FileInputBuffer;
 
 namespace Divuvazov {
 // Kind of an opened file; bit 0 of a location's buffer status is the
-// system-header flag.
+// system-header flag of a header found in a system folder, bit 1 that of a
+// file that "#pragma GCC system_header" made a system header (it, or a file
+// it included, holds the pragma): such a file is searched from as a user
+// file.
 enum FileBufferStatusType : std::uint32_t {
     FILE_BUFFER_USER = 0,
     FILE_BUFFER_SYSTEM = 1,
+    FILE_BUFFER_SYSTEM_BY_PRAGMA = 2,
 };
 }  // namespace Divuvazov
 
@@ -31,7 +35,13 @@ public:
 
     std::uint32_t GetBufferStatus() const { return bufferStatus; }
     void SetBufferStatus(std::uint32_t status) { bufferStatus = status; }
-    bool IsSysFile() const { return (bufferStatus & Divuvazov::FILE_BUFFER_SYSTEM) != 0; }
+    // A system header, found in a system folder or made one by its pragma.
+    bool IsSysFile() const
+    {
+        return (bufferStatus & (Divuvazov::FILE_BUFFER_SYSTEM | Divuvazov::FILE_BUFFER_SYSTEM_BY_PRAGMA)) != 0;
+    }
+    // Found in a system folder: its include lines search from the system folders.
+    bool IsFoundAsSysFile() const { return (bufferStatus & Divuvazov::FILE_BUFFER_SYSTEM) != 0; }
 
     const std::string& GetOriFileName() const { return fileName; }
     void SetOriFileName(const std::string& name) { fileName = name; }

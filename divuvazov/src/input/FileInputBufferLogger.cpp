@@ -80,6 +80,13 @@ bool FileInputBufferLogger::IncludeFileExists(const std::string& name, int& inde
                                               const std::vector<std::string>& folders,
                                               const std::string& curDir) const
 {
+    return !FindIncludeFilePath(name, index, folders, curDir).empty();
+}
+
+std::string FileInputBufferLogger::FindIncludeFilePath(const std::string& name, int& index,
+                                                       const std::vector<std::string>& folders,
+                                                       const std::string& curDir) const
+{
     auto exists = [this](const std::string& path) {
         auto known = files.find(path);
         return (known != files.end() && known->second.IsRead()) || (lookups.MayExist(path) && IsReadableFile(path));
@@ -88,21 +95,28 @@ bool FileInputBufferLogger::IncludeFileExists(const std::string& name, int& inde
         return folder.back() == '/' ? folder + file : folder + "/" + file;
     };
     if (!name.empty() && name[0] == '/') {
-        return exists(name);
+        return exists(name) ? name : std::string();
     }
-    if (!curDir.empty() && exists(inFolder(curDir, name))) {
-        return true;
-    }
-    if (index < 0) {
-        return false;
-    }
-    for (std::size_t i = static_cast<std::size_t>(index); i < folders.size(); ++i) {
-        if (!folders[i].empty() && exists(inFolder(folders[i], name))) {
-            index = static_cast<int>(i);
-            return true;
+    if (!curDir.empty()) {
+        std::string path = inFolder(curDir, name);
+        if (exists(path)) {
+            return path;
         }
     }
-    return false;
+    if (index < 0) {
+        return std::string();
+    }
+    for (std::size_t i = static_cast<std::size_t>(index); i < folders.size(); ++i) {
+        if (folders[i].empty()) {
+            continue;
+        }
+        std::string path = inFolder(folders[i], name);
+        if (exists(path)) {
+            index = static_cast<int>(i);
+            return path;
+        }
+    }
+    return std::string();
 }
 
 bool FileInputBufferLogger::TraversalPath(const std::string& name, const std::string& folder,

@@ -42,6 +42,10 @@ public:
     // its position in index.
     bool IncludeFileExists(const std::string& name, int& index, const std::vector<std::string>& folders,
                            const std::string& curDir) const;
+    // The same, giving the path SearchIncludeFile would read (empty when
+    // there is none).
+    std::string FindIncludeFilePath(const std::string& name, int& index, const std::vector<std::string>& folders,
+                                    const std::string& curDir) const;
     // Tries name in one folder; on a hit buffer is the canonical record.
     bool TraversalPath(const std::string& name, const std::string& folder, FileInputBuffer*& buffer);
     // The record kept under the canonical path, sharing the data of the

@@ -331,7 +331,7 @@ int ScannerHandle::FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBuf
     if (outputBuffer != nullptr) {
         outputBuffer->SetOutputStatus(Divuvazov::OUT_FILE_ENTER);
         // Line 2 makes the marker read "# 1 <file> 1".
-        outputBuffer->PutLineMark(2, loc.GetOriFileName(), status == Divuvazov::FILE_BUFFER_SYSTEM);
+        outputBuffer->PutLineMark(2, loc.GetOriFileName(), loc.IsSysFile());
     }
     SetLastFileBufferLoc(loc);
     DisableLastFileBufferLoc();

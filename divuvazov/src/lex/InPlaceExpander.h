@@ -21,6 +21,10 @@ public:
     // The table entry of name, or null when the table has none. The entry
     // stays valid until the table changes.
     virtual const IdentifyInfo* FindIdentify(const std::string& name) = 0;
+    // Whether "#pragma GCC poison" has named name: a use of it in the
+    // source is then an error. Asked for names read without expansion (the
+    // entry of FindIdentify tells it for the others).
+    virtual bool IsPoisoned(const std::string& name) = 0;
     // Expands the macro *info whose name the scanner has just read from its
     // handle in running text; for a function-like macro the "(" of the call
     // has been read too, and the arguments are read here. The character

@@ -110,6 +110,15 @@ void TokenScanner::SetFlagDirectiveLine(bool on)
     }
 }
 
+void TokenScanner::SetPoisonedNamesAllowed(bool on)
+{
+    if (on) {
+        flags |= FLAG_POISONED_OK;
+    } else {
+        flags &= ~FLAG_POISONED_OK;
+    }
+}
+
 bool TokenScanner::IsFileHandle() const
 {
     return io->scannerHandle->GetScannerHandleType() == Divuvazov::SCANNER_FILE_HANDLE;

@@ -97,6 +97,8 @@ public:
     // the next line's text as the arguments.
     static constexpr std::uint64_t FLAG_DIRECTIVE_LINE = 0x4;
     static constexpr std::uint64_t FLAG_STRING_LITERAL = 0x8;  // strings and <...> come back as 32 and 33
+    // The names of "#pragma GCC poison" itself: a poisoned one is no error.
+    static constexpr std::uint64_t FLAG_POISONED_OK = 0x10;
 
     explicit TokenScanner(Divuvazov::ScannerIO* io);
     TokenScanner(const TokenScanner&) = delete;
@@ -126,6 +128,8 @@ public:
     // to the end of its line.
     void SetFlagDirectiveLine(bool on);
     bool IsDirectiveLine() const { return (flags & FLAG_DIRECTIVE_LINE) != 0; }
+    // While on, a poisoned name read from the source is no error.
+    void SetPoisonedNamesAllowed(bool on);
 
     // A macro was expanded on the current line before the current token: a
     // "#" there does not start a directive (#define HASH # then HASH define
@@ -242,6 +246,9 @@ private:
     // 0 or -1 for a literal read, NOT_A_LITERAL when the letters are a name.
     int ParsePrefixedLiteral(EchoHold& hold, bool expand, bool afterNumber);
     int ParseIdentifierRest(EchoHold& hold, bool expand, bool startedInExpansion);
+    // The name read is one of the source (not of an expansion) that
+    // "#pragma GCC poison" has named: logs the error.
+    bool PoisonedUse(bool poisoned, bool startedInExpansion) const;
     int WritePlainIdentifier(EchoHold& hold);
     int ParseDynamicBuiltin(EchoHold& hold, const Divuvazov::IdentifyInfo& info);
     // Looks for the "(" of a call after a function-like macro's name: 0 with

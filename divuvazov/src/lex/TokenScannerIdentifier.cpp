@@ -8,6 +8,7 @@
  * output held off while the name is read; whatever path the name then takes
  * writes its own text and lets the output go again.
  */
+#include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
 #include "lex/Omit.h"
 #include "lex/RawStringRules.h"
@@ -50,9 +51,8 @@ int TokenScanner::ParseIdentifier(bool prefixLetter, bool afterNumber)
 {
     ScannerHandle* handle = io->scannerHandle;
     const bool expand = ExpansionOn();
-    bool startedInExpansion = false;
+    const bool startedInExpansion = handle->IsExpanded();
     if (expand) {
-        startedInExpansion = handle->IsExpanded();
         OutputPopBack();
     }
     EchoHold hold(Output(), expand);
@@ -132,6 +132,9 @@ int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedI
 {
     ScannerHandle* handle = io->scannerHandle;
     if (!expand) {
+        if (io->macros != nullptr && PoisonedUse(io->macros->IsPoisoned(identifier), startedInExpansion)) {
+            return STEP_ERROR;
+        }
         // The name's characters were echoed as they were read.
         curToken = Divuvazov::TOKEN_IDENTIFIER;
         return STEP_DONE;
@@ -142,6 +145,9 @@ int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedI
         return WritePlainIdentifier(hold);
     }
     const Divuvazov::IdentifyInfo* info = io->macros != nullptr ? io->macros->FindIdentify(identifier) : nullptr;
+    if (info != nullptr && PoisonedUse((info->typeMask & Divuvazov::IDENTIFY_POISONED) != 0, startedInExpansion)) {
+        return STEP_ERROR;
+    }
     if (info == nullptr || (info->typeMask & Divuvazov::IDENTIFY_DEFINED) == 0 || (flags & FLAG_LITERAL_IDENTIFIER) != 0 ||
         (info->typeMask & (Divuvazov::IDENTIFY_EXPANDING | Divuvazov::IDENTIFY_HAS_OPERATOR)) != 0) {
         return WritePlainIdentifier(hold);
@@ -156,6 +162,24 @@ int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedI
         }
     }
     return ParseTokenMacroExpand(hold, *info);
+}
+
+bool TokenScanner::PoisonedUse(bool poisoned, bool startedInExpansion) const
+{
+    // Names that an expansion produced were read when their macro was
+    // defined, before the name may have been poisoned: gcc lets them be.
+    if (!poisoned || startedInExpansion || (flags & FLAG_POISONED_OK) != 0) {
+        return false;
+    }
+    const auto& layer = io->scannerHandle->GetCurScannerFileInputBuffer();
+    if (layer != nullptr) {
+        const FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
+        DIVUVAZOV_ERROR("attempt to use poisoned \"%s\". In file(%s), line(%u).", identifier.c_str(),
+                        loc.GetOriFileName().c_str(), loc.GetOriLineNum());
+    } else {
+        DIVUVAZOV_ERROR("attempt to use poisoned \"%s\".", identifier.c_str());
+    }
+    return true;
 }
 
 int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::IdentifyInfo& info)

@@ -32,7 +32,7 @@ IdentifyInfo BuiltinInfo(std::uint32_t typeMask, std::string text = {}, std::vec
 }  // namespace
 
 IdentifyLogger::IdentifyLogger(const IdentifyLogger& other)
-    : identifies(other.identifies), lookupObserver(other.lookupObserver)
+    : identifies(other.identifies), lookupObserver(other.lookupObserver), poisonedCount(other.poisonedCount)
 {
     RebuildIndex();
 }
@@ -42,6 +42,7 @@ IdentifyLogger& IdentifyLogger::operator=(const IdentifyLogger& other)
     if (this != &other) {
         identifies = other.identifies;
         lookupObserver = other.lookupObserver;
+        poisonedCount = other.poisonedCount;
         RebuildIndex();
     }
     return *this;
@@ -199,6 +200,30 @@ void IdentifyLogger::UndefIndentify(const std::string& name)
     entry->platformType = 0;
     entry->macroArgs.clear();
     entry->substitutionText.clear();
+}
+
+bool IdentifyLogger::Poison(const std::string& name)
+{
+    using namespace Divuvazov;
+    IdentifyInfo& entry = FindOrEnter(name);
+    if ((entry.typeMask & IDENTIFY_POISONED) != 0) {
+        return false;
+    }
+    const bool wasMacro = (entry.typeMask & IDENTIFY_DEFINED) != 0;
+    entry.typeMask = (entry.typeMask & ~(IDENTIFY_DEFINITION_BITS | IDENTIFY_DYNAMIC_BITS)) | IDENTIFY_POISONED;
+    entry.macroArgs.clear();
+    entry.substitutionText.clear();
+    ++poisonedCount;
+    return wasMacro;
+}
+
+bool IdentifyLogger::IsPoisoned(std::string_view name) const
+{
+    if (poisonedCount == 0) {
+        return false;
+    }
+    const IdentifyInfo* entry = Find(name);
+    return entry != nullptr && (entry->typeMask & Divuvazov::IDENTIFY_POISONED) != 0;
 }
 
 bool IdentifyLogger::IsIdentifyExist(const std::string& name) const

@@ -56,6 +56,14 @@ public:
     // name stays known with its other mask bits.
     void UndefIndentify(const std::string& name);
 
+    // "#pragma GCC poison": the name is no macro from now on (true when it
+    // was one, which gcc warns about) and every later use of it in the
+    // source is an error.
+    bool Poison(const std::string& name);
+    // Whether any name is poisoned: until one is, no name needs the check.
+    bool AnyPoisoned() const { return poisonedCount != 0; }
+    bool IsPoisoned(std::string_view name) const;
+
     bool IsIdentifyExist(const std::string& name) const;
     bool IsMacroDefined(const std::string& name) const;
     // Copies the entry into info and reports the hit to the lookup
@@ -106,6 +114,7 @@ private:
 
     IdentifyMap identifies;
     Divuvazov::MacroLookupObserver* lookupObserver = nullptr;
+    std::size_t poisonedCount = 0;
     // Keys are the map's own names; values its entries.
     std::unordered_map<std::string_view, IdentifyMap::value_type*> index;
     // One bit set for each entry's SieveBit (entries are never erased).

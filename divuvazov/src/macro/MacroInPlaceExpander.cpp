@@ -7,6 +7,7 @@
  */
 #include <set>
 
+#include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
 #include "lex/TokenScanner.h"
 #include "macro/IdentifyLogger.h"
@@ -70,6 +71,17 @@ private:
     Divuvazov::IdentifyInfo& kept;
 };
 
+void ReportPoisoned(ScannerHandle* handle, const std::string& name)
+{
+    if (const auto& layer = handle->GetCurScannerFileInputBuffer()) {
+        const FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
+        DIVUVAZOV_ERROR("attempt to use poisoned \"%s\". In file(%s), line(%u).", name.c_str(),
+                        loc.GetOriFileName().c_str(), loc.GetOriLineNum());
+    } else {
+        DIVUVAZOV_ERROR("attempt to use poisoned \"%s\".", name.c_str());
+    }
+}
+
 }  // namespace
 
 int MacroInPlaceExpander::ExpandInPlace(TokenScanner& scanner, const std::string& name,
@@ -107,6 +119,16 @@ int MacroInPlaceExpander::ParseMacroCall(TokenScanner& scanner, const std::strin
     argText = std::move(callText);
     if (rc != 0) {
         return -1;
+    }
+    // The arguments come from the source: a poisoned name among them is a use.
+    if (table->AnyPoisoned()) {
+        for (const MacroArgument& arg : args) {
+            std::string poisoned;
+            if (MacroScanner::FindPoisonedName(*table, arg.Text(), false, poisoned)) {
+                ReportPoisoned(handle, poisoned);
+                return -1;
+            }
+        }
     }
     if ((info->typeMask & Divuvazov::IDENTIFY_PRAGMA) != 0 &&
         MacroScanner::ParseExpandedPragmaArg(handle, table, args, argText) != 0) {

@@ -42,6 +42,7 @@ public:
     void SetArgumentDirectives(Divuvazov::ArgumentDirectives* directives) { argumentDirectives = directives; }
 
     const Divuvazov::IdentifyInfo* FindIdentify(const std::string& name) override { return table->FindIdentify(name); }
+    bool IsPoisoned(const std::string& name) override { return table->IsPoisoned(name); }
     int ExpandInPlace(TokenScanner& scanner, const std::string& name, const Divuvazov::IdentifyInfo& info) override;
 
 private:

@@ -152,6 +152,12 @@ public:
                                                               ReplaceListBuffer& buffer);
     static int TransformMacro2ReplaceListsEOF(ReplaceListBuffer& buffer, std::string& result);
 
+    // The first name of text that "#pragma GCC poison" has named (literals
+    // and, in an encoded replacement list, the escape sequences passed
+    // over): true with it in name. Only asked when the table has such names.
+    static bool FindPoisonedName(const IdentifyLogger& table, std::string_view text, bool encodedList,
+                                 std::string& name);
+
     // ---- Expansion ----
 
     // Nested expansions (a macro's rescan, an argument's pre-expansion)

@@ -2,10 +2,12 @@
  * The _Pragma operator: its one argument, a string literal, becomes the
  * text of a "#pragma" line. The string is taken apart: an escaping backslash
  * is dropped, the character after it kept. The argument is macro-expanded
- * first, so that it may be built by a macro (_Pragma(STRINGIZE(...))).
+ * first, so that it may be built by a macro (_Pragma(STRINGIZE(...))); the
+ * pragma text is not, as with gcc: its names stay as written.
  */
 #include <set>
 
+#include "base/ChTypeLogger.h"
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
 #include "macro/MacroScanner.h"
@@ -33,6 +35,45 @@ void StripEdges(std::string& text)
     text = text.substr(begin, end - begin);
 }
 
+// The pragma text as gcc reads it: no name of it is expanded, neither when
+// it is put into the "#pragma" line nor when that line is read. Each name
+// gets the no-expand marker in front (string and character literals are
+// passed over).
+std::string KeepNamesUnexpanded(const std::string& text)
+{
+    std::string kept;
+    kept.reserve(text.size() + 8);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\'') {
+            std::size_t j = i + 1;
+            while (j < text.size() && static_cast<unsigned char>(text[j]) != c) {
+                j += text[j] == '\\' ? 2 : 1;
+            }
+            j = j < text.size() ? j + 1 : text.size();
+            kept.append(text, i, j - i);
+            i = j;
+            continue;
+        }
+        if (!ChTypeLogger::IsIdentify(c)) {
+            kept.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && ChTypeLogger::IsIdentify(static_cast<unsigned char>(text[j]))) {
+            ++j;
+        }
+        if (ChTypeLogger::IsIdentifyStart(c)) {
+            kept.push_back(static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
+        }
+        kept.append(text, i, j - i);
+        i = j;
+    }
+    return kept;
+}
+
 }  // namespace
 
 int MacroScanner::ParseExpandedPragmaArg(ScannerHandle* handle, IdentifyLogger* table, MacroArgs& args,
@@ -47,7 +88,11 @@ int MacroScanner::ParseExpandedPragmaArg(ScannerHandle* handle, IdentifyLogger* 
         StripEdges(expanded);
         args[0] = expanded;
     }
-    return ParsePragmaArg(args, scratch);
+    if (ParsePragmaArg(args, scratch) != 0) {
+        return -1;
+    }
+    args[0] = KeepNamesUnexpanded(std::string(args[0].Text()));
+    return 0;
 }
 
 int MacroScanner::ParsePragmaArg(MacroArgs& args, std::string& scratch)

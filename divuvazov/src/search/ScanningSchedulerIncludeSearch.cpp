@@ -72,6 +72,11 @@ FileInputBuffer* ScanningScheduler::GetIncludeFile(Divuvazov::IncludeMacroType k
 
 bool ScanningScheduler::HasIncludeFile(const std::string& name, bool angleForm, bool includeNext)
 {
+    return !FindIncludeFilePath(name, angleForm, includeNext).empty();
+}
+
+std::string ScanningScheduler::FindIncludeFilePath(const std::string& name, bool angleForm, bool includeNext)
+{
     // Where an include line of the current file would start its search.
     Divuvazov::HeaderFileInfo info;
     info.angleForm = angleForm;
@@ -81,7 +86,7 @@ bool ScanningScheduler::HasIncludeFile(const std::string& name, bool angleForm, 
         const FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
         info.pathIdx = layer->GetFilePathIdx();
         info.includerName = loc.GetOriFileName();
-        if (loc.IsSysFile()) {
+        if (loc.IsFoundAsSysFile()) {
             status = Divuvazov::FILE_BUFFER_SYSTEM;
         }
     }
@@ -91,7 +96,7 @@ bool ScanningScheduler::HasIncludeFile(const std::string& name, bool angleForm, 
     }
     HeaderPathIndexUpdate(info, includeNext, status);
     int index = info.pathIdx;
-    return fileTable.IncludeFileExists(name, index, searchPaths, includerFolder);
+    return fileTable.FindIncludeFilePath(name, index, searchPaths, includerFolder);
 }
 
 int ScanningScheduler::OpenIncludeFile(Divuvazov::IncludeMacroType kind, Divuvazov::FileBufferStatusType& status,

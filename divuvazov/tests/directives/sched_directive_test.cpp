@@ -66,14 +66,20 @@ const DirectiveCase CASES[] = {
      "int l = 33; const char* f = \"foo.c\";", nullptr},
     {"LineMarkerExtra", "# 33 \"foo.c\" x\n", -1, "ERROR", "End of line expected after linemarker.", nullptr,
      nullptr},
-    {"PragmaOther", "#pragma GCC poison bad\nint a;\n", 0, nullptr, nullptr, "#pragma GCC poison bad", nullptr},
+    // A GCC pragma that gcc's preprocessor does not act on stays; those it
+    // acts on have their own tests (pragma_gcc_test.cpp).
+    {"PragmaOther", "#pragma GCC diagnostic push\nint a;\n", 0, nullptr, nullptr, "#pragma GCC diagnostic push",
+     nullptr},
     {"PragmaPlain", "#pragma pack(1)\n", 0, nullptr, nullptr, "#pragma pack(1)", nullptr},
     {"PragmaOnceExtra", "#pragma once x\n", -1, "ERROR", "End of line expected following #pragma once.", nullptr,
      nullptr},
     {"PragmaOnce", "#pragma once\nint a;\n", 0, nullptr, nullptr, "int a;", "once"},
-    {"PragmaSystemHeader", "#pragma GCC system_header\nint a;\n", 0, nullptr, nullptr, "int a;", "system_header"},
-    {"PragmaSystemHeaderExtra", "#pragma GCC system_header x\n", -1, "ERROR",
-     "End of line expected following #pragma GCC system_header.", nullptr, nullptr},
+    // In the main file gcc ignores it with a warning; text after it is
+    // passed over with a warning, as gcc does.
+    {"PragmaSystemHeader", "#pragma GCC system_header\nint a;\n", 0, "WARNING",
+     "#pragma system_header ignored outside include file. In file(%F), line(1).", "int a;", "system_header"},
+    {"PragmaSystemHeaderExtra", "#pragma GCC system_header x\nint a;\n", 0, "WARNING",
+     "extra tokens at end of #pragma GCC system_header. In file(%F), line(1).", "int a;", "system_header"},
     {"PragmaGccAlone", "#pragma GCC\n", -1, nullptr, nullptr, nullptr, nullptr},
     {"Error", "#error this is bad\nint after;\n", 0, "WARNING", "Error: this is bad.", "int after;", nullptr},
     {"Warning", "#warning take care\nint after;\n", 0, "WARNING", "Warning: take care.", "int after;", "take care"},
