@@ -39,7 +39,7 @@ struct LogFileSettings {
     int backup_count = 2;
     std::chrono::milliseconds lock_wait{1000};
     // The gathered text that is written at once.
-    std::size_t batch_bytes = 256 * 1024;
+    std::size_t batch_bytes = 64 * 1024;
 };
 
 class LogHandler {
