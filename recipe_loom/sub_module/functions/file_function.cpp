@@ -13,6 +13,7 @@
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
 #include "make_exception/make_exception.h"
+#include "utils/file_stat_cache.h"
 #include "utils/path_text.h"
 #include "utils/text.h"
 #include "utils/write_all.h"
@@ -93,6 +94,7 @@ void FuncFile::write_file(const std::string& path, bool append)
     bool written = write_all(fd, text.data(), text.size());
     int error = errno;
     bool closed = ::close(fd) == 0;
+    forget_file_stats();
     if (!written || !closed) {
         throw MakeError("file: cannot write " + path + ": " + std::strerror(written ? errno : error));
     }

@@ -16,6 +16,7 @@
 
 #include "log/make_logger.h"
 #include "make_exception/make_exception.h"
+#include "utils/file_stat_cache.h"
 #include "utils/write_all.h"
 
 namespace recipe_loom {
@@ -46,6 +47,7 @@ unsigned long output_number(std::string_view entry, std::string_view name)
 
 void make_folders(const std::string& folder)
 {
+    forget_file_stats();
     std::string path;
     std::size_t pos = 0;
     while (pos <= folder.size()) {
@@ -99,6 +101,7 @@ std::string write_numbered_json(const std::string& folder, std::string_view name
             }
             throw MakeError("cannot create " + path + ": " + std::strerror(errno));
         }
+        forget_file_stats();
         bool written = write_all(fd, text.data(), text.size());
         bool closed = ::close(fd) == 0;
         if (!written || !closed) {

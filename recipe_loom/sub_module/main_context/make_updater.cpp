@@ -24,6 +24,7 @@
 #include "recipe_loom/recipe_loom.h"
 #include "recipe_loom/vpath_directive.h"
 #include "rule/second_expansion.h"
+#include "utils/file_stat_cache.h"
 #include "utils/path_text.h"
 #include "utils/text.h"
 #include "variable/variable_parser.h"
@@ -69,6 +70,8 @@ MakeUpdater::MakeUpdater(MakeOptions options, std::vector<std::string> arguments
 
 void MakeUpdater::start()
 {
+    // The run's file tests are kept until the run changes the tree.
+    FileStatScope file_stats;
     try {
         while (run_pass()) {
             ++update_context_.restart_count;

@@ -15,7 +15,9 @@
  * with. A failed run still writes the JSON of its makefile (--dump-json).
  * At the end of every run, failed or not, the files and folders that the
  * dry run's own discovery commands made are removed again
- * (update/dry_run_trail.h).
+ * (update/dry_run_trail.h). From start to end the run keeps what it has
+ * learnt of the files (utils/file_stat_cache.h), forgotten whenever it may
+ * have changed the tree.
  */
 #ifndef RECIPE_LOOM_MAIN_CONTEXT_MAKE_UPDATER_H
 #define RECIPE_LOOM_MAIN_CONTEXT_MAKE_UPDATER_H

@@ -13,6 +13,7 @@
 #include "make_context/make_context.h"
 #include "parse_tool/archive.h"
 #include "parse_tool/file_search.h"
+#include "utils/file_stat_cache.h"
 #include "utils/path_text.h"
 
 namespace recipe_loom {
@@ -34,11 +35,11 @@ bool is_member_target(const Target& target)
 std::optional<std::int64_t> file_modify_time(std::string_view folder, std::string_view path, bool check_symlink)
 {
     std::string full = join_path(folder, path);
-    struct stat st;
-    if (::stat(full.c_str(), &st) != 0) {
+    FileStat st = stat_path(full);
+    if (!st.exists) {
         return std::nullopt;
     }
-    std::int64_t newest = nanoseconds(st.st_mtim);
+    std::int64_t newest = st.mtime;
     if (!check_symlink) {
         return newest;
     }

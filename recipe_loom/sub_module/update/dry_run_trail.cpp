@@ -12,6 +12,7 @@
 
 #include "log/make_logger.h"
 #include "parse_tool/shell_command.h"
+#include "utils/file_stat_cache.h"
 #include "utils/path_text.h"
 
 namespace recipe_loom {
@@ -131,6 +132,7 @@ void DryRunTrail::restore()
     }
     entries_.clear();
     noted_.clear();
+    forget_file_stats();
 }
 
 }  // namespace recipe_loom

@@ -17,6 +17,7 @@
 #include "update/process_guard.h"
 #include "update/sub_command.h"
 #include "utils/child_process.h"
+#include "utils/file_stat_cache.h"
 #include "utils/write_all.h"
 
 namespace recipe_loom {
@@ -56,6 +57,7 @@ public:
                               + "/recipe_loom-line-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
+        forget_file_stats();
         int fd = ::mkstemp(name.data());
         if (fd < 0) {
             throw MakeError(std::string("cannot create a script file for a long recipe line: ") + std::strerror(errno));
@@ -68,7 +70,11 @@ public:
             throw MakeError("cannot write the script file of a long recipe line: " + path_);
         }
     }
-    ~LongLineScript() { ::unlink(path_.c_str()); }
+    ~LongLineScript()
+    {
+        ::unlink(path_.c_str());
+        forget_file_stats();
+    }
     LongLineScript(const LongLineScript&) = delete;
     LongLineScript& operator=(const LongLineScript&) = delete;
 

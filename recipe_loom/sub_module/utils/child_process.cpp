@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "utils/file_stat_cache.h"
+
 extern char** environ;
 
 namespace recipe_loom {
@@ -199,6 +201,11 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
 
 ChildResult run_child(const ChildRequest& request)
 {
+    // Whatever the child did to the tree, the kept file tests may no
+    // longer hold once it has run.
+    struct ForgetFileStats {
+        ~ForgetFileStats() { forget_file_stats(); }
+    } forget;
     ChildResult result;
     if (request.argv.empty()) {
         result.start_error = EINVAL;

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include "utils/file_stat_cache.h"
+
 #include <vector>
 
 namespace recipe_loom {
@@ -102,30 +104,31 @@ std::string convert_to_linux_path(std::string_view path)
 
 namespace {
 
-bool stat_of(std::string_view folder, std::string_view path, struct stat& st)
-{
-    std::string full = join_path(folder, path);
-    return ::stat(full.c_str(), &st) == 0;
-}
+FileStat stat_of(std::string_view folder, std::string_view path) { return stat_path(join_path(folder, path)); }
 
 }  // namespace
 
 bool path_exists(std::string_view folder, std::string_view path)
 {
-    struct stat st;
-    return !path.empty() && stat_of(folder, path, st);
+    return !path.empty() && stat_of(folder, path).exists;
 }
 
 bool is_folder(std::string_view folder, std::string_view path)
 {
-    struct stat st;
-    return !path.empty() && stat_of(folder, path, st) && S_ISDIR(st.st_mode);
+    if (path.empty()) {
+        return false;
+    }
+    FileStat st = stat_of(folder, path);
+    return st.exists && S_ISDIR(st.mode);
 }
 
 bool is_regular_file(std::string_view folder, std::string_view path)
 {
-    struct stat st;
-    return !path.empty() && stat_of(folder, path, st) && S_ISREG(st.st_mode);
+    if (path.empty()) {
+        return false;
+    }
+    FileStat st = stat_of(folder, path);
+    return st.exists && S_ISREG(st.mode);
 }
 
 }  // namespace recipe_loom

@@ -3,7 +3,8 @@
  * POSIX path, no symbolic links followed), folder and file parts, and the
  * existence tests that the file search and the wildcards use. Every relative
  * path is taken against a folder the caller names (the run's work folder),
- * never against the process's current folder.
+ * never against the process's current folder. The tests go through the
+ * run's kept results (file_stat_cache.h).
  */
 #ifndef RECIPE_LOOM_UTILS_PATH_TEXT_H
 #define RECIPE_LOOM_UTILS_PATH_TEXT_H

@@ -19,6 +19,8 @@
     and every makefile's JSON is still written;
   - secret-looking variables with values from outside stay out of the JSON
     and the log when the makefile assigns, appends to or exports them;
+  - a file that a recipe line makes is found by the rule searches after
+    it, also when the run had looked for it, and for a folder, before;
   - the log keeps the order in which the processes wrote: a sub-make's
     lines (through a recipe line and through $(shell)) stand between the
     line that started it and its parent's next lines.
@@ -283,6 +285,20 @@ def secrets_stay_hidden():
           (status, leaked, "own-literal" in written), (0, [], True))
 
 
+def files_the_run_makes():
+    # GNU make keeps the folder listings it read first and finds no rule for
+    # made.o; recipe_loom looks again once a line has run.
+    work = folder("made_by_run")
+    write(os.path.join(work, "Makefile"),
+          "SEEN := $(wildcard made.c made/x.c)\nall: gen use\n"
+          "gen:\n\t@echo 'int made;' > made.c\n\t@mkdir -p made && echo 'int x;' > made/x.c\n"
+          "use: made.o made/x.o\n")
+    status, _ = loom([], work)
+    made = sorted(os.path.relpath(p, work) for p in glob.glob(os.path.join(work, "**", "*.o"), recursive=True))
+    check("a file a recipe line makes is found by the rule searches after it", (status, made),
+          (0, ["made.o", "made/x.o"]))
+
+
 def log_keeps_process_order():
     work = folder("log_order")
     write(os.path.join(work, "Makefile"),
@@ -310,7 +326,7 @@ def main():
     os.makedirs(WORK, exist_ok=True)
     for step in (outcomes, command_line_variables, environment_exports, restarts, dry_run_tree,
                  dry_run_leaves_no_trace, generated_sources, failures_keep_results, secrets_stay_hidden,
-                 log_keeps_process_order):
+                 files_the_run_makes, log_keeps_process_order):
         try:
             step()
         except Exception as error:  # a step that cannot finish counts as failed
