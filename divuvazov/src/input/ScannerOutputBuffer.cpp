@@ -230,19 +230,70 @@ void ScannerOutputBuffer::PutDump()
     }
 }
 
+namespace {
+
+// A byte of a name or a number: the marker bytes are none.
+bool IsWordByte(unsigned char c)
+{
+    return ChTypeLogger::IsIdentify(c) ||
+           (c >= 0x80 && c != Divuvazov::EXPANSION_SEPARATOR && c != Divuvazov::PLACEHOLDER &&
+            c != Divuvazov::NO_EXPAND_MARKER);
+}
+
+// Whether two tokens that meet at an expansion's edge, the first ending in
+// p, the second starting with c, must be written apart so that they are
+// read again as the same tokens, as gcc's preprocessor decides it: two
+// words (names and numbers, a universal character name starting with "\"
+// included), a word and a literal, two operator characters, "." and a
+// digit, and a number and ".", "+" or "-". A byte from 0x80 on is a word's
+// only inside a number (a name's are written as universal character names):
+// at a token's edge it stands alone.
+bool NeedsBlank(unsigned char p, unsigned char c, bool prevIsNumber)
+{
+    if (ChTypeLogger::IsSeparator(p) || ChTypeLogger::IsSeparator(c)) {
+        return false;
+    }
+    const bool prevWord = ChTypeLogger::IsIdentify(p) || (p >= 0x80 && prevIsNumber);
+    if (prevWord && (ChTypeLogger::IsIdentify(c) || c == '\\' || c == '"' || c == '\'')) {
+        return true;
+    }
+    if (ChTypeLogger::IsMultiOperator(p) && ChTypeLogger::IsMultiOperator(c)) {
+        return true;
+    }
+    if (p == '.' && c >= '0' && c <= '9') {
+        return true;
+    }
+    return prevIsNumber && (c == '.' || c == '+' || c == '-');
+}
+
+}  // namespace
+
 bool ScannerOutputBuffer::ProcessBRKChar(std::vector<unsigned char>::iterator& it)
 {
     // The byte before the run; placeholders are never written, so they do
     // not count as neighbours.
     bool hasPrev = false;
     unsigned char p = 0;
+    auto prevEnd = it;
     for (auto back = it; back != cache.begin();) {
         --back;
         if (*back != Divuvazov::PLACEHOLDER) {
             hasPrev = true;
             p = *back;
+            prevEnd = back;
             break;
         }
+    }
+    // Whether the token before the run is a number: its word starts with a
+    // digit, or with a "." and a digit.
+    bool prevIsNumber = false;
+    if (hasPrev && (IsWordByte(p) || p == '.')) {
+        auto start = prevEnd;
+        while (start != cache.begin() && (IsWordByte(*(start - 1)) || *(start - 1) == '.')) {
+            --start;
+        }
+        prevIsNumber = (*start >= '0' && *start <= '9') ||
+                       (*start == '.' && start + 1 <= prevEnd && *(start + 1) >= '0' && *(start + 1) <= '9');
     }
     while (it != cache.end() && (*it == Divuvazov::EXPANSION_SEPARATOR || *it == Divuvazov::PLACEHOLDER)) {
         ++it;
@@ -258,9 +309,7 @@ bool ScannerOutputBuffer::ProcessBRKChar(std::vector<unsigned char>::iterator& i
         Write(c);
         return true;
     }
-    if (c < 0x80 && !ChTypeLogger::IsSeparator(p) && !ChTypeLogger::IsSeparator(c) &&
-        ((ChTypeLogger::IsIdentifyStart(p) && ChTypeLogger::IsIdentifyStart(c)) ||
-         (ChTypeLogger::IsMultiOperator(p) && ChTypeLogger::IsMultiOperator(c)))) {
+    if (NeedsBlank(p, c, prevIsNumber)) {
         Write(' ');
     }
     if (c != '\r') {
