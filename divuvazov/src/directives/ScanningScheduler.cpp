@@ -108,6 +108,7 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
         }
     }
     macroTable.AddHasOperators();
+    macroTable.SetHasOperatorAnswers(&textHasOperators);
 
     std::string outputName = GetOutputFileName(".i");
     outputBuffer.Init(&scannerHandle, preConfig.GetGccFormat());

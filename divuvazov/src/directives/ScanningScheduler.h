@@ -336,6 +336,9 @@ private:
     FileInputBufferLogger fileTable;
     // The __has_ questions found in the files read so far.
     HasOperatorQuestionsSeen hasOperatorQuestions;
+    // The answers of the __has_ operators that running text expands, the
+    // same the conditions get.
+    ScanningSchedulerHasOperators textHasOperators{*this, hasOperatorQuestions};
     ScannerHandle scannerHandle;
     ScannerHandle cmdScannerHandle;
     IdentifyLogger macroTable;

@@ -254,6 +254,9 @@ private:
     // Looks for the "(" of a call after a function-like macro's name: 0 with
     // the token set when there is none, CALL_FOUND, or -1.
     int ParseTokenFunc(EchoHold& hold);
+    // A __has_ operator in running text: its call expanded in place to the
+    // host's value; without its "(" an error, as with gcc.
+    int ParseHasOperator(EchoHold& hold, const Divuvazov::IdentifyInfo& info);
     // Has the macro *info expanded in place and goes on inside its expansion.
     int ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::IdentifyInfo& info);
 

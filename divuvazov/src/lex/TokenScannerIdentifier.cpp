@@ -148,6 +148,11 @@ int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedI
     if (info != nullptr && PoisonedUse((info->typeMask & Divuvazov::IDENTIFY_POISONED) != 0, startedInExpansion)) {
         return STEP_ERROR;
     }
+    if (info != nullptr && (info->typeMask & Divuvazov::IDENTIFY_HAS_OPERATOR) != 0 &&
+        (info->typeMask & Divuvazov::IDENTIFY_DEFINED) != 0 && (flags & FLAG_LITERAL_IDENTIFIER) == 0 &&
+        io->macros->HasOperatorsExpand()) {
+        return ParseHasOperator(hold, *info);
+    }
     if (info == nullptr || (info->typeMask & Divuvazov::IDENTIFY_DEFINED) == 0 || (flags & FLAG_LITERAL_IDENTIFIER) != 0 ||
         (info->typeMask & (Divuvazov::IDENTIFY_EXPANDING | Divuvazov::IDENTIFY_HAS_OPERATOR)) != 0) {
         return WritePlainIdentifier(hold);
@@ -180,6 +185,19 @@ bool TokenScanner::PoisonedUse(bool poisoned, bool startedInExpansion) const
         DIVUVAZOV_ERROR("attempt to use poisoned \"%s\".", identifier.c_str());
     }
     return true;
+}
+
+int TokenScanner::ParseHasOperator(EchoHold& hold, const Divuvazov::IdentifyInfo& info)
+{
+    const int rc = ParseTokenFunc(hold);
+    if (rc == CALL_FOUND) {
+        return ParseTokenMacroExpand(hold, info);
+    }
+    if (rc == STEP_DONE) {
+        DIVUVAZOV_ERROR("missing '(' after \"%s\"", identifier.c_str());
+        return STEP_ERROR;
+    }
+    return rc;
 }
 
 int TokenScanner::ParseTokenMacroExpand(EchoHold& hold, const Divuvazov::IdentifyInfo& info)

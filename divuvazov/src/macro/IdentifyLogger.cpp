@@ -32,7 +32,10 @@ IdentifyInfo BuiltinInfo(std::uint32_t typeMask, std::string text = {}, std::vec
 }  // namespace
 
 IdentifyLogger::IdentifyLogger(const IdentifyLogger& other)
-    : identifies(other.identifies), lookupObserver(other.lookupObserver), poisonedCount(other.poisonedCount)
+    : identifies(other.identifies),
+      lookupObserver(other.lookupObserver),
+      hasOperatorAnswers(other.hasOperatorAnswers),
+      poisonedCount(other.poisonedCount)
 {
     RebuildIndex();
 }
@@ -42,6 +45,7 @@ IdentifyLogger& IdentifyLogger::operator=(const IdentifyLogger& other)
     if (this != &other) {
         identifies = other.identifies;
         lookupObserver = other.lookupObserver;
+        hasOperatorAnswers = other.hasOperatorAnswers;
         poisonedCount = other.poisonedCount;
         RebuildIndex();
     }

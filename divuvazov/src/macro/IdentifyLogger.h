@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/IdentifyInfo.h"
+#include "macro/HasOperator.h"
 #include "macro/MacroLookupObserver.h"
 
 class IdentifyLogger {
@@ -96,6 +97,11 @@ public:
     void SetLookupObserver(Divuvazov::MacroLookupObserver* observer) { lookupObserver = observer; }
     Divuvazov::MacroLookupObserver* GetLookupObserver() const { return lookupObserver; }
 
+    // Where the expansion of a __has_ operator in running text asks for its
+    // value; none until the run installs one (then every value is 0).
+    void SetHasOperatorAnswers(Divuvazov::HasOperatorAnswers* answers) { hasOperatorAnswers = answers; }
+    Divuvazov::HasOperatorAnswers* GetHasOperatorAnswers() const { return hasOperatorAnswers; }
+
 private:
     IdentifyMap::value_type* FindNode(std::string_view name) const;
     Divuvazov::IdentifyInfo* Find(std::string_view name) const;
@@ -114,6 +120,7 @@ private:
 
     IdentifyMap identifies;
     Divuvazov::MacroLookupObserver* lookupObserver = nullptr;
+    Divuvazov::HasOperatorAnswers* hasOperatorAnswers = nullptr;
     std::size_t poisonedCount = 0;
     // Keys are the map's own names; values its entries.
     std::unordered_map<std::string_view, IdentifyMap::value_type*> index;

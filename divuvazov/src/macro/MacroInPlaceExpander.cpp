@@ -84,9 +84,17 @@ void ReportPoisoned(ScannerHandle* handle, const std::string& name)
 
 }  // namespace
 
+bool MacroInPlaceExpander::HasOperatorsExpand()
+{
+    return MacroScanner::HasOperatorsExpand(table);
+}
+
 int MacroInPlaceExpander::ExpandInPlace(TokenScanner& scanner, const std::string& name,
                                         const Divuvazov::IdentifyInfo& info)
 {
+    if ((info.typeMask & Divuvazov::IDENTIFY_HAS_OPERATOR) != 0) {
+        return ExpandHasOperator(scanner, name);
+    }
     const Divuvazov::IdentifyInfo* definition = &info;
     Divuvazov::IdentifyInfo kept;
     if ((info.typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0 && ParseMacroCall(scanner, name, definition, kept) != 0) {
@@ -96,6 +104,34 @@ int MacroInPlaceExpander::ExpandInPlace(TokenScanner& scanner, const std::string
     // expansion; so is a byte 0 there, which is white space in a file.
     const unsigned char next = scanner.UnreadCurrent();
     return ParseTokenMacroExpand(scanner.GetHandle(), next, name, *definition);
+}
+
+int MacroInPlaceExpander::ExpandHasOperator(TokenScanner& scanner, const std::string& name)
+{
+    if (!MacroScanner::HasOperatorAllowedInText(name)) {
+        return -1;
+    }
+    // The operand is read as a macro's one argument, up to its ")".
+    Divuvazov::MacroScanArgs request;
+    request.paramCount = 1;
+    request.macroName = name;
+    ScannerHandle* handle = scanner.GetHandle();
+    MacroArgs operand;
+    std::string scratch;
+    std::string value;
+    if (MacroScanner::MacroScanArgs(handle, request, operand, scratch) != 0 ||
+        MacroScanner::HasOperatorValue(handle, table, name, operand, value) != 0) {
+        return -1;
+    }
+    // The value is read in front of the character after the call, kept
+    // from joining it.
+    const unsigned char next = scanner.UnreadCurrent();
+    if (!MacroScanner::IsWhite(next)) {
+        handle->InputBufferPushText(Divuvazov::EXPANSION_SEPARATOR);
+    }
+    handle->InputBufferPushText(std::string_view(value));
+    handle->EnableExpanded();
+    return 0;
 }
 
 int MacroInPlaceExpander::ParseMacroCall(TokenScanner& scanner, const std::string& name,

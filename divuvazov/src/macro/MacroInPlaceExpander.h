@@ -43,6 +43,7 @@ public:
 
     const Divuvazov::IdentifyInfo* FindIdentify(const std::string& name) override { return table->FindIdentify(name); }
     bool IsPoisoned(const std::string& name) override { return table->IsPoisoned(name); }
+    bool HasOperatorsExpand() override;
     int ExpandInPlace(TokenScanner& scanner, const std::string& name, const Divuvazov::IdentifyInfo& info) override;
 
 private:
@@ -53,6 +54,8 @@ private:
                        Divuvazov::IdentifyInfo& kept);
     int ParseTokenMacroExpand(ScannerHandle* handle, unsigned char next, const std::string& name,
                               const Divuvazov::IdentifyInfo& info);
+    // The call of a __has_ operator whose "(" the scanner has read.
+    int ExpandHasOperator(TokenScanner& scanner, const std::string& name);
     void RecordMacroUse(ScannerHandle* handle, const std::string& name, const std::set<std::string>& related);
 
     IdentifyLogger* table;                               // not owned

@@ -158,6 +158,21 @@ public:
     static bool FindPoisonedName(const IdentifyLogger& table, std::string_view text, bool encodedList,
                                  std::string& name);
 
+    // __has_builtin, __has_attribute, __has_cpp_attribute and
+    // __has_c_attribute in running text (MacroScannerHasOperator.cpp),
+    // expanded as gcc expands them to the host's value.
+    // Whether they expand where the table is read now: not in a condition,
+    // whose evaluator reads them itself.
+    static bool HasOperatorsExpand(const IdentifyLogger* table);
+    // False, after an ERROR line, for __has_include and __has_include_next,
+    // which gcc allows in directives only.
+    static bool HasOperatorAllowedInText(const std::string& name);
+    // The value of the operator name for the arguments of its call, as the
+    // text of a number: the operand, macro-expanded, must be an identifier
+    // or two joined by "::". 0, or -1 after an ERROR line.
+    static int HasOperatorValue(ScannerHandle* handle, IdentifyLogger* table, const std::string& name,
+                                const MacroArgs& args, std::string& value);
+
     // ---- Expansion ----
 
     // Nested expansions (a macro's rescan, an argument's pre-expansion)

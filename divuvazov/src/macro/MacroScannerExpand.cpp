@@ -220,6 +220,52 @@ std::string PaintExpanding(IdentifyLogger* table, const std::string& text)
     return painted;
 }
 
+// A __has_ operator whose name output ends in, from nameStart on: in a
+// condition it stays for the evaluator; elsewhere its call becomes the
+// host's value. A name that ends the text stays too: its "(" may follow the
+// text (the tokenizer, or the caller of an open invocation, reads it again).
+// 0, or -1.
+int ExpandHasOperator(ScannerHandle* handle, IdentifyLogger* table, std::string& output, std::size_t nameStart,
+                      std::string* openTail)
+{
+    if (!MacroScanner::HasOperatorsExpand(table)) {
+        return 0;
+    }
+    auto work = std::make_unique<InvocationWork>();
+    work->name = output.substr(nameStart);
+    if (!MacroScanner::HasOperatorAllowedInText(work->name)) {
+        return -1;
+    }
+    // Read as a call of a macro with one parameter.
+    Divuvazov::IdentifyInfo call;
+    call.typeMask = Divuvazov::IDENTIFY_DEFINED | Divuvazov::IDENTIFY_FUNCTION;
+    call.macroArgs = {"operand"};
+    const int found = MacroScanner::MacroFunction(handle, call, work->name, output, work->args, openTail, table);
+    if (found == MacroScanner::INVOCATION_LEFT_OPEN) {
+        output.resize(nameStart);
+        return 0;
+    }
+    if (found < 0) {
+        return -1;
+    }
+    if (found == 0) {
+        if (AtTextEnd(handle)) {
+            return 0;
+        }
+        DIVUVAZOV_ERROR("missing '(' after \"%s\"", work->name.c_str());
+        return -1;
+    }
+    std::string value;
+    if (MacroScanner::HasOperatorValue(handle, table, work->name, work->args, value) != 0) {
+        return -1;
+    }
+    output.resize(nameStart);
+    output.push_back(static_cast<char>(Divuvazov::EXPANSION_SEPARATOR));
+    output += value;
+    output.push_back(static_cast<char>(Divuvazov::EXPANSION_SEPARATOR));
+    return 0;
+}
+
 // Expands the identifier at the front, or copies it. 0, or -1. With
 // openTail, an invocation left open at the end of the text goes there;
 // keepDefined goes on to the rescan of an expansion.
@@ -243,9 +289,11 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
     }
     const Divuvazov::IdentifyInfo& info = *entry;
     related.emplace(word);
-    // A __has_ operator is read by the evaluator, never expanded.
-    if ((info.typeMask & Divuvazov::IDENTIFY_DEFINED) == 0 || (info.typeMask & Divuvazov::IDENTIFY_HAS_OPERATOR) != 0) {
+    if ((info.typeMask & Divuvazov::IDENTIFY_DEFINED) == 0) {
         return 0;
+    }
+    if ((info.typeMask & Divuvazov::IDENTIFY_HAS_OPERATOR) != 0) {
+        return ExpandHasOperator(handle, table, output, nameStart, openTail);
     }
     if ((info.typeMask & Divuvazov::IDENTIFY_EXPANDING) != 0) {
         output.insert(nameStart, 1, static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
