@@ -5,6 +5,8 @@
  * withheld values of secret-looking outside variables, and bytes that are
  * not UTF-8. The reader fills the target table; the test marks targets
  * updated and records their expanded lines, as the target updating does.
+ * The text as it is written is the JSON library's pretty dump of the same
+ * document, byte for byte, for a table of documents and for random ones.
  */
 #include <gtest/gtest.h>
 
@@ -13,12 +15,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <random>
 #include <nlohmann/json.hpp>
 
 #include "CaseName.h"
 #include "MakefileRun.h"
 #include "TestFolder.h"
 #include "json_tool/json_output_file.h"
+#include "json_tool/json_writer.h"
 #include "json_tool/makefile_targets_dict.h"
 #include "json_tool/recipe_sources.h"
 #include "utils/path_text.h"
@@ -347,6 +351,89 @@ INSTANTIATE_TEST_SUITE_P(
                    "if true; then cd src; fi; gcc -c a.c",
                    {"a.c"}}),
     [](const ::testing::TestParamInfo<SourceCase>& info) { return case_name(info.param.name); });
+
+std::string library_text(const Json& document)
+{
+    return document.dump(4, ' ', true, Json::error_handler_t::replace);
+}
+
+std::string writer_text(const Json& document)
+{
+    JsonWriter writer;
+    writer.value(document);
+    return writer.take();
+}
+
+TEST(JsonText, TheWriterGivesTheLibrarysTextForEachKindOfValue)
+{
+    std::vector<std::string> texts = {"", "plain", "quote \" and \\ back", "\b\f\n\r\t", "del \x7f",
+                                      "\xc3\xa9t\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "lone \x80",
+                                      "cut \xe2\x82", "\xe2\x82 then more", "overlong \xc0\xaf",
+                                      "surrogate \xed\xa0\x80", "too high \xf4\x90\x80\x80", "\xff\xfe",
+                                      "\xc3", "mixed \x01 \xc3\xa9 \x80\x80 end"};
+    for (int byte = 0; byte < 256; ++byte) {
+        texts.push_back(std::string(1, static_cast<char>(byte)) + "x");
+    }
+    std::vector<Json> documents = {Json::object(), Json::array(), Json(nullptr), Json(true), Json(false), Json(0),
+                                   Json(-17), Json(std::int64_t{9007199254740993}), Json(1.5), Json(-0.25),
+                                   Json(std::uint64_t{18446744073709551615u}),
+                                   Json::array({Json::array(), Json::object(), Json::array({1, 2})}),
+                                   Json::parse(R"({"a": {"b": {}, "c": [[], [{}]]}, "d": [1, "x", null]})")};
+    for (const std::string& text : texts) {
+        documents.push_back(Json(text));
+        Json keyed = Json::object();
+        keyed[text] = text;
+        documents.push_back(keyed);
+    }
+    for (const Json& document : documents) {
+        EXPECT_EQ(writer_text(document), library_text(document)) << library_text(document);
+    }
+}
+
+Json random_document(std::mt19937& random, int depth)
+{
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto text = [&] {
+        std::string out;
+        for (int i = pick(8); i > 0; --i) {
+            out += pick(4) == 0 ? static_cast<char>(pick(256)) : static_cast<char>(' ' + pick(95));
+        }
+        return out;
+    };
+    switch (depth > 3 ? pick(4) : pick(6)) {
+    case 0:
+        return Json(text());
+    case 1:
+        return Json(static_cast<std::int64_t>(random()) - 2147483648LL);
+    case 2:
+        return pick(2) ? Json(pick(2) == 1) : Json(nullptr);
+    case 3:
+        return Json(pick(1000) / 8.0);
+    case 4: {
+        Json array = Json::array();
+        for (int i = pick(4); i > 0; --i) {
+            array.push_back(random_document(random, depth + 1));
+        }
+        return array;
+    }
+    default: {
+        Json object = Json::object();
+        for (int i = pick(4); i > 0; --i) {
+            object[text()] = random_document(random, depth + 1);
+        }
+        return object;
+    }
+    }
+}
+
+TEST(JsonText, TheWriterGivesTheLibrarysTextForRandomDocuments)
+{
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 2000; ++round) {
+        Json document = random_document(random, 0);
+        ASSERT_EQ(writer_text(document), library_text(document)) << "round " << round;
+    }
+}
 
 }  // namespace
 }  // namespace recipe_loom::testing

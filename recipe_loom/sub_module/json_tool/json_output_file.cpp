@@ -83,14 +83,8 @@ unsigned long highest_output_number(const std::string& folder, std::string_view 
     return highest;
 }
 
-std::string json_text(const nlohmann::ordered_json& object)
+std::string write_numbered_json(const std::string& folder, std::string_view name, const std::string& text)
 {
-    return object.dump(4, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-std::string write_numbered_json(const std::string& folder, std::string_view name, const nlohmann::ordered_json& object)
-{
-    const std::string text = json_text(object);
     unsigned long number = highest_output_number(folder, name) + 1;
     for (int attempt = 0; attempt < 100000; ++attempt, ++number) {
         std::string path = folder + "/" + std::string(name) + std::to_string(number) + std::string(kOutputSuffix);

@@ -4,17 +4,14 @@
  * number in use for that file name, and it is claimed by creating the file
  * exclusively (never through a symbolic link), moving on to the next number
  * while another process holds it, so that two processes exporting the same
- * makefile at once never write one file. The text is indented by 4, every
- * non-ASCII character as a "\u" escape, and bytes that are not UTF-8 are
- * written as U+FFFD. A file that cannot be written whole is removed.
+ * makefile at once never write one file. A file that cannot be written
+ * whole is removed.
  */
 #ifndef RECIPE_LOOM_JSON_TOOL_JSON_OUTPUT_FILE_H
 #define RECIPE_LOOM_JSON_TOOL_JSON_OUTPUT_FILE_H
 
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace recipe_loom {
 
@@ -24,12 +21,10 @@ void make_folders(const std::string& folder);
 // The highest N among the folder's files named exactly name, N, ".output.json"; 0 when none.
 unsigned long highest_output_number(const std::string& folder, std::string_view name);
 
-// The text the export writes for the object.
-std::string json_text(const nlohmann::ordered_json& object);
-
-// Writes the object into 'folder/<name>N.output.json' (mode 0640 before the
-// umask) and returns the file's path. Throws MakeError when it cannot.
-std::string write_numbered_json(const std::string& folder, std::string_view name, const nlohmann::ordered_json& object);
+// Writes the text (json_writer.h) into 'folder/<name>N.output.json' (mode
+// 0640 before the umask) and returns the file's path. Throws MakeError
+// when it cannot.
+std::string write_numbered_json(const std::string& folder, std::string_view name, const std::string& text);
 
 }  // namespace recipe_loom
 

@@ -1,6 +1,7 @@
 /*
- * Building the record of one makefile run from the target table, and
- * handing it to the numbered-file writer.
+ * Building the record of one makefile run from the target table, written
+ * as it is made (json_writer.h), and handing it to the numbered-file
+ * writer.
  */
 #include "json_tool/makefile_targets_dict.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "json_tool/json_output_file.h"
+#include "json_tool/json_writer.h"
 #include "json_tool/recipe_sources.h"
 #include "json_tool/source_suffix.h"
 #include "log/make_logger.h"
@@ -22,29 +24,42 @@ namespace recipe_loom {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// One entry of a record's "info" list: a recipe line of the target, or of
+// a target whose line names the record's source file (its keys come in
+// another order).
+struct LineInfo {
+    bool names_source = false;
+    std::string command;
+    const std::string* command_org = nullptr;
+    int first_line = 0;
+    int last_line = 0;
+    std::string makefile;
+};
+
+struct TargetRecord {
+    std::string target;
+    std::string makefile;
+    std::vector<LineInfo> info;
+};
+
+struct SourceFile {
+    std::string name;
+    bool generated = false;
+};
 
 // The "Targets" and "SourceFiles" lists as they grow, each record once.
 class TargetRecords {
 public:
-    explicit TargetRecords(const std::string& work_dir) : work_dir_(work_dir) {}
-
     // The record of (target, makefile), added when new.
-    Json& record(const std::string& target, const std::string& makefile)
+    TargetRecord& record(const std::string& target, const std::string& makefile)
     {
         std::string key = target + '\n' + makefile;
         auto it = index_.find(key);
         if (it != index_.end()) {
             return records_[it->second];
         }
-        Json entry;
-        entry["target"] = target;
-        entry["type"] = "makefile";
-        entry["makefile"] = makefile;
-        entry["makedir"] = work_dir_;
-        entry["info"] = Json::array();
         index_.emplace(std::move(key), records_.size());
-        records_.push_back(std::move(entry));
+        records_.push_back(TargetRecord{target, makefile, {}});
         return records_.back();
     }
 
@@ -53,22 +68,16 @@ public:
         if (!source_names_.insert(path).second) {
             return;
         }
-        Json entry;
-        entry["type"] = "sourceFile";
-        entry["name"] = path;
-        entry["generated"] = generated;
-        source_files_.push_back(std::move(entry));
+        source_files_.push_back(SourceFile{path, generated});
     }
 
-    // The lists, handed over without a copy.
-    Json take_targets() { return Json(std::move(records_)); }
-    Json take_source_files() { return Json(std::move(source_files_)); }
+    const std::vector<TargetRecord>& targets() const { return records_; }
+    const std::vector<SourceFile>& source_files() const { return source_files_; }
 
 private:
-    const std::string& work_dir_;
-    std::vector<Json> records_;
+    std::vector<TargetRecord> records_;
     std::unordered_map<std::string, std::size_t> index_;
-    std::vector<Json> source_files_;
+    std::vector<SourceFile> source_files_;
     std::unordered_set<std::string> source_names_;
 };
 
@@ -82,23 +91,59 @@ std::string command_text(const Command& command)
     return text;
 }
 
-Json line_span(const Command& command)
+void write_line_span(JsonWriter& out, const LineInfo& info)
 {
-    return Json::array({command.location.start_line, command.location.end_line});
+    out.key("line");
+    out.begin_array();
+    out.value(info.first_line);
+    out.value(info.last_line);
+    out.end_array();
 }
 
-Json variables_object(const VariableList& variables)
+void write_info(JsonWriter& out, const LineInfo& info)
 {
-    Json object = Json::object();
+    out.begin_object();
+    out.key("command");
+    out.value(info.command);
+    if (info.names_source) {
+        out.key("command_org");
+        out.value(*info.command_org);
+        write_line_span(out, info);
+    } else {
+        write_line_span(out, info);
+        out.key("command_org");
+        out.value(*info.command_org);
+    }
+    out.key("makefile");
+    out.value(info.makefile);
+    out.end_object();
+}
+
+void write_source_file(JsonWriter& out, const std::string& name, bool generated)
+{
+    out.begin_object();
+    out.key("type");
+    out.value("sourceFile");
+    out.key("name");
+    out.value(name);
+    out.key("generated");
+    out.value(generated);
+    out.end_object();
+}
+
+void write_variables(JsonWriter& out, const VariableList& variables)
+{
+    out.begin_object();
     variables.for_each([&](const Variable& variable) {
-        Json record = variable.get_var_dict();
+        nlohmann::ordered_json record = variable.get_var_dict();
         if (is_withheld(variable)) {
             record["var_val"] = "";
             record["org_value"] = "";
         }
-        object[variable.name()] = std::move(record);
+        out.key(variable.name());
+        out.value(record);
     });
-    return object;
+    out.end_object();
 }
 
 }  // namespace
@@ -125,7 +170,7 @@ std::optional<std::string> MakefileTargetsDict::makefile_path() const
     return std::nullopt;
 }
 
-std::optional<nlohmann::ordered_json> MakefileTargetsDict::build_targets_object() const
+std::optional<std::string> MakefileTargetsDict::build_targets_object() const
 {
     MAKE_LOG_INFO("Summarizes data of all targets in a Makefile.");
     std::optional<std::string> run_makefile = makefile_path();
@@ -133,7 +178,7 @@ std::optional<nlohmann::ordered_json> MakefileTargetsDict::build_targets_object(
         return std::nullopt;
     }
     const std::string& work_dir = context_.work_dir();
-    TargetRecords records(work_dir);
+    TargetRecords records;
     bool makefile_updated = false;
     std::vector<const Target*> updated;
 
@@ -151,31 +196,27 @@ std::optional<nlohmann::ordered_json> MakefileTargetsDict::build_targets_object(
             return;
         }
         for (const auto& rule : target.rules) {
-            Json info = Json::array();
+            std::vector<LineInfo> info;
             for (const auto& command : rule->commands) {
-                std::string text = command_text(*command);
-                std::string line_makefile = normalize_path(command->location.file_name);
-                Json entry;
-                entry["command"] = text;
-                entry["line"] = line_span(*command);
-                entry["command_org"] = command->command_str;
-                entry["makefile"] = line_makefile;
+                LineInfo entry;
+                entry.command = command_text(*command);
+                entry.command_org = &command->command_str;
+                entry.first_line = command->location.start_line;
+                entry.last_line = command->location.end_line;
+                entry.makefile = normalize_path(command->location.file_name);
                 for (const std::string& sub_line : command->command_expand) {
                     for (const std::string& source : search_source_files(sub_line, work_dir)) {
                         records.add_source_file(source);
-                        Json source_entry;
-                        source_entry["command"] = text;
-                        source_entry["command_org"] = command->command_str;
-                        source_entry["line"] = line_span(*command);
-                        source_entry["makefile"] = line_makefile;
-                        records.record(source, line_makefile)["info"].push_back(std::move(source_entry));
+                        LineInfo source_entry = entry;
+                        source_entry.names_source = true;
+                        records.record(source, entry.makefile).info.push_back(std::move(source_entry));
                     }
                 }
                 info.push_back(std::move(entry));
             }
-            Json& own = records.record(name, makefile);
+            TargetRecord& own = records.record(name, makefile);
             for (auto& entry : info) {
-                own["info"].push_back(std::move(entry));
+                own.info.push_back(std::move(entry));
             }
         }
     });
@@ -196,32 +237,57 @@ std::optional<nlohmann::ordered_json> MakefileTargetsDict::build_targets_object(
         }
     }
 
-    Json object;
-    object["Targets"] = records.take_targets();
-    object["SourceFiles"] = records.take_source_files();
-    Json makefiles = Json::array();
-    if (makefile_updated) {
-        Json entry;
-        entry["type"] = "sourceFile";
-        entry["name"] = *run_makefile;
-        entry["generated"] = false;
-        makefiles.push_back(std::move(entry));
+    JsonWriter out;
+    out.begin_object();
+    out.key("Targets");
+    out.begin_array();
+    for (const TargetRecord& record : records.targets()) {
+        out.begin_object();
+        out.key("target");
+        out.value(record.target);
+        out.key("type");
+        out.value("makefile");
+        out.key("makefile");
+        out.value(record.makefile);
+        out.key("makedir");
+        out.value(work_dir);
+        out.key("info");
+        out.begin_array();
+        for (const LineInfo& info : record.info) {
+            write_info(out, info);
+        }
+        out.end_array();
+        out.end_object();
     }
-    object["MakeFiles"] = std::move(makefiles);
-    object["variables"] = variables_object(context_.variables_info.variables);
-    return object;
+    out.end_array();
+    out.key("SourceFiles");
+    out.begin_array();
+    for (const SourceFile& source : records.source_files()) {
+        write_source_file(out, source.name, source.generated);
+    }
+    out.end_array();
+    out.key("MakeFiles");
+    out.begin_array();
+    if (makefile_updated) {
+        write_source_file(out, *run_makefile, false);
+    }
+    out.end_array();
+    out.key("variables");
+    write_variables(out, context_.variables_info.variables);
+    out.end_object();
+    return out.take();
 }
 
 std::optional<std::string> MakefileTargetsDict::dump_targets_in_one_makefile()
 {
-    std::optional<Json> object = build_targets_object();
-    if (!object) {
+    std::optional<std::string> text = build_targets_object();
+    if (!text) {
         return std::nullopt;
     }
-    return dump_targets(*object);
+    return dump_targets(*text);
 }
 
-std::optional<std::string> MakefileTargetsDict::dump_targets(const nlohmann::ordered_json& object)
+std::optional<std::string> MakefileTargetsDict::dump_targets(const std::string& text)
 {
     std::string temp_dir = join_path(dump_json_dir_, kJsonTempDir);
     make_folders(temp_dir);
@@ -243,7 +309,7 @@ std::optional<std::string> MakefileTargetsDict::dump_targets(const nlohmann::ord
         folder = join_path(temp_dir, sub_folder);
     }
     make_folders(folder);
-    return write_numbered_json(folder, file_part(placed), object);
+    return write_numbered_json(folder, file_part(placed), text);
 }
 
 }  // namespace recipe_loom

@@ -16,8 +16,7 @@
 
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace recipe_loom {
 
@@ -34,15 +33,15 @@ public:
     // and gives none.
     std::optional<std::string> makefile_path() const;
 
-    // The record of the run, or none without a makefile path.
-    std::optional<nlohmann::ordered_json> build_targets_object() const;
+    // The JSON text of the run's record, or none without a makefile path.
+    std::optional<std::string> build_targets_object() const;
 
     // Builds the record and writes it; the written file's path, or none
     // when there is no makefile path.
     std::optional<std::string> dump_targets_in_one_makefile();
 
-    // Writes the record; none when there is no makefile path.
-    std::optional<std::string> dump_targets(const nlohmann::ordered_json& object);
+    // Writes the record's text; none when there is no makefile path.
+    std::optional<std::string> dump_targets(const std::string& text);
 
     const std::string& dump_json_dir() const { return dump_json_dir_; }
     const std::string& source_dir() const { return source_dir_; }

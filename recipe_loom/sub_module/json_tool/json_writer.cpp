@@ -1,0 +1,191 @@
+/*
+ * The pretty layout and the string escapes of the JSON text.
+ */
+#include "json_tool/json_writer.h"
+
+#include <charconv>
+
+namespace recipe_loom {
+
+namespace {
+
+constexpr std::size_t kIndent = 4;
+constexpr char kHex[] = "0123456789abcdef";
+
+}  // namespace
+
+void JsonWriter::newline_and_indent(std::size_t depth)
+{
+    out_ += '\n';
+    out_.append(depth * kIndent, ' ');
+}
+
+void JsonWriter::before_value()
+{
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (!counts_.empty()) {
+        if (counts_.back()++ > 0) {
+            out_ += ',';
+        }
+        newline_and_indent(counts_.size());
+    }
+}
+
+void JsonWriter::open(char bracket)
+{
+    before_value();
+    out_ += bracket;
+    counts_.push_back(0);
+}
+
+void JsonWriter::close(char bracket)
+{
+    bool empty = counts_.back() == 0;
+    counts_.pop_back();
+    if (!empty) {
+        newline_and_indent(counts_.size());
+    }
+    out_ += bracket;
+}
+
+void JsonWriter::begin_object() { open('{'); }
+void JsonWriter::end_object() { close('}'); }
+void JsonWriter::begin_array() { open('['); }
+void JsonWriter::end_array() { close(']'); }
+
+void JsonWriter::key(std::string_view name)
+{
+    before_value();
+    string(name);
+    out_ += ": ";
+    after_key_ = true;
+}
+
+void JsonWriter::string(std::string_view text)
+{
+    std::size_t start = out_.size();
+    out_ += '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            // Past ASCII the library's own UTF-8 decoding decides the
+            // escapes and the replacement of bytes that are not UTF-8.
+            out_.resize(start);
+            out_ += nlohmann::ordered_json(std::string(text)).dump(-1, ' ', true,
+                                                                  nlohmann::ordered_json::error_handler_t::replace);
+            return;
+        }
+        switch (c) {
+        case '"':
+            out_ += "\\\"";
+            break;
+        case '\\':
+            out_ += "\\\\";
+            break;
+        case '\b':
+            out_ += "\\b";
+            break;
+        case '\f':
+            out_ += "\\f";
+            break;
+        case '\n':
+            out_ += "\\n";
+            break;
+        case '\r':
+            out_ += "\\r";
+            break;
+        case '\t':
+            out_ += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                out_ += "\\u00";
+                out_ += kHex[c >> 4];
+                out_ += kHex[c & 0xf];
+            } else {
+                out_ += static_cast<char>(c);
+            }
+        }
+    }
+    out_ += '"';
+}
+
+void JsonWriter::value(std::string_view text)
+{
+    before_value();
+    string(text);
+}
+
+void JsonWriter::value(bool flag)
+{
+    before_value();
+    out_ += flag ? "true" : "false";
+}
+
+void JsonWriter::value(std::int64_t number)
+{
+    before_value();
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out_.append(digits, end);
+}
+
+void JsonWriter::null()
+{
+    before_value();
+    out_ += "null";
+}
+
+void JsonWriter::value(const nlohmann::ordered_json& document)
+{
+    using Type = nlohmann::ordered_json::value_t;
+    switch (document.type()) {
+    case Type::object:
+        begin_object();
+        for (const auto& [name, member] : document.items()) {
+            key(name);
+            value(member);
+        }
+        end_object();
+        return;
+    case Type::array:
+        begin_array();
+        for (const auto& element : document) {
+            value(element);
+        }
+        end_array();
+        return;
+    case Type::string:
+        value(std::string_view(document.get_ref<const std::string&>()));
+        return;
+    case Type::boolean:
+        value(document.get<bool>());
+        return;
+    case Type::number_integer:
+        value(document.get<std::int64_t>());
+        return;
+    case Type::null:
+        null();
+        return;
+    default:
+        // Unsigned and floating-point numbers, binary values: as the
+        // library writes them.
+        before_value();
+        out_ += document.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+        return;
+    }
+}
+
+std::string JsonWriter::take()
+{
+    std::string text = std::move(out_);
+    out_.clear();
+    counts_.clear();
+    after_key_ = false;
+    return text;
+}
+
+}  // namespace recipe_loom

@@ -1,0 +1,61 @@
+/*
+ * JsonWriter: writes a JSON text as it is made, in the export's layout:
+ * the JSON library's pretty form with an indentation of 4 (each member and
+ * element on a line of its own, ": " after a key, "[]" and "{}" for empty
+ * containers), strings with the library's escapes, every non-ASCII
+ * character as a "\u" escape and bytes that are not UTF-8 as U+FFFD. The
+ * text is the one that nlohmann's dump(4, ' ', true, replace) gives for
+ * the same document, without building the document first; a value already
+ * held as a library document can be written in place (value(json)).
+ *
+ * Members and elements follow one another: key() before every value of an
+ * object, none inside an array.
+ */
+#ifndef RECIPE_LOOM_JSON_TOOL_JSON_WRITER_H
+#define RECIPE_LOOM_JSON_TOOL_JSON_WRITER_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace recipe_loom {
+
+class JsonWriter {
+public:
+    void begin_object();
+    void end_object();
+    void begin_array();
+    void end_array();
+    void key(std::string_view name);
+
+    void value(std::string_view text);
+    void value(const char* text) { value(std::string_view(text)); }
+    void value(const std::string& text) { value(std::string_view(text)); }
+    void value(bool flag);
+    void value(std::int64_t number);
+    void value(int number) { value(static_cast<std::int64_t>(number)); }
+    void null();
+    void value(const nlohmann::ordered_json& document);
+
+    // The text so far; the writer is empty afterwards.
+    std::string take();
+
+private:
+    void before_value();
+    void open(char bracket);
+    void close(char bracket);
+    void newline_and_indent(std::size_t depth);
+    void string(std::string_view text);
+
+    std::string out_;
+    // Per open container: the number of values written into it.
+    std::vector<std::size_t> counts_;
+    bool after_key_ = false;
+};
+
+}  // namespace recipe_loom
+
+#endif
