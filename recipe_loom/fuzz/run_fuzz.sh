@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A short fuzz run of the makefile reader: fuzz_binary fuzz_dir work_dir [runs]
+# A short fuzz run of the makefile reader and the dry run:
+#   fuzz_binary fuzz_dir work_dir [runs]
 # (the run itself: cmake/run_libfuzzer.sh). A failure that is not one of the
 # run's own is a fault. Inputs stay below 2 KiB: a few lines of variables
 # that each refer to the one before twice take time that doubles with each

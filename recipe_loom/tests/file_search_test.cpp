@@ -3,7 +3,7 @@
  * '-lNAME' libraries, archives made by the machine's "ar" (member lists,
  * member wildcards, member times) and modification times, with every
  * relative name taken against the work folder and never against the
- * process's current folder.
+ * process's current folder; a name holding a NUL byte names no file.
  */
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -88,6 +88,20 @@ TEST_F(Files, SearchTriesTheWorkFolderThenVpathThenVPATH)
     EXPECT_EQ(search_file(context(), "z.c", false), std::nullopt);
     EXPECT_EQ(search_file(context(), "/no/such/z.c"), std::nullopt);
     EXPECT_EQ(search_file(context(), "q.c"), std::nullopt);
+}
+
+// A name holding a NUL byte names no file: the part before the byte
+// (here "a.c", or the work folder itself) must not be taken for it.
+TEST_F(Files, ANameWithANulByteNamesNoFile)
+{
+    using namespace std::string_literals;
+    for (const std::string& name : {"a.c\0x"s, "\0.c"s, "src/\0"s}) {
+        EXPECT_EQ(search_file(context(), name), std::nullopt) << name.size();
+        EXPECT_EQ(file_modify_time(work.path(), name, false), std::nullopt) << name.size();
+        EXPECT_TRUE(glob(work.path(), name).empty()) << name.size();
+    }
+    EXPECT_TRUE(glob(work.path(), "*.c\0x"s).empty());
+    EXPECT_TRUE(glob(work.path() + "\0"s, "a.c").empty());
 }
 
 TEST_F(Files, LibrariesByPattern)

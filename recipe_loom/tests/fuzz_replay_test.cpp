@@ -1,9 +1,9 @@
 /*
  * Replays the fuzz target's seed corpus and the inputs that once found
  * faults (recipe_loom/fuzz/corpus, recipe_loom/fuzz/regress) under this
- * build's sanitizers, one reading each, as the fuzz target reads them. An
- * input whose name holds ".fail." must be refused with a message; every
- * other input must be read.
+ * build's sanitizers, one reading and dry run each, as the fuzz target
+ * takes them. An input whose name holds ".fail." must be refused with a
+ * message; every other input must be read and its goals updated.
  */
 #include <gtest/gtest.h>
 

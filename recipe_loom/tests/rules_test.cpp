@@ -4,7 +4,8 @@
  * "make -p -n" shows for chosen targets afterwards (prerequisites in their
  * order, order-only ones after "|", the raw recipe, the stem). Covered:
  * explicit and double-colon rules, static patterns, pattern chains with
- * intermediate files, match-anything rules, suffix rules (built-in and
+ * intermediate files (a search through many chained rules ends in time),
+ * match-anything rules, suffix rules (built-in and
  * the makefile's own) converted to pattern rules, order-only
  * prerequisites, vpath and VPATH, '-lNAME' with .LIBPATTERNS, archive
  * members, .PHONY, .SUFFIXES, .DEFAULT, .SECONDEXPANSION, the default goal
@@ -35,6 +36,20 @@ struct RuleCase {
 };
 
 void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
+
+// Rules '%.xI: %.xJ' for every I < J < n: a search for 'f.x0' with none
+// of the files present tries every chain of them unless a name found
+// impossible once is not searched again.
+std::string chained_pattern_rules(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            text += "%.x" + std::to_string(i) + ": %.x" + std::to_string(j) + "\n\tcp $< $@\n";
+        }
+    }
+    return text;
+}
 
 class RulesMatchGnuMake : public ::testing::TestWithParam<RuleCase> {};
 
@@ -119,6 +134,12 @@ const RuleCase kRuleCases[] = {
      true},
     {"a pattern rule without recipe cancels one",
      {{"Makefile", "%.o: %.c\nall: a.o\n"}, {"a.c", ""}}, {"all"}, {}, false, true},
+    {"a search through many chained rules for a name none of them can make",
+     {{"Makefile", chained_pattern_rules(24) + "all: g.x3 f.x0\n"}, {"g.x23", ""}},
+     {"all"},
+     {},
+     true,
+     true},
     {"chain through an intermediate file",
      {{"Makefile", "%.x: %.y\n\techo $< to $@\n%.y: %.z\n\techo $< to $@\nkeep: a.x\n.SECONDARY: a.y\n"},
       {"a.z", ""}},

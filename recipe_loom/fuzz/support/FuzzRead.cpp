@@ -1,14 +1,18 @@
 /*
- * Reading one fuzz input as a makefile.
+ * Reading one fuzz input as a makefile, and the dry run over it.
  */
 #include "FuzzRead.h"
 
 #include <memory>
+#include <vector>
 
 #include "default_variables/default_variable.h"
 #include "file_content_provider/file_content_provider.h"
+#include "main_context/target_update_call.h"
 #include "make_context/make_context.h"
 #include "make_exception/make_exception.h"
+#include "parse_tool/expand.h"
+#include "parse_tool/words.h"
 #include "recipe_loom/recipe_loom.h"
 #include "recipe_loom/vpath_directive.h"
 #include "rule/second_expansion.h"
@@ -19,6 +23,8 @@ namespace recipe_loom::fuzz {
 namespace {
 
 constexpr std::size_t kSearchedTargets = 64;
+// Targets updated as goals after the default goal.
+constexpr std::size_t kUpdatedTargets = 16;
 
 // True for a "/" that starts a name (nothing but a separator before it)
 // and is followed by a wildcard: a search from the root folder.
@@ -44,10 +50,69 @@ bool reaches_outside(std::string_view text)
     return globs_from_root(text);
 }
 
-void read_and_choose_rules(const std::string& fixture_dir, std::string_view text)
+// Answers a child without starting it: the shell's last word is the line.
+ChildResult answer_without_child(const ChildRequest& request)
+{
+    ChildResult result;
+    result.started = true;
+    result.exit_status = !request.argv.empty() && request.argv.back().starts_with("false") ? 1 : 0;
+    return result;
+}
+
+// Brings one top-level target up to date; false when it failed.
+bool update_one(MakeContext& context, const std::shared_ptr<Target>& target)
+{
+    int status = 0;
+    std::shared_ptr<void> running = start_target_update(context, target, [&status](int result) { status = result; });
+    call_asyn_func(context);
+    return status == 0;
+}
+
+// The makefiles, newest first, then the goals, as a run updates them; the
+// first failed goal ends the run, a failed makefile only when it is not
+// ignorable. A changed makefile cannot happen: no line runs.
+void update_as_dry_run(MakeContext& context)
+{
+    context.target_info.is_updating_makefiles = true;
+    std::vector<std::shared_ptr<Target>> makefiles(context.target_info.makefile_target_list.begin(),
+                                                   context.target_info.makefile_target_list.end());
+    for (const std::shared_ptr<Target>& makefile : makefiles) {
+        if (makefile && !update_one(context, makefile) && !makefile->target_cfg.is_ignorable) {
+            return;
+        }
+    }
+    context.target_info.is_updating_makefiles = false;
+    second_expand(context);
+
+    std::vector<std::string> goals;
+    if (context.global_variables().get_var(".DEFAULT_GOAL") != nullptr) {
+        goals = parse_all_words(expand_var_with_name(".DEFAULT_GOAL", context.global_variables(), context));
+    }
+    for (const std::shared_ptr<Target>& target : context.target_info.targets.entries()) {
+        if (goals.size() > kUpdatedTargets) {
+            break;
+        }
+        goals.push_back(target->name);
+    }
+    for (const std::string& name : goals) {
+        Target* goal = context.target_info.get_target(name);
+        if (goal == nullptr) {
+            goal = context.add_prerequisite_to_target_list(name);
+        }
+        std::shared_ptr<Target> shared = goal != nullptr ? context.target_info.get_target_shared(name) : nullptr;
+        if (shared == nullptr || !update_one(context, shared)) {
+            return;
+        }
+    }
+}
+
+void read_and_update(const std::string& fixture_dir, std::string_view text)
 {
     MakeContext context({"inc", "."});
     context.file_search_info.work_dir = fixture_dir;
+    context.make_config.is_just_print = true;
+    context.run_settings.child_starter = answer_without_child;
+    DefaultVariable::add_make_var(context.global_variables(), "INFO", "", "/fuzz/bin");
     DefaultVariable::add_builtins_before_parse(context);
     FileContentProvider source("fuzz.mk", std::string(text));
     {
@@ -56,7 +121,8 @@ void read_and_choose_rules(const std::string& fixture_dir, std::string_view text
     }
     parse_general_vpath(context);
     DefaultVariable::add_builtins_after_parse(context);
-    second_expand(context);
+    update_as_dry_run(context);
+    // Rules for more of the targets than were updated.
     std::size_t searched = 0;
     for (const std::shared_ptr<Target>& target : context.target_info.targets.entries()) {
         if (searched++ == kSearchedTargets) {
@@ -80,9 +146,9 @@ ReadResult read_one_makefile(const std::string& fixture_dir, std::string_view te
     }
     try {
         if (stack == Stack::own_thread) {
-            run_with_large_stack([&] { read_and_choose_rules(fixture_dir, text); });
+            run_with_large_stack([&] { read_and_update(fixture_dir, text); });
         } else {
-            read_and_choose_rules(fixture_dir, text);
+            read_and_update(fixture_dir, text);
         }
     } catch (const MakeError& failure) {
         result.outcome = ReadOutcome::refused;

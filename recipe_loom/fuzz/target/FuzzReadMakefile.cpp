@@ -1,5 +1,6 @@
 /*
- * libFuzzer target: one reading of a makefile per input (support/FuzzRead.h).
+ * libFuzzer target: one reading of a makefile and a dry run over its goals
+ * per input (support/FuzzRead.h).
  * A crash, a sanitizer report, a hang or a failure that is not one of the
  * run's own is a fault; the run's own failures (a conditional error, a
  * mixed rule, the nesting limit) are refusals with a message.

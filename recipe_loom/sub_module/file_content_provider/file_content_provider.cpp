@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "make_exception/make_exception.h"
+#include "utils/path_text.h"
 
 namespace recipe_loom {
 
@@ -43,7 +44,7 @@ private:
 
 std::string read_makefile_text(const std::string& path)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(open_path(path, O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         fail(path, errno);
     }

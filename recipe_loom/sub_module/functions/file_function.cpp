@@ -84,7 +84,7 @@ void FuncFile::process(std::string& out)
 void FuncFile::write_file(const std::string& path, bool append)
 {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    int fd = ::open(path.c_str(), flags, 0666);
+    int fd = open_path(path, flags, 0666);
     if (fd < 0) {
         report_open_failure(path, errno);
         return;
@@ -102,7 +102,7 @@ void FuncFile::write_file(const std::string& path, bool append)
 
 void FuncFile::read_file(const std::string& path, std::string& out)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_path(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         report_open_failure(path, errno);
         return;

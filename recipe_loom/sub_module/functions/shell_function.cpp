@@ -85,7 +85,7 @@ void FuncShell::process(std::string& out)
     request.timeout = settings.shell_timeout;
     // The command may start this program, whose lines follow the ones so far.
     make_log_flush();
-    ChildResult result = run_child(request);
+    ChildResult result = start_child(settings, request);
     if (result.timed_out) {
         MAKE_LOG_WARNING("command: %s execution timeout", command.c_str());
         return;

@@ -1,5 +1,5 @@
 /*
- * The program folder of a run.
+ * The program folder of a run, and starting a child through its settings.
  */
 #include "make_context/run_settings.h"
 
@@ -10,6 +10,11 @@ namespace recipe_loom {
 std::string resolved_program_folder(const RunSettings& settings)
 {
     return settings.program_folder.empty() ? own_executable_folder() : settings.program_folder;
+}
+
+ChildResult start_child(const RunSettings& settings, const ChildRequest& request)
+{
+    return settings.child_starter ? settings.child_starter(request) : run_child(request);
 }
 
 }  // namespace recipe_loom

@@ -2,16 +2,20 @@
  * RunSettings: what a run of recipe_loom takes from outside the makefiles
  * for starting children: the folder its own files are found from (the
  * shell dependency dictionary and the deciphering library, relative to the
- * folder of the executable), the time-outs of its children and the limit
- * of the process guard. Tests give
- * short time-outs and a folder of their own; a run keeps the defaults.
+ * folder of the executable), the time-outs of its children, the limit of
+ * the process guard, and what starts a child. Tests give short time-outs
+ * and a folder of their own, and the fuzz target a child starter that
+ * starts nothing; a run keeps the defaults.
  */
 #ifndef RECIPE_LOOM_MAKE_CONTEXT_RUN_SETTINGS_H
 #define RECIPE_LOOM_MAKE_CONTEXT_RUN_SETTINGS_H
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
+
+#include "utils/child_process.h"
 
 namespace recipe_loom {
 
@@ -27,10 +31,17 @@ struct RunSettings {
     // The process guard before every recipe sub-line: past this many
     // processes of the program the run stops.
     std::size_t process_limit = 200;
+    // Starts every child ($(shell), recipe lines, the "file" check); empty:
+    // run_child. A stand-in set here starts no process, so the process
+    // guard has nothing to count.
+    std::function<ChildResult(const ChildRequest&)> child_starter;
 };
 
 // The program folder that is set, or the folder of the running executable.
 std::string resolved_program_folder(const RunSettings& settings);
+
+// The child through the settings' starter, or run_child.
+ChildResult start_child(const RunSettings& settings, const ChildRequest& request);
 
 }  // namespace recipe_loom
 

@@ -106,7 +106,7 @@ std::vector<std::string> parse_ar_rule(std::string_view text)
 std::optional<std::vector<ArchiveMember>> read_archive_members(std::string_view folder, std::string_view archive)
 {
     std::string path = join_path(folder, archive);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_path(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         MAKE_LOG_WARNING("File %s not found. Except:%s.", path.c_str(), std::strerror(errno));
         return std::nullopt;

@@ -20,6 +20,9 @@ namespace {
 std::vector<std::string> list_matching(const std::string& folder, const std::string& file_pattern)
 {
     std::vector<std::string> names;
+    if (!can_name_a_file(folder) || !can_name_a_file(file_pattern)) {
+        return names;
+    }
     std::string open_name = folder.empty() ? "." : folder;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(open_name.c_str()), ::closedir);
     if (!dir) {

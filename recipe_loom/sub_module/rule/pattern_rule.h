@@ -112,6 +112,11 @@ public:
     // The rules that may match the name, in definition order.
     std::vector<std::size_t> candidate_rules(std::string_view name);
 
+    // A name that a nested search found no rule for: later searches reject
+    // a candidate that needs it instead of searching it again.
+    bool is_impossible(std::string_view name) const { return impossible_names_.find(name) != impossible_names_.end(); }
+    void mark_impossible(std::string_view name) { impossible_names_.emplace(name); }
+
     MakeContext& make_context;
     // Change them only through add_pattern_rule, which keeps the index.
     std::vector<std::shared_ptr<PatternRule>> pattern_rules;
@@ -122,6 +127,7 @@ public:
 
 private:
     std::unordered_set<std::string, NameHash, std::equal_to<>> suffix_target_set_;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> impossible_names_;
     // Rule signature (patterns and prerequisites) -> the rule.
     std::unordered_map<std::string, const PatternRule*> signatures_;
     PatternRuleIndex index_;

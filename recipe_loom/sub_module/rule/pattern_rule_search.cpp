@@ -13,7 +13,11 @@
  *   2. failing that, the first candidate whose missing prerequisites can
  *      each be made by a rule search of their own, with the rules in use
  *      kept out of the nested searches; those prerequisites become
- *      intermediate files.
+ *      intermediate files. A name that such a nested search could not
+ *      make is impossible from then on, as make marks it: a candidate
+ *      that needs it fails without searching it again. Without that, the
+ *      search of a chain through many pattern rules takes time exponential
+ *      in their number.
  * The chosen rule gives the target its recipe, its stem and its computed
  * prerequisites (placed before the ones it had).
  */
@@ -228,9 +232,14 @@ bool RuleSearch::second_pass_accepts(Candidate& candidate)
         if (exists_or_ought_to_exist(prerequisite.name)) {
             continue;
         }
-        if (mgr_.search_pattern_rule(prerequisite.name, nullptr, static_cast<int>(indent_.size()) + 2, &chain)) {
+        if (mgr_.is_impossible(prerequisite.name)) {
+            MAKE_LOG_DEBUG("%sRejecting impossible prerequisite %s", indent_.c_str(), prerequisite.name.c_str());
+        } else if (mgr_.search_pattern_rule(prerequisite.name, nullptr, static_cast<int>(indent_.size()) + 2,
+                                            &chain)) {
             prerequisite.is_intermediate = true;
             continue;
+        } else {
+            mgr_.mark_impossible(prerequisite.name);
         }
         ok = false;
         break;

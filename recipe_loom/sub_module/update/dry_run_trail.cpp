@@ -54,7 +54,7 @@ Operands operands_of(const std::vector<std::string>& words, std::size_t first)
 
 void DryRunTrail::note(const std::string& path, bool is_folder)
 {
-    if (!noted_.insert(path).second) {
+    if (!can_name_a_file(path) || !noted_.insert(path).second) {
         return;
     }
     Entry entry;

@@ -119,7 +119,7 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
     // bash would end a no-op line with 0 and write nothing: it is answered
     // here, and as it starts no process the guard has nothing to count.
     bool is_no_op = is_no_op_line(command, option, environment) && can_start_shell(work_dir);
-    if (!is_no_op) {
+    if (!is_no_op && !settings.child_starter) {
         check_process_guard(settings.process_limit);
     }
     MAKE_LOG_INFO("Executed command:%s", command.c_str());
@@ -141,7 +141,7 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
     request.stdout_mode = ChildOutput::drop;
     // The line may start a sub-make that logs: the lines so far go first.
     make_log_flush();
-    ChildResult result = run_child(request);
+    ChildResult result = start_child(settings, request);
     if (result.timed_out) {
         MAKE_LOG_ERROR("Command:%s execution timeout", command.c_str());
         throw MakeError("command: " + command + " execution timeout");

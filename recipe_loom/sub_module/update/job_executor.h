@@ -5,10 +5,12 @@
  * argument after it (an argument vector, never a text pasted into another
  * shell line). The child runs in the work folder with exactly the rule's
  * exported environment, standard input from /dev/null, standard output
- * read and dropped, standard error captured for the log. Before it the
- * process guard counts the program's processes. A line that only runs the
- * shell's no-op built-in (update/no_op_line.h) ends with 0 without a shell
- * and without the guard, as it starts no process.
+ * read and dropped, standard error captured for the log, all through the
+ * run settings' child starter. Before it the process guard counts the
+ * program's processes, unless that starter is a stand-in that starts no
+ * process. A line that only runs the shell's no-op built-in
+ * (update/no_op_line.h) ends with 0 without a shell and without the guard,
+ * as it starts no process.
  *
  * The global variable .SHELLSTATUS takes the exit status. The status handed
  * on is the exit status, or 0 for a sub-line made only of mkdir and touch

@@ -194,7 +194,7 @@ FileStatus check_executable_file(MakeContext& context, std::string_view word, st
     request.argv = {"file", resolved};
     request.timeout = context.run_settings.file_check_timeout;
     request.stderr_mode = ChildOutput::drop;
-    ChildResult result = run_child(request);
+    ChildResult result = start_child(context.run_settings, request);
     if (result.timed_out) {
         MAKE_LOG_WARNING("Executable cmd timeout (%s).", resolved.c_str());
         return FileStatus::NONEXECUTABLE;

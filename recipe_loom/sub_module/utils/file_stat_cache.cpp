@@ -9,6 +9,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "utils/path_text.h"
+
 namespace recipe_loom {
 
 namespace {
@@ -37,7 +39,9 @@ Entry ask_system(const std::string& path)
 {
     Entry entry;
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (!can_name_a_file(path)) {
+        entry.unreachable = true;
+    } else if (::stat(path.c_str(), &st) == 0) {
         entry.stat.exists = true;
         entry.stat.mode = st.st_mode;
         entry.stat.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;

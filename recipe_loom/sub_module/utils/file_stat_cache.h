@@ -3,7 +3,8 @@
  * run itself has changed nothing in the tree, as make keeps what it has
  * seen of the folders, so that the pattern-rule search, the file search and
  * the modification times ask the system once per path. A path whose folder
- * is known to be missing is missing without a system call.
+ * is known to be missing, or that holds a NUL byte (path_text.h), is
+ * missing without a system call.
  *
  *   FileStatScope      keeps the results while it lives (one run); outside
  *                      a scope every test asks the system

@@ -1,13 +1,15 @@
 /*
- * Path texts and file tests.
+ * Path texts, file tests and opening a path.
  */
 #include "utils/path_text.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
-#include "utils/file_stat_cache.h"
-
+#include <cerrno>
 #include <vector>
+
+#include "utils/file_stat_cache.h"
 
 namespace recipe_loom {
 
@@ -107,6 +109,17 @@ namespace {
 FileStat stat_of(std::string_view folder, std::string_view path) { return stat_path(join_path(folder, path)); }
 
 }  // namespace
+
+bool can_name_a_file(std::string_view path) { return path.find('\0') == std::string_view::npos; }
+
+int open_path(const std::string& path, int flags, unsigned mode)
+{
+    if (!can_name_a_file(path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+}
 
 bool path_exists(std::string_view folder, std::string_view path)
 {
