@@ -148,6 +148,7 @@ const FunctionCase kCases[] = {
     // Variables.
     {"call", "f = $(2)-$(1)", "$(call f,x,y)"},
     {"call nests", "f = [$(1)]\ng = $(call f,$(1)$(1))", "$(call g,z)"},
+    {"call of itself", "f = $(if $(1),<$(firstword $(1))>$(call f,$(wordlist 2,9,$(1))))", "$(call f,a b c)"},
     {"call of a missing variable", "", "<$(call nope,x)>"},
     {"call and variable zero", "f = $(0)-$(1)", "$(call f,x)", "$0-x", "f-x"},
     {"value", "X = $(Y)\nY = y", "$(value X)"},

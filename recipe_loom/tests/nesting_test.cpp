@@ -1,12 +1,22 @@
 /*
  * The nesting limit of the run's own calls: a legal chain of 15,000
  * nested expansions runs to its end on the interpreter's large stack, one
- * more level fails with the nesting error, and a variable that refers to
- * itself fails the same way instead of crashing.
+ * more level fails with the nesting error. A variable that refers to
+ * itself, directly or through others, stops the reading with GNU make's
+ * message at the place GNU make names: the line of the variable's last
+ * definition (an append moves it, a define names its first line, an
+ * $(eval) the line that ran it), else that of the variable around it, else
+ * the line being read.
  */
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "CaseName.h"
+#include "MakefileRun.h"
 #include "Snippet.h"
+#include "TestFolder.h"
+#include "functions/function_map.h"
 #include "make_exception/make_exception.h"
 #include "utils/large_stack.h"
 #include "utils/nesting_guard.h"
@@ -47,20 +57,63 @@ TEST(Nesting, OneLevelMoreFails)
     });
 }
 
-TEST(Nesting, ASelfReferenceFailsWithTheNestingError)
+struct SelfReferenceCase {
+    std::string name;
+    std::map<std::string, std::string> files;
+    std::vector<std::pair<std::string, std::string>> command_line = {};
+};
+
+void PrintTo(const SelfReferenceCase& c, std::ostream* out) { *out << c.name; }
+
+class SelfReference : public ::testing::TestWithParam<SelfReferenceCase> {};
+
+TEST_P(SelfReference, StopsWithGnuMakesMessageAndPlace)
 {
-    std::string message;
+    const SelfReferenceCase& c = GetParam();
+    TestFolder folder;
+    for (const auto& [name, content] : c.files) {
+        folder.write(name, content);
+    }
+    std::vector<std::string> args;
+    for (const auto& [name, value] : c.command_line) {
+        args.push_back(name + "=" + value);
+    }
+    GnuRun gnu = run_gnu_make_in(folder.path(), args);
+    EXPECT_EQ(gnu.status, 2) << gnu.output;
+    std::string ours = "<no failure>";
     run_with_large_stack([&] {
-        Snippet snippet;
-        snippet.read("X = a $(X)");
+        MakefileRun run(folder.path(), ReadSettings{.no_builtin_rules = true, .command_line = c.command_line});
+        init(run.context());
         try {
-            snippet.expand_global("$(X)");
-        } catch (const MakeError& failure) {
-            message = failure.what();
+            run.read();
+        } catch (const ExpansionError& failure) {
+            ours = failure.what();
         }
+        EXPECT_EQ(run.context().nesting.depth, 0);
+        EXPECT_EQ(run.context().expanding_place, nullptr);
     });
-    EXPECT_EQ(message, "maximum nesting depth of 15000 levels exceeded");
+    EXPECT_EQ(ours + "\n", gnu.output);
 }
+
+const SelfReferenceCase kSelfReferences[] = {
+    {"a variable that refers to itself", {{"Makefile", "X = $(X) foo\nY := $(X)\nall: ; @:\n"}}},
+    {"a cycle through two others", {{"Makefile", "A = $(B)\nB = $(C) x\nC = $(A)\nY := $(A)\nall: ; @:\n"}}},
+    {"the place of the last definition", {{"Makefile", "X = 1\n\nX = $(X) foo\nY := $(X)\nall: ; @:\n"}}},
+    {"an append moves the place", {{"Makefile", "X = a\nX += $(X)\n\nY := $(X)\nall: ; @:\n"}}},
+    {"a line of an included makefile",
+     {{"Makefile", "include inc/v.mk\nY := $(X)\nall: ; @:\n"}, {"inc/v.mk", "\nX = $(X)\n"}}},
+    {"a define names its first line", {{"Makefile", "\ndefine X\n$(X)\nendef\nY := $(X)\nall: ; @:\n"}}},
+    {"an eval definition names the line that ran it", {{"Makefile", "\n$(eval X = $$(X))\nY := $(X)\nall: ; @:\n"}}},
+    {"a definition made while the variable expands", {{"Makefile", "X = $(eval X = 1)$(X)\nY := $(X)\nall: ; @:\n"}}},
+    {"a substitution reference", {{"Makefile", "X = $(X:a=b)\nY := $(X)\nall: ; @:\n"}}},
+    {"a command-line variable takes the line that expands it", {{"Makefile", "\n\nY := $(X)\nall: ; @:\n"}},
+     {{"X", "$(X)"}}},
+    {"a command-line variable takes the place of the variable around it",
+     {{"Makefile", "Z = $(X)\n\nY := $(X)\nall: ; @:\n"}}, {{"X", "$(Z)"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Variables, SelfReference, ::testing::ValuesIn(kSelfReferences),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 TEST(Nesting, FailuresCrossTheThreadBoundary)
 {

@@ -1,7 +1,8 @@
 /*
  * Command: one recipe line of a rule, the raw text after its leading TAB
- * (or after ";" on a rule line), where it was read, and the sub-lines it
- * expanded to when it was run (empty until then).
+ * (or after ";" on a rule line), where it was read (the file and lines,
+ * and the place make's messages name), and the sub-lines it expanded to
+ * when it was run (empty until then).
  */
 #ifndef RECIPE_LOOM_COMMAND_COMMAND_H
 #define RECIPE_LOOM_COMMAND_COMMAND_H
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "parse_tool/line.h"
+#include "variable/makefile_place.h"
 
 namespace recipe_loom {
 
@@ -17,6 +19,7 @@ struct Command {
     std::string command_str;
     std::vector<std::string> command_expand;
     Location location;
+    MakefilePlace place;
     std::vector<std::string> sub_commands;
 };
 

@@ -4,8 +4,10 @@
  * GPATH, include folders, work folder), the global variables with the
  * run's variable settings, the pattern rules, the options copied for the
  * pass, the continuation slot of the update loop, the makefile being read,
- * the function table, the settings for starting children, and the nesting
- * counter of the run's own calls.
+ * the function table, the settings for starting children, the nesting
+ * counter of the run's own calls, and the makefile line that is being read
+ * or whose recipe line is being expanded (PlaceScope sets it), for the
+ * places that definitions and messages name.
  *
  * A context is made once per start or restart of a run and is never copied
  * or moved: scopes and targets point into it.
@@ -32,6 +34,7 @@
 #include "update/dry_run_trail.h"
 #include "utils/nesting_guard.h"
 #include "variable/export_all.h"
+#include "variable/makefile_place.h"
 #include "variable/variable_list.h"
 #include "vpath/vpath.h"
 
@@ -118,6 +121,28 @@ public:
     // What the dry run's discovery commands made (shared by the passes of
     // one run).
     std::shared_ptr<DryRunTrail> dry_run_trail = std::make_shared<DryRunTrail>();
+    // The makefile line being read, or the recipe line being expanded;
+    // unknown outside both.
+    MakefilePlace current_place;
+    // The place of the innermost variable being expanded that has one, or
+    // null.
+    const MakefilePlace* expanding_place = nullptr;
+};
+
+// Makes a place the context's current place for the scope's lifetime.
+class PlaceScope {
+public:
+    PlaceScope(MakeContext& context, MakefilePlace place) : context_(context), saved_(std::move(context.current_place))
+    {
+        context_.current_place = std::move(place);
+    }
+    ~PlaceScope() { context_.current_place = std::move(saved_); }
+    PlaceScope(const PlaceScope&) = delete;
+    PlaceScope& operator=(const PlaceScope&) = delete;
+
+private:
+    MakeContext& context_;
+    MakefilePlace saved_;
 };
 
 }  // namespace recipe_loom

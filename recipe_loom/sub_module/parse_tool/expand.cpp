@@ -1,11 +1,13 @@
 /*
  * The expander: the walk over a text, references and their kinds, variable
- * references, substitution references and the function seam.
+ * references (with the check that a variable does not refer to itself),
+ * substitution references and the function seam.
  */
 #include "parse_tool/expand.h"
 
 #include <cctype>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "constant/constant.h"
@@ -21,6 +23,84 @@
 namespace recipe_loom {
 
 namespace {
+
+// A variable met again while its own value is being expanded refers to
+// itself: the run ends with make's message, at the place of the
+// variable's definition, else of the innermost variable around it that
+// has one, else of the line being read or expanded.
+[[noreturn, gnu::noinline, gnu::cold]] void fail_self_reference(const Variable& var, MakeContext& context)
+{
+    const MakefilePlace* place = var.defined_at.known() ? &var.defined_at : context.expanding_place;
+    if (place == nullptr && context.current_place.known()) {
+        place = &context.current_place;
+    }
+    std::string message = (place != nullptr ? place->describe() : std::string("recipe_loom")) + ": *** Recursive variable '"
+                          + var.name() + "' references itself (eventually).  Stop.";
+    MAKE_LOG_ERROR("%s", message.c_str());
+    throw ExpansionError(message);
+}
+
+// A failure unwinding through the expansion of a variable's value: the
+// innermost variable is logged with its value and the failure's text, the
+// ones around it by name.
+[[gnu::noinline, gnu::cold]] void report_failed_expansion(std::string_view name, const Variable& var,
+                                                          const std::string& value, const char* failure,
+                                                          NestingState& nesting)
+{
+    if (nesting.failure_reported) {
+        MAKE_LOG_DEBUG("Failed to expand the variable:%s", std::string(name).c_str());
+        return;
+    }
+    nesting.failure_reported = true;
+    MAKE_LOG_ERROR("Expand %s with val %s failed", std::string(name).c_str(),
+                   std::string(log_value(name, var.from_origin, value)).c_str());
+    MAKE_LOG_ERROR("Except:%s.", failure);
+}
+
+// Marks the variable as being expanded for the mark's lifetime and makes
+// its place the innermost known one. It holds the variable, so that a
+// definition or undefine made during the expansion cannot free it.
+class ExpandingMark {
+public:
+    ExpandingMark(std::shared_ptr<Variable> var, MakeContext& context)
+        : var_(std::move(var)), context_(context), saved_place_(context.expanding_place)
+    {
+        var_->is_expanding = true;
+        if (var_->defined_at.known()) {
+            context_.expanding_place = &var_->defined_at;
+        }
+    }
+    ~ExpandingMark()
+    {
+        var_->is_expanding = false;
+        context_.expanding_place = saved_place_;
+    }
+    ExpandingMark(const ExpandingMark&) = delete;
+    ExpandingMark& operator=(const ExpandingMark&) = delete;
+
+private:
+    std::shared_ptr<Variable> var_;
+    MakeContext& context_;
+    const MakefilePlace* saved_place_;
+};
+
+// Expands the variable's value into out: a copy, as the value may be
+// redefined while it is expanded.
+void expand_value_of(std::string& out, const std::shared_ptr<Variable>& var, std::string_view name,
+                     VariableList& scope, MakeContext& context)
+{
+    if (var->is_expanding) {
+        fail_self_reference(*var, context);
+    }
+    std::string value = var->value();
+    ExpandingMark mark(var, context);
+    try {
+        expand_into(out, value, scope, context);
+    } catch (const std::exception& failure) {
+        report_failed_expansion(name, *var, value, failure.what(), context.nesting);
+        throw;
+    }
+}
 
 [[gnu::noinline]] void append_variable_names(std::string& out, MakeContext& context)
 {
@@ -48,11 +128,12 @@ namespace {
     std::string_view name = text.substr(0, colon);
     std::string_view from = text.substr(colon + 1, equal - colon - 1);
     std::string_view to = text.substr(equal + 1);
-    Variable* var = scope.get_var(name);
+    std::shared_ptr<Variable> var = scope.get_var_shared(name);
     if (var == nullptr) {
         return;
     }
-    std::string value = expand(var->value(), scope, context);
+    std::string value;
+    expand_value_of(value, var, name, scope, context);
     Pattern pattern(from);
     bool first = true;
     for (std::string_view piece : split_at_blanks(value)) {
@@ -164,43 +245,6 @@ enum class ReferenceKind { variable, function, substitution };
     return end ? end->pos : std::string_view::npos;
 }
 
-// Reports a failure that unwinds through the expansion of a variable's
-// value, without catching it: the innermost variable is logged with its
-// value, the ones around it by name. Failures pass through unchanged.
-class ExpansionFrame {
-public:
-    ExpansionFrame(std::string_view name, Origin origin, const std::string& value, NestingState& nesting)
-        : name_(name), origin_(origin), value_(value), nesting_(nesting), exceptions_(std::uncaught_exceptions())
-    {
-    }
-    ~ExpansionFrame()
-    {
-        if (std::uncaught_exceptions() > exceptions_) {
-            report();
-        }
-    }
-    ExpansionFrame(const ExpansionFrame&) = delete;
-    ExpansionFrame& operator=(const ExpansionFrame&) = delete;
-
-private:
-    [[gnu::noinline, gnu::cold]] void report() const
-    {
-        if (nesting_.failure_reported) {
-            MAKE_LOG_DEBUG("Failed to expand the variable:%s", std::string(name_).c_str());
-            return;
-        }
-        nesting_.failure_reported = true;
-        MAKE_LOG_ERROR("Expand %s with val %s failed", std::string(name_).c_str(),
-                       std::string(log_value(name_, origin_, value_)).c_str());
-    }
-
-    std::string_view name_;
-    Origin origin_;
-    const std::string& value_;
-    NestingState& nesting_;
-    int exceptions_;
-};
-
 // The inner text of '$(...)' or '${...}', without escaped line ends.
 [[gnu::noinline]] void dispatch_reference(std::string& out, std::string_view inner, VariableList& scope,
                                           MakeContext& context)
@@ -299,7 +343,7 @@ void expand_var_with_name_into(std::string& out, std::string_view name, Variable
             return;
         }
     }
-    Variable* var = scope.get_var(lookup);
+    std::shared_ptr<Variable> var = scope.get_var_shared(lookup);
     if (var == nullptr) {
         if (name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0])) != 0) {
             out += '$';
@@ -307,14 +351,11 @@ void expand_var_with_name_into(std::string& out, std::string_view name, Variable
         }
         return;
     }
-    if (!var->is_recursive || !var->value_has_reference()) {
+    if (!var->is_expanding && (!var->is_recursive || !var->value_has_reference())) {
         out += var->value();
         return;
     }
-    // A copy: the value may be redefined while it is being expanded.
-    std::string value = var->value();
-    ExpansionFrame frame(lookup, var->from_origin, value, context.nesting);
-    expand_into(out, value, scope, context);
+    expand_value_of(out, var, lookup, scope, context);
 }
 
 std::string expand_var_with_name(std::string_view name, VariableList& scope, MakeContext& context)

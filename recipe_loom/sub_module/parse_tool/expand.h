@@ -12,6 +12,12 @@
  * through. A text that begins with "make" and white space gets the value of
  * the variable "make" (the program's own invocation) in place of that word.
  * Every expansion counts one nesting level of the run (nesting_guard.h).
+ *
+ * A variable met again while its own value is being expanded (directly
+ * or through others) ends the run with an ExpansionError holding make's
+ * message, 'file:line: *** Recursive variable 'X' references itself
+ * (eventually).  Stop.', at the place of X's definition. $(call) expands
+ * its variable's value without the mark, so a function may call itself.
  */
 #ifndef RECIPE_LOOM_PARSE_TOOL_EXPAND_H
 #define RECIPE_LOOM_PARSE_TOOL_EXPAND_H

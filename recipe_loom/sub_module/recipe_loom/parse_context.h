@@ -58,6 +58,8 @@ struct MultiLineVarContext {
     VariableContext definition;
     int define_nest_depth = 1;
     std::string body;
+    // The physical line of "define".
+    int define_line = 0;
 };
 
 struct ParseContext {

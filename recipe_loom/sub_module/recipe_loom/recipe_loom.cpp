@@ -67,6 +67,9 @@ RecipeLoom::RecipeLoom(MakeContext& context, ContentProvider& source, MakefileCo
     std::replace(config_.makefile_target_name.begin(), config_.makefile_target_name.end(), '\\', '/');
     parse_context_.file_content_provider = &source;
     context_.makefile_path = &source;
+    if (!config_.is_builtin && config_.add_makefile_target) {
+        place_file_ = std::make_shared<const std::string>(config_.makefile_target_name);
+    }
 }
 
 RecipeLoom::RecipeLoom(MakeContext& context, ContentProvider& source, std::string makefile_target_name,
@@ -92,7 +95,12 @@ void RecipeLoom::parse()
     while (std::optional<LogicalLine> logical = lines_.next(parse_context_.cur_rule_context.has_value())) {
         parse_context_.cur_line_index = lines_.logical_lines_read();
         parse_context_.cur_line_no = lines_.physical_lines_read();
-        read_line(*logical);
+        if (place_file_) {
+            PlaceScope place(context_, MakefilePlace{place_file_, logical->line.location.start_line});
+            read_line(*logical);
+        } else {
+            read_line(*logical);
+        }
     }
     process_rule();
     parse_context_.cur_multi_line_var_context.reset();
@@ -138,6 +146,7 @@ void RecipeLoom::add_recipe_line(const Line& line)
     auto command = std::make_shared<Command>();
     command->command_str = line.content.substr(1);
     command->location = line.location;
+    command->place = context_.current_place;
     parse_context_.cur_rule_context->commands.push_back(std::move(command));
     parse_context_.cur_rule_last_line = line.location.end_line;
 }
@@ -166,7 +175,12 @@ void RecipeLoom::finish_define(const Line& endef_line)
     }
     define.definition.value = std::move(body);
     log_assignment(define.definition);
-    VariableParser::process_var_define(context_, define.definition, nullptr, &endef_line.location);
+    if (place_file_) {
+        PlaceScope place(context_, MakefilePlace{place_file_, define.define_line});
+        VariableParser::process_var_define(context_, define.definition, nullptr, &endef_line.location);
+    } else {
+        VariableParser::process_var_define(context_, define.definition, nullptr, &endef_line.location);
+    }
 }
 
 void RecipeLoom::process_rule()
@@ -210,7 +224,8 @@ void RecipeLoom::process_variable_keywords(const Line& line)
 {
     VariableDirective directive = read_variable_directive(line.content, origin_, context_);
     if (directive.kind == VariableDirective::Kind::define_start) {
-        parse_context_.cur_multi_line_var_context = MultiLineVarContext{std::move(directive.definition), 1, {}};
+        parse_context_.cur_multi_line_var_context
+            = MultiLineVarContext{std::move(directive.definition), 1, {}, line.location.start_line};
         return;
     }
     apply_variable_directive(directive, context_, nullptr, line.location);
@@ -292,6 +307,7 @@ void RecipeLoom::parse_rule(const Line& line)
         auto command = std::make_shared<Command>();
         command->command_str = std::move(*parsed.recipe);
         command->location = line.location;
+        command->place = context_.current_place;
         rule.commands.push_back(std::move(command));
     }
     parse_context_.cur_rule_context = std::move(rule);

@@ -13,6 +13,10 @@
  *   makefile_files.h        include search, makefile targets, MAKEFILE_LIST
  *   vpath_directive.h       vpath, VPATH and GPATH
  *
+ * While a line of a makefile file is read, it is the context's current
+ * place (make_context.h): the definitions it makes and the recipe lines it
+ * holds name it; a define names its "define" line.
+ *
  * A line is, in this order: blank (skipped; it never ends a rule), part of
  * a define body, a conditional (condition/condition_parser.h; also inside
  * inactive branches), skipped in an inactive branch, a recipe line (TAB
@@ -25,6 +29,7 @@
 #ifndef RECIPE_LOOM_RECIPE_LOOM_RECIPE_LOOM_H
 #define RECIPE_LOOM_RECIPE_LOOM_RECIPE_LOOM_H
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +98,10 @@ private:
     ParseContext parse_context_;
     RuleRecorder recorder_;
     ContentProvider* previous_makefile_;
+    // The name this makefile's places carry; null for a built-in or an
+    // $(eval) text, whose definitions and recipes take the place of the
+    // line that read them (or none).
+    std::shared_ptr<const std::string> place_file_;
 };
 
 // Reads the makefile at path (the run ends when it cannot be read) under

@@ -52,7 +52,11 @@ void CommandExecutor::execute(const std::function<void(int)>& callback)
     ParsedPrefixes parsed = parse_command_cfg(command_obj.command_str);
     command_cfg = parsed.cfg;
     command_cfg.is_calling_sub_make = is_sub_make_line(parsed.command);
-    std::string expanded = expand(parsed.command, var_list, make_context);
+    std::string expanded;
+    {
+        PlaceScope place(make_context, command_obj.place);
+        expanded = expand(parsed.command, var_list, make_context);
+    }
     MAKE_LOG_INFO("Expanded cmd string :%s", expanded.c_str());
     command_obj.command_expand = split_sub_lines(expanded);
     sub_command_lines.clear();

@@ -1,8 +1,9 @@
 /*
  * Variable: one make variable, its value as stored (unexpanded for a
  * recursive variable), the definition text as written, its flavour, origin,
- * export mark and where it was defined. get_var_dict() gives the record
- * that the JSON export writes for it.
+ * export mark and where it was defined, and whether its value is being
+ * expanded now. get_var_dict() gives the record that the JSON export
+ * writes for it.
  */
 #ifndef RECIPE_LOOM_VARIABLE_VARIABLE_H
 #define RECIPE_LOOM_VARIABLE_VARIABLE_H
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "variable/makefile_place.h"
 #include "variable/origin.h"
 
 namespace recipe_loom {
@@ -58,6 +60,14 @@ public:
     // The defining makefile's file name; "" when unknown, none for a
     // definition read from an $(eval) text.
     std::optional<std::string> makefile = std::string();
+    // The line of the definition that last gave the variable its value, as
+    // make's messages name it (an $(eval) text's definition: the line that
+    // ran the $(eval)); unknown for built-in, command-line and environment
+    // definitions.
+    MakefilePlace defined_at;
+    // True while the value is being expanded: meeting the variable again
+    // then means that it refers to itself.
+    bool is_expanding = false;
 
     // {"var_name", "var_val", "org_value", "line_num", "makefile"}.
     nlohmann::ordered_json get_var_dict() const;

@@ -153,6 +153,7 @@ std::shared_ptr<Variable> VariableParser::process_var_define(MakeContext& contex
         var->is_recursive = definition.is_recursive;
         var->set_value(std::move(text));
     }
+    var->defined_at = context.current_place;
     MAKE_LOG_DEBUG("Add %s to variable %s",
                    std::string(log_value(*var)).c_str(),
                    var->name().c_str());
