@@ -1,7 +1,7 @@
 /*
  * Run control: the work folder and the makefile a run settles on, the
- * variables it starts with (environment, MAKELEVEL, MAKEFILES, --eval,
- * CURDIR), makefile remaking with its restarts (a makefile that changes on
+ * variables it starts with (environment, MAKELEVEL and its range,
+ * MAKEFILES, --eval, CURDIR), makefile remaking with its restarts (a makefile that changes on
  * every pass stops after the restart limit), the goals, the endings of a
  * failed update at make level 0 and in a sub-make, and the JSON written at
  * the end. The target updating is replaced by a recorder that marks each
@@ -163,6 +163,31 @@ TEST(RunControl, StartingVariables)
     EXPECT_THROW(broken.start(folder.path()), MakeError);
 }
 
+// The level from the environment plus one must be an int: a level below 0
+// or at the limit is an error, not a wrapped or negative level.
+TEST(RunControl, MakeLevelsOutsideTheIntegerRangeAreErrors)
+{
+    TestFolder folder;
+    folder.write("Makefile", "all:\n");
+    const std::vector<std::pair<std::string, std::string>> levels = {
+        {"0", "1"}, {" 7 ", "8"}, {"2147483646", "2147483647"}, {"-1", ""}, {"2147483647", ""}, {"99999999999", ""},
+    };
+    for (const auto& [given, taken] : levels) {
+        LoomRun run({}, {"MAKELEVEL=" + given});
+        if (!taken.empty()) {
+            run.start(folder.path());
+            EXPECT_EQ(run.value("MAKELEVEL"), taken) << given;
+            continue;
+        }
+        try {
+            run.start(folder.path());
+            ADD_FAILURE() << "no failure for " << given;
+        } catch (const MakeError& error) {
+            EXPECT_EQ(std::string(error.what()), "MAKELEVEL is out of range: '" + given + "'");
+        }
+    }
+}
+
 TEST(RunControl, AChangedMakefileRestartsTheRunOnce)
 {
     TestFolder folder;
@@ -208,6 +233,11 @@ TEST(RunControl, Goals)
     LoomRun by_default({});
     by_default.start(folder.path());
     EXPECT_EQ(by_default.fake.updated.back(), "first");
+    // Goals lose their surrounding white space; empty ones are dropped.
+    LoomRun blanks({" second ", "", "\t", "\tfirst"});
+    blanks.start(folder.path());
+    EXPECT_EQ(blanks.fake.updated, (Words{"Makefile", "second", "first"}));
+    EXPECT_EQ(blanks.value("MAKECMDGOALS"), "second first");
 
     folder.write("GNUmakefile", ".DEFAULT_GOAL := a b\na b:\n");
     LoomRun two_words({});

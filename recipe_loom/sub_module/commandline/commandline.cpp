@@ -180,7 +180,16 @@ public:
         return {std::move(options_), std::move(arguments_)};
     }
 
+    const std::optional<std::string>& unknown() const { return unknown_; }
+
 private:
+    void note_unknown(std::string message)
+    {
+        if (!unknown_) {
+            unknown_ = std::move(message);
+        }
+    }
+
     // The next word as the value of spec.
     std::string next_value(const OptionSpec& spec)
     {
@@ -206,6 +215,7 @@ private:
         std::string_view name = body.substr(0, equals);
         const OptionSpec* spec = find_long(name);
         if (spec == nullptr) {
+            note_unknown("unrecognized option '" + word + "'");
             arguments_.push_back(word);
             return;
         }
@@ -231,6 +241,7 @@ private:
         for (std::size_t i = 1; i < word.size(); ++i) {
             const OptionSpec* spec = find_short(word[i]);
             if (spec == nullptr) {
+                note_unknown(std::string("invalid option -- '") + word[i] + "'");
                 arguments_.push_back(word);
                 return;
             }
@@ -258,6 +269,7 @@ private:
     bool only_arguments_ = false;
     MakeOptions options_;
     std::vector<std::string> arguments_;
+    std::optional<std::string> unknown_;
 };
 
 }  // namespace
@@ -287,6 +299,13 @@ std::pair<MakeOptions, std::vector<std::string>> CommandLine::get_options() cons
     arguments = "[" + arguments + "]";
     MAKE_LOG_INFO("Get arguments %s", arguments.c_str());
     return parsed;
+}
+
+std::optional<std::string> CommandLine::unknown_option() const
+{
+    Walker walker(args_);
+    walker.run();
+    return walker.unknown();
 }
 
 }  // namespace recipe_loom

@@ -7,14 +7,18 @@
  * names only one option. "-j" and "-l" take the next word only when it does
  * not begin with "-". Words that are not options, and words that look like
  * options but name none, are the arguments, in order; every word after "--"
- * is an argument. There is no help text.
+ * is an argument. There is no help option and no help text.
  *
  * A missing value, a value of -j or -l that is not an integer and an
- * ambiguous abbreviation end the run with CommandLineError.
+ * ambiguous abbreviation end the run with CommandLineError. The entry also
+ * refuses a command line holding a word that looks like an option but
+ * names none (unknown_option), "--help" among them; a MAKEFLAGS text,
+ * which may carry options of another make, is parsed without that check.
  */
 #ifndef RECIPE_LOOM_COMMANDLINE_COMMANDLINE_H
 #define RECIPE_LOOM_COMMANDLINE_COMMANDLINE_H
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +44,13 @@ public:
     // The options and the words the parser did not take. After parsing,
     // -R turns built-in rules off as well. Throws CommandLineError.
     std::pair<MakeOptions, std::vector<std::string>> get_options() const;
+
+    // The first word before "--" that looks like an option and names none,
+    // as make words it: "unrecognized option '--help'" for a long one,
+    // "invalid option -- 'Z'" (the first unknown letter) for a short group;
+    // none when there is no such word. Throws CommandLineError as
+    // get_options does.
+    std::optional<std::string> unknown_option() const;
 
 private:
     std::vector<std::string> args_;

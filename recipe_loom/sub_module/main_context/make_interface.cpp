@@ -38,10 +38,16 @@ std::string set_up_log(const MakeOptions& options, const std::string& program_fo
 
 void start_make_interface(const std::vector<std::string>& cmd, const InterfaceSettings& settings)
 {
-    auto [options, arguments] = CommandLine(cmd).get_options();
+    CommandLine command_line(cmd);
+    auto [options, arguments] = command_line.get_options();
     std::string program_folder = settings.program_folder.empty() ? own_executable_folder() : settings.program_folder;
     std::string log_file = set_up_log(options, program_folder);
     try {
+        // A word that names no option is refused before anything is read:
+        // the run would otherwise take it for a goal and report success.
+        if (std::optional<std::string> unknown = command_line.unknown_option()) {
+            throw CommandLineError(*unknown);
+        }
         const std::string rule(80, '=');
         MAKE_LOG_DEBUG("%s", rule.c_str());
         std::string listed;

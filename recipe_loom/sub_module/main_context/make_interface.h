@@ -9,6 +9,8 @@
  *   no goal (TargetNotFound)       "No targets."                                    255
  *   process guard (TooManyProcesses) "Error! Too many processes"                    255
  *   a rejected command line        "Failed to invoke the make interface. Except:%s."  2
+ *     (also a word that names no option, "--help" among them: there is
+ *     no help option)
  *   any other failure              "Failed to invoke the make interface. Except:%s."  255
  *   a failed update in a sub-make  nothing                      the failed command's status
  */

@@ -3,6 +3,15 @@
 
   - the outcome lines and exit statuses (success, no makefile, no goal, a
     rejected command line, a failed goal at make level 0 and in a sub-make);
+  - options that name none of the program's own are refused as GNU make
+    refuses them, "--help" too (GNU make prints its usage and ends with 0;
+    this program has no help text);
+  - a recursive variable that refers to itself stops the run with GNU
+    make's message and place;
+  - MAKELEVEL below 0 or at the integer limit is an error (GNU make takes
+    such a level as 0 or wraps it round); goals lose their surrounding
+    blanks and empty goals are dropped (GNU make looks for a target named
+    with the blanks, and stops at an empty one);
   - command-line variables reach sub-makes whole (blanks, quotes,
     backslashes, "$"), as GNU make passes them;
   - variables from the environment stay exported with the values that the
@@ -67,6 +76,13 @@ def gnu(args, cwd, timeout=60):
     return run.returncode, run.stdout
 
 
+def gnu_full(args, cwd, env=None, timeout=60):
+    """GNU make's status, standard output and standard error."""
+    run = subprocess.run(["make"] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                         timeout=timeout)
+    return run.returncode, run.stdout, run.stderr
+
+
 def check(name, actual, expected):
     ok = actual == expected
     results.append(ok)
@@ -91,6 +107,72 @@ def outcomes():
     check("a failed goal in a sub-make", loom(["bad"], work, env), (3, ""))
     check("a failed sub-make at level 0", loom(["sub"], work),
           (255, "Failed to invoke the make interface. Except:err_return."))
+
+
+def unknown_options():
+    work = folder("unknown_options")
+    empty = folder("unknown_options_no_makefile")
+    write(os.path.join(work, "Makefile"), "all:\n\t@true\n")
+    for word, said in (("--help", "unrecognized option '--help'"), ("-h", "invalid option -- 'h'")):
+        status, out, _ = gnu_full([word], work)
+        check(f"{word} is refused, where GNU make prints its usage", (loom([word], work), status, "Usage:" in out),
+              ((2, f"Failed to invoke the make interface. Except:{said}."), 0, True))
+    for where in (work, empty):
+        for word in ("--frobnicate", "-Z", "-kZ"):
+            status, _, err = gnu_full([word], where)
+            said = err.splitlines()[0] if err else ""
+            status_loom, out = loom([word], where)
+            check(f"{word} is refused as GNU make refuses it ({'no makefile' if where == empty else 'a makefile'})",
+                  (status_loom, "Failed to invoke the make interface. Except:" + said.removeprefix("make: ") + "."),
+                  (status, out))
+
+
+def recursive_variables():
+    work = folder("recursive_variables")
+    cases = [
+        ("a variable that refers to itself, in a recipe", "all:\n\t@echo $(X)\n\nX = $(X) foo\n", [], []),
+        ("a target-specific definition that refers to itself", "V = a\nt: V = $(V) b\nt:\n\t@echo [$(V)]\n",
+         ["t"], []),
+        ("a command-line variable that refers to itself", "all:\n\t@echo $(X)\n", [], ["X=$(X)"]),
+        ("a cycle under -n", "A = $(B)\nB = $(A)\nall:\n\t@echo $(A)\n", [], ["-n"]),
+    ]
+    for name, makefile, goals, args in cases:
+        write(os.path.join(work, "Makefile"), makefile)
+        status, _, err = gnu_full(args + goals, work)
+        said = err.strip()
+        check(f"{name}: GNU make's message and place",
+              loom(args + goals, work), (255, f"Failed to invoke the make interface. Except:{said}."))
+        check(f"{name}: GNU make fails", (status, said.endswith("references itself (eventually).  Stop.")), (2, True))
+
+
+def make_levels():
+    work = folder("make_levels")
+    write(os.path.join(work, "Makefile"), "all:\n\t@echo $(MAKELEVEL)\n")
+    for level, gnu_level in (("-1", "0"), ("2147483647", "2147483647"), ("99999999999", "1215752191")):
+        env = dict(os.environ, MAKELEVEL=level)
+        status, out, _ = gnu_full(["--no-print-directory"], work, env)
+        check(f"MAKELEVEL {level} is an error (GNU make runs at level {gnu_level})",
+              (loom([], work, env), status, out.strip()),
+              ((255, f"Failed to invoke the make interface. Except:MAKELEVEL is out of range: '{level}'."), 0, gnu_level))
+    env = dict(os.environ, MAKELEVEL="2147483646")
+    check("MAKELEVEL 2147483646 is the last level taken", (loom([], work, env), gnu_full([], work, env)[0]),
+          ((0, "The makefile is parsed successfully."), 0))
+
+
+def blank_goals():
+    work = folder("blank_goals")
+    write(os.path.join(work, "Makefile"), "all:\n\t@echo all > all.txt\nx:\n\t@echo x > x.txt\n")
+    status, _, err = gnu_full([" x "], work)
+    gnu_empty, _, err_empty = gnu_full(["x", ""], work)
+    check("GNU make takes the blanks as part of the goal and stops at an empty one",
+          (status, "No rule to make target ' x '" in err, gnu_empty, "empty string invalid as file name" in err_empty),
+          (2, True, 2, True))
+    for name in ("x.txt", "all.txt"):
+        if os.path.exists(os.path.join(work, name)):
+            os.remove(os.path.join(work, name))
+    status, out = loom([" x ", "", "  "], work)
+    check("a goal loses its surrounding blanks and empty goals are dropped",
+          (status, sorted(f for f in os.listdir(work) if f.endswith(".txt"))), (0, ["x.txt"]))
 
 
 def command_line_variables():
@@ -324,9 +406,9 @@ def log_keeps_process_order():
 
 def main():
     os.makedirs(WORK, exist_ok=True)
-    for step in (outcomes, command_line_variables, environment_exports, restarts, dry_run_tree,
-                 dry_run_leaves_no_trace, generated_sources, failures_keep_results, secrets_stay_hidden,
-                 files_the_run_makes, log_keeps_process_order):
+    for step in (outcomes, unknown_options, recursive_variables, make_levels, blank_goals, command_line_variables,
+                 environment_exports, restarts, dry_run_tree, dry_run_leaves_no_trace, generated_sources,
+                 failures_keep_results, secrets_stay_hidden, files_the_run_makes, log_keeps_process_order):
         try:
             step()
         except Exception as error:  # a step that cannot finish counts as failed
