@@ -8,7 +8,7 @@
  *   LINK.cxx, COMPILE.cxx, .cxx rules   only here (GNU make knows no .cxx suffix)
  *
  * Then -r and -R, a makefile's own definitions over the built-in ones,
- * and MAKE.
+ * the compilers' defaults CC, CXX and OBJC, and MAKE.
  */
 #include <gtest/gtest.h>
 
@@ -160,6 +160,23 @@ TEST(BuiltinVariables, MakefileDefinitionsReplaceThem)
     std::string listed = ours.dry_run({"all"});
     EXPECT_EQ(listed, "mycc -c hello.c\n");
     EXPECT_EQ(listed, gnu_dry_run(folder.path(), {"all"}));
+}
+
+// The compilers' defaults have GNU make's values and origin.
+TEST(DefaultVariables, CompilerDefaultsMatchGnuMake)
+{
+    MakeContext context;
+    DefaultVariable::add_default_vars(context.global_variables());
+    GnuDatabase gnu = gnu_builtins();
+    for (const char* name : {"CC", "CXX", "OBJC"}) {
+        const Variable* var = context.global_variables().get_var(name);
+        ASSERT_NE(var, nullptr) << name;
+        ASSERT_EQ(gnu.variables.count(name), 1U) << name;
+        EXPECT_EQ(var->value(), gnu.variables.at(name).value) << name;
+        EXPECT_EQ(gnu.variables.at(name).origin, "default") << name;
+        EXPECT_EQ(var->from_origin, Origin::default_) << name;
+        EXPECT_TRUE(var->is_recursive) << name;
+    }
 }
 
 struct MakeCase {

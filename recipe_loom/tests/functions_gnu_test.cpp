@@ -113,6 +113,11 @@ const FunctionCase kCases[] = {
     {"words with a TAB", "X = a\tb", "$(words $(X))", "1", "2"},
     {"firstword", "", "$(firstword x y z)"},
     {"lastword", "", "$(lastword x y z)"},
+    // A backslash inside a word stays part of it.
+    {"word functions keep backslashes in words", "",
+     "$(word 2,a\\b c\\d e) $(firstword C:\\dir\\f.c g) $(lastword p q\\r) $(wordlist 1,2,a\\b c\\d e)"},
+    {"strip keeps backslashes in words", "X =  a\\b   c\\ d\\\\ e", "<$(strip $(X))>"},
+    {"foreach and abspath keep backslashes in words", "", "$(foreach w,a\\b c,<$(w)>) $(notdir $(abspath x\\y))"},
     // File names.
     {"dir", "", "$(dir src/a.c b /x/y/)"},
     {"dir of a root file", "", "$(dir /x)", "//", "/"},

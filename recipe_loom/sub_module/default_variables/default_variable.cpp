@@ -120,4 +120,11 @@ void DefaultVariable::add_one_default_var(VariableList& scope, const std::string
     scope.add_var(std::make_shared<Variable>(name, value, true, Origin::default_));
 }
 
+void DefaultVariable::add_default_vars(VariableList& scope)
+{
+    add_one_default_var(scope, "CC", "cc");
+    add_one_default_var(scope, "CXX", "g++");
+    add_one_default_var(scope, "OBJC", "cc");
+}
+
 }  // namespace recipe_loom

@@ -36,6 +36,11 @@ public:
     // A recursive variable of origin "default".
     static void add_one_default_var(VariableList& scope, const std::string& name, const std::string& value);
 
+    // The compilers' defaults CC "cc", CXX "g++" and OBJC "cc", each through
+    // add_one_default_var. A run does not call it: the built-in variables
+    // text defines CC and CXX (and no OBJC).
+    static void add_default_vars(VariableList& scope);
+
     // Reads a built-in text under its name.
     static void parse_builtin_makefile(std::string_view name, std::string_view text, MakeContext& context);
 };
