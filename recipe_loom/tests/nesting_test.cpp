@@ -6,13 +6,15 @@
  * message at the place GNU make names: the line of the variable's last
  * definition (an append moves it, a define names its first line, an
  * $(eval) the line that ran it), else that of the variable around it, else
- * the line being read.
+ * the line being read; the log names the innermost variable and the
+ * failure.
  */
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "CaseName.h"
+#include "LogCapture.h"
 #include "MakefileRun.h"
 #include "Snippet.h"
 #include "TestFolder.h"
@@ -114,6 +116,27 @@ const SelfReferenceCase kSelfReferences[] = {
 
 INSTANTIATE_TEST_SUITE_P(Variables, SelfReference, ::testing::ValuesIn(kSelfReferences),
                          [](const auto& info) { return case_name(info.param.name); });
+
+// The log names the innermost variable with its value and, on the next
+// line, the failure; the variables around it by name only.
+TEST(SelfReferenceLog, TheInnermostVariableAndTheFailure)
+{
+    LogCapture log;
+    TestFolder folder;
+    folder.write("Makefile", "A = $(B)\nB = <$(A)>\nY := $(A)\n");
+    MakefileRun run(folder.path(), ReadSettings{.no_builtin_rules = true});
+    EXPECT_THROW(run.read(), ExpansionError);
+    std::string text = log.text();
+    std::size_t inner = text.find("Expand B with val <$(A)> failed\n");
+    ASSERT_NE(inner, std::string::npos) << text;
+    std::size_t next_line = text.find('\n', inner) + 1;
+    std::string failure = "Except:Makefile:1: *** Recursive variable 'A' references itself (eventually).  Stop..\n";
+    std::size_t except = text.find(failure, next_line);
+    ASSERT_NE(except, std::string::npos) << text;
+    EXPECT_EQ(text.find('\n', next_line), except + failure.size() - 1);
+    EXPECT_EQ(log.count("Expand "), 1U);
+    EXPECT_EQ(log.count("Failed to expand the variable:A\n"), 1U);
+}
 
 TEST(Nesting, FailuresCrossTheThreadBoundary)
 {
