@@ -16,6 +16,7 @@
 #include "recipe_loom/recipe_loom.h"
 #include "recipe_loom/vpath_directive.h"
 #include "rule/second_expansion.h"
+#include "utils/file_stat_cache.h"
 #include "utils/large_stack.h"
 
 namespace recipe_loom::fuzz {
@@ -108,6 +109,8 @@ void update_as_dry_run(MakeContext& context)
 
 void read_and_update(const std::string& fixture_dir, std::string_view text)
 {
+    // As in a run, what stat() says is kept (nothing runs that would change it).
+    FileStatScope file_stats;
     MakeContext context({"inc", "."});
     context.file_search_info.work_dir = fixture_dir;
     context.make_config.is_just_print = true;
