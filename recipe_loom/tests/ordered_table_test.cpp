@@ -1,9 +1,14 @@
 /*
  * The ordered table behind scopes and the target table: definition order
  * kept across replacement, removal and re-definition, also after the
- * table compacts its holes.
+ * table compacts its holes, and the same answers from a small table
+ * searched in order as from a large one with its hash index, beside a
+ * plain list of the same steps.
  */
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 #include "utils/ordered_table.h"
 #include "variable/variable.h"
@@ -56,6 +61,59 @@ TEST(OrderedTable, CompactionKeepsOrderAndLookups)
     for (int i = 0; i < 200; ++i) {
         Variable* var = table.find("v" + std::to_string(i));
         EXPECT_EQ(var == nullptr, i % 3 == 0) << i;
+    }
+}
+
+TEST(OrderedTable, EverySizeAnswersAsAPlainList)
+{
+    for (int size = 0; size <= 90; size += 3) {
+        OrderedTable<Variable> table;
+        std::vector<std::pair<std::string, std::string>> model;
+        auto store = [&](const std::string& name, const std::string& value) {
+            put(table, name, value);
+            auto it = std::find_if(model.begin(), model.end(), [&](const auto& entry) { return entry.first == name; });
+            if (it != model.end()) {
+                it->second = value;
+            } else {
+                model.emplace_back(name, value);
+            }
+        };
+        auto remove = [&](const std::string& name) {
+            auto it = std::find_if(model.begin(), model.end(), [&](const auto& entry) { return entry.first == name; });
+            EXPECT_EQ(table.erase(name), it != model.end()) << name;
+            if (it != model.end()) {
+                model.erase(it);
+            }
+        };
+        for (int i = 0; i < size; ++i) {
+            store("n" + std::to_string(i), "first");
+        }
+        for (int i = 0; i < size; i += 4) {
+            store("n" + std::to_string(i), "again");
+        }
+        for (int i = 1; i < size; i += 5) {
+            remove("n" + std::to_string(i));
+        }
+        remove("absent");
+        for (int i = 1; i < size; i += 10) {
+            store("n" + std::to_string(i), "back");
+        }
+        store("late", "last");
+        std::vector<std::string> expected;
+        for (const auto& [name, value] : model) {
+            expected.push_back(name + "=" + value);
+        }
+        EXPECT_EQ(names_of(table), expected) << size;
+        EXPECT_EQ(table.size(), model.size()) << size;
+        for (int i = 0; i < size; ++i) {
+            std::string name = "n" + std::to_string(i);
+            auto it = std::find_if(model.begin(), model.end(), [&](const auto& entry) { return entry.first == name; });
+            Variable* found = table.find(name);
+            ASSERT_EQ(found != nullptr, it != model.end()) << size << " " << name;
+            if (found != nullptr) {
+                EXPECT_EQ(found->value(), it->second) << size << " " << name;
+            }
+        }
     }
 }
 

@@ -28,36 +28,66 @@ void push_unique(std::vector<std::string>& words, std::string word)
     }
 }
 
-std::string folder_of_word(std::string_view word)
+// A variable as store() makes it, untouched since.
+bool is_plain_automatic(const Variable& var)
 {
-    if (word.empty()) {
-        return {};
-    }
-    std::string_view folder = folder_part(word);
-    return folder.empty() ? std::string(".") : std::string(folder);
+    return var.from_origin == Origin::automatic && !var.is_recursive && !var.is_target_specific
+           && var.need_export == ExportMark::unspecified && !var.has_outside_value && var.org_value.empty()
+           && !var.config.is_private && !var.config.is_override && !var.line_num && var.makefile
+           && var.makefile->empty();
 }
 
 void store(VariableList& scope, std::string_view name, std::string value)
 {
+    // A rule's scope is set up when its prerequisites are done and again
+    // before its recipe runs: the second time, the variables of the first
+    // take their new values in place.
+    if (Variable* own = scope.own_var(name); own != nullptr && is_plain_automatic(*own)) {
+        own->set_value(std::move(value));
+        return;
+    }
     scope.add_var(std::make_shared<Variable>(std::string(name), std::move(value), false, Origin::automatic));
 }
+
+// The seven variables with their D and F forms.
+constexpr std::size_t kAutomaticCount = 21;
 
 }  // namespace
 
 void MakeContext::add_one_auto_var_set(std::string_view name, const std::vector<std::string>& words,
                                        VariableList& scope)
 {
-    std::vector<std::string> folders;
-    std::vector<std::string> files;
     // Each word of the value, as blank-separated pieces (a value of one
     // empty word has an empty folder and file part).
     std::string value = join_words(words);
-    for (std::string_view piece : split_at_blanks(value)) {
-        folders.push_back(folder_of_word(piece));
-        files.emplace_back(file_part(piece));
+    std::string folders;
+    std::string files;
+    folders.reserve(value.size() + 2);
+    files.reserve(value.size());
+    std::string_view text = value;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t blank = text.find(' ', start);
+        std::string_view piece = text.substr(start, blank == std::string_view::npos ? blank : blank - start);
+        if (start > 0) {
+            folders += ' ';
+            files += ' ';
+        }
+        if (!piece.empty()) {
+            std::string_view folder = folder_part(piece);
+            folders += folder.empty() ? std::string_view(".") : folder;
+        }
+        files += file_part(piece);
+        if (blank == std::string_view::npos) {
+            break;
+        }
+        start = blank + 1;
     }
-    store(scope, std::string(name) + "D", join_words(folders));
-    store(scope, std::string(name) + "F", join_words(files));
+    std::string key(name);
+    key += 'D';
+    store(scope, key, std::move(folders));
+    key.back() = 'F';
+    store(scope, key, std::move(files));
     store(scope, name, std::move(value));
 }
 
@@ -84,6 +114,7 @@ void MakeContext::setup_automatic_variables(const Rule& rule, const Target& targ
         }
     }
     std::vector<std::string> only_order;
+    scope.variables.reserve(scope.variables.size() + kAutomaticCount);
     for (std::string& path : order_only) {
         if (std::find(normal.begin(), normal.end(), path) == normal.end()) {
             only_order.push_back(std::move(path));

@@ -7,7 +7,8 @@
  *
  * Entries are held by shared_ptr so that their addresses stay put while the
  * table grows; the key is a view of the name held by the entry itself, which
- * must never change while the entry is stored.
+ * must never change while the entry is stored. A small table is searched in
+ * order; one that grows past kLinearLimit entries gets a hash index.
  */
 #ifndef RECIPE_LOOM_UTILS_ORDERED_TABLE_H
 #define RECIPE_LOOM_UTILS_ORDERED_TABLE_H
@@ -36,41 +37,50 @@ public:
     // The entry stored under the name, or null.
     T* find(std::string_view name) const
     {
-        auto it = index_.find(name);
-        return it == index_.end() ? nullptr : slots_[it->second].entry.get();
+        std::size_t slot = locate(name);
+        return slot == kNone ? nullptr : slots_[slot].entry.get();
     }
 
     std::shared_ptr<T> find_shared(std::string_view name) const
     {
-        auto it = index_.find(name);
-        return it == index_.end() ? nullptr : slots_[it->second].entry;
+        std::size_t slot = locate(name);
+        return slot == kNone ? nullptr : slots_[slot].entry;
     }
 
     // Stores the entry under key, a view of a name owned by the entry.
     void put(std::string_view key, std::shared_ptr<T> entry)
     {
-        auto it = index_.find(key);
-        if (it != index_.end()) {
-            std::size_t slot = it->second;
-            // The old key viewed the replaced entry's name: re-key it.
-            index_.erase(it);
-            index_.emplace(key, slot);
+        std::size_t slot = locate(key);
+        if (slot != kNone) {
+            if (indexed_) {
+                // The old key viewed the replaced entry's name: re-key it.
+                index_.erase(slots_[slot].key);
+                index_.emplace(key, slot);
+            }
             slots_[slot] = Slot{key, std::move(entry)};
             return;
         }
-        index_.emplace(key, slots_.size());
+        if (indexed_) {
+            index_.emplace(key, slots_.size());
+        }
         slots_.push_back(Slot{key, std::move(entry)});
+        ++live_;
+        if (!indexed_ && live_ > kLinearLimit) {
+            build_index();
+        }
     }
 
     bool erase(std::string_view name)
     {
-        auto it = index_.find(name);
-        if (it == index_.end()) {
+        std::size_t slot = locate(name);
+        if (slot == kNone) {
             return false;
         }
-        std::size_t slot = it->second;
-        index_.erase(it);
+        if (indexed_) {
+            index_.erase(slots_[slot].key);
+        }
         slots_[slot].entry.reset();
+        --live_;
         ++holes_;
         if (holes_ > 32 && holes_ * 2 > slots_.size()) {
             compact();
@@ -78,8 +88,19 @@ public:
         return true;
     }
 
-    std::size_t size() const { return index_.size(); }
-    bool empty() const { return index_.empty(); }
+    // Room for n entries in all without growing.
+    void reserve(std::size_t n)
+    {
+        if (n > slots_.capacity()) {
+            slots_.reserve(n);
+        }
+        if (indexed_) {
+            index_.reserve(n);
+        }
+    }
+
+    std::size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
 
     // Calls fn(T&) for every entry in order.
     template <typename Fn>
@@ -96,8 +117,12 @@ public:
     std::vector<std::shared_ptr<T>> entries() const
     {
         std::vector<std::shared_ptr<T>> out;
-        out.reserve(index_.size());
-        for_each_slot([&](const std::shared_ptr<T>& entry) { out.push_back(entry); });
+        out.reserve(live_);
+        for (const auto& slot : slots_) {
+            if (slot.entry) {
+                out.push_back(slot.entry);
+            }
+        }
         return out;
     }
 
@@ -106,31 +131,59 @@ public:
         index_.clear();
         slots_.clear();
         holes_ = 0;
+        live_ = 0;
+        indexed_ = false;
     }
 
 private:
+    // Up to this many entries a table is searched in order, without a hash
+    // index: most scopes (a rule's automatic variables, a target's own
+    // variables, a function's arguments) are that small.
+    static constexpr std::size_t kLinearLimit = 32;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
     struct Slot {
         std::string_view key;
         std::shared_ptr<T> entry;
     };
 
-    template <typename Fn>
-    void for_each_slot(Fn&& fn) const
+    std::size_t locate(std::string_view name) const
     {
-        for (const auto& slot : slots_) {
-            if (slot.entry) {
-                fn(slot.entry);
+        if (indexed_) {
+            auto it = index_.find(name);
+            return it == index_.end() ? kNone : it->second;
+        }
+        for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+            // A removed entry's key viewed its name: look at live ones only.
+            const Slot& at = slots_[slot];
+            if (at.key.size() == name.size() && at.entry
+                && (name.empty() || (at.key[0] == name[0] && at.key.compare(1, name.size() - 1, name.substr(1)) == 0))) {
+                return slot;
             }
         }
+        return kNone;
+    }
+
+    void build_index()
+    {
+        index_.reserve(slots_.size() * 2);
+        for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+            if (slots_[slot].entry) {
+                index_.emplace(slots_[slot].key, slot);
+            }
+        }
+        indexed_ = true;
     }
 
     void compact()
     {
         std::vector<Slot> kept;
-        kept.reserve(index_.size());
+        kept.reserve(live_);
         for (auto& slot : slots_) {
             if (slot.entry) {
-                index_[slot.key] = kept.size();
+                if (indexed_) {
+                    index_[slot.key] = kept.size();
+                }
                 kept.push_back(std::move(slot));
             }
         }
@@ -141,6 +194,8 @@ private:
     std::vector<Slot> slots_;
     std::unordered_map<std::string_view, std::size_t, NameHash, std::equal_to<>> index_;
     std::size_t holes_ = 0;
+    std::size_t live_ = 0;
+    bool indexed_ = false;
 };
 
 }  // namespace recipe_loom
