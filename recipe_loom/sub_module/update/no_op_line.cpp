@@ -1,12 +1,15 @@
 /*
  * The no-op sub-line: a character set that leaves the shell nothing to
- * expand, quote, redirect or substitute, a split at ";" and "&&", and a
- * look at the command word of each piece.
+ * expand, redirect or substitute, quoted strings that it takes literally,
+ * a last comment, a split at ";" and "&&", and a look at the command word
+ * of each piece.
  */
 #include "update/no_op_line.h"
 
 #include <array>
 #include <cctype>
+#include <optional>
+#include <string>
 
 namespace recipe_loom {
 
@@ -69,18 +72,60 @@ bool startup_is_plain(const Environment& environment, std::size_t& size)
     return true;
 }
 
+// The line as the command structure sees it: every quoted string (quotes
+// included) turned into as many 'q's, and a comment cut off. None when the
+// line holds anything else than plain characters, quoted strings that
+// bash takes literally and a last comment.
+std::optional<std::string> literal_shape(std::string_view line)
+{
+    std::string shape;
+    shape.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        bool word_start = i == 0 || is_blank(line[i - 1]) || line[i - 1] == ';' || line[i - 1] == '&';
+        if (c == '#' && word_start) {
+            // A comment to the end of the line, which is the line's end.
+            if (line.find('\n', i) != std::string_view::npos) {
+                return std::nullopt;
+            }
+            break;
+        }
+        if (c == '"' || c == '\'') {
+            // Between double quotes "$", "`", "\\" and "!" are special,
+            // between single quotes nothing; a line end stays out of both.
+            std::size_t close = line.find(c, i + 1);
+            if (close == std::string_view::npos) {
+                return std::nullopt;
+            }
+            std::string_view inside = line.substr(i + 1, close - i - 1);
+            if (inside.find('\n') != std::string_view::npos
+                || (c == '"' && inside.find_first_of("$`\\!") != std::string_view::npos)) {
+                return std::nullopt;
+            }
+            shape.append(close - i + 1, 'q');
+            i = close;
+            continue;
+        }
+        if (!is_plain(c) && c != '#') {
+            return std::nullopt;
+        }
+        shape += c;
+    }
+    return shape;
+}
+
 }  // namespace
 
-bool is_no_op_line(std::string_view line, std::string_view shell_option, const Environment& environment)
+bool is_no_op_line(std::string_view whole_line, std::string_view shell_option, const Environment& environment)
 {
-    if (shell_option != "-c" || line.empty()) {
+    if (shell_option != "-c" || whole_line.empty()) {
         return false;
     }
-    for (char c : line) {
-        if (!is_plain(c)) {
-            return false;
-        }
+    std::optional<std::string> shape = literal_shape(whole_line);
+    if (!shape) {
+        return false;
     }
+    std::string_view line = *shape;
     // Pieces at ";" and "&&"; a lone "&" (a background job) is not taken,
     // nor an empty piece, except after a last ";".
     std::size_t start = 0;
@@ -110,7 +155,7 @@ bool is_no_op_line(std::string_view line, std::string_view shell_option, const E
         }
         start = end + 1;
     }
-    std::size_t size = line.size();
+    std::size_t size = whole_line.size();
     return startup_is_plain(environment, size) && size < kArgumentRoom;
 }
 

@@ -1,7 +1,10 @@
 /*
  * The sub-lines whose run is known before it starts: every simple command
- * of the line is the shell's no-op built-in (":" or "true") with plain
- * words only, joined by ";" or "&&". bash ends such a line with status 0
+ * of the line is the shell's no-op built-in (":" or "true", unquoted) with
+ * plain words only (letters, digits and punctuation that bash takes
+ * literally, single-quoted strings, double-quoted ones without "$", "`",
+ * "\" or "!", none across a line end), joined by ";" or "&&", and a comment
+ * may end the line. bash ends such a line with status 0
  * and writes nothing, whatever the words, as long as nothing in the
  * environment changes how bash starts (BASH_ENV, ENV, SHELLOPTS, BASHOPTS,
  * exported functions), the option word is "-c" and the line and the
