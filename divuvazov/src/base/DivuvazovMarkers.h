@@ -11,8 +11,11 @@
  * In an encoded replacement list 0x00 n is parameter n (1-based), 0x00 0xFE n
  * stringizes parameter n and 0x00 0xFF pastes its neighbours.
  *
- * A source file's own 0xFC and 0xFD bytes are turned into the pairs
- * 0x1F '4' and 0x1F '5' when its lines are read, so they never act as markers.
+ * A source file's own 0xFB, 0xFC and 0xFD bytes are turned into the pairs
+ * 0x1F '6', 0x1F '4' and 0x1F '5' when its lines are read, so they never act
+ * as markers, and its own 0x1F bytes into 0x1F '3', so that every 0x1F of
+ * the working text starts such a pair. Each pair is one character of its
+ * own to the tokenizer, and the output writes the source's byte again.
  */
 #ifndef DIVUVAZOV_DIVUVAZOVMARKERS_H
 #define DIVUVAZOV_DIVUVAZOVMARKERS_H
@@ -31,6 +34,26 @@ constexpr unsigned char PASTE_MARK = 0xFF;
 constexpr unsigned char SOURCE_MARKER_ESCAPE = 0x1F;
 constexpr unsigned char SOURCE_SEPARATOR_SUFFIX = '4';
 constexpr unsigned char SOURCE_PLACEHOLDER_SUFFIX = '5';
+constexpr unsigned char SOURCE_NO_EXPAND_SUFFIX = '6';
+constexpr unsigned char SOURCE_ESCAPE_SUFFIX = '3';
+
+// The source byte that the pair 0x1F suffix stands for; 0 for a byte that
+// is no suffix.
+constexpr unsigned char SourceByteOfEscape(unsigned char suffix)
+{
+    switch (suffix) {
+        case SOURCE_SEPARATOR_SUFFIX:
+            return EXPANSION_SEPARATOR;
+        case SOURCE_PLACEHOLDER_SUFFIX:
+            return PLACEHOLDER;
+        case SOURCE_NO_EXPAND_SUFFIX:
+            return NO_EXPAND_MARKER;
+        case SOURCE_ESCAPE_SUFFIX:
+            return SOURCE_MARKER_ESCAPE;
+        default:
+            return 0;
+    }
+}
 
 }  // namespace Divuvazov
 

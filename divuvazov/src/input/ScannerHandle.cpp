@@ -5,6 +5,7 @@
 
 #include "base/DivuvazovLog.h"
 #include "base/IdentifyDateTime.h"
+#include "base/Utf8Chars.h"
 #include "input/FileInputBuffer.h"
 #include "input/ScannerOutputBuffer.h"
 
@@ -210,12 +211,52 @@ void ScannerHandle::RememberIndexedArgument(std::size_t offset, std::size_t leng
     indexedArguments.push_back({CurrentLayer()->SharedParenIndex(), offset, length});
 }
 
+std::size_t ScannerHandle::PeekBytes(unsigned char* out, std::size_t max) const
+{
+    if (max == 0 || InputBufferQworkEmpty()) {
+        return 0;
+    }
+    out[0] = InputBufferQworkFront();
+    std::size_t n = 1;
+    if (!IsFileHandle()) {
+        for (; n < max && n < textBuffer.size(); ++n) {
+            out[n] = textBuffer[n];
+        }
+        return n;
+    }
+    if (const ScannerInputBuffer* layer = CurrentLayer()) {
+        const std::string_view queued = layer->QworkView();
+        for (std::size_t i = 0; n < max && i < queued.size(); ++i) {
+            out[n++] = static_cast<unsigned char>(queued[i]);
+        }
+    }
+    return n;
+}
+
 void ScannerHandle::UnGetUchar()
 {
-    if (!IsFileHandle() || CurrentLayer() == nullptr) {
+    ScannerInputBuffer* layer = IsFileHandle() ? CurrentLayer() : nullptr;
+    if (layer == nullptr) {
         return;
     }
-    InputBufferPushText(TopLevel()->GetCurTopChr());
+    const unsigned char c = TopLevel()->GetCurTopChr();
+    if (Utf8::IsLeadByte(c)) {
+        // Its continuation bytes go back with it.
+        const std::string_view queued = layer->QworkView();
+        char sequence[4] = {static_cast<char>(c)};
+        std::size_t n = 1;
+        while (n < sizeof sequence && n - 1 < queued.size() &&
+               (static_cast<unsigned char>(queued[n - 1]) & 0xC0) == 0x80) {
+            sequence[n] = queued[n - 1];
+            ++n;
+        }
+        if (n > 1) {
+            layer->QworkPopFront(static_cast<unsigned int>(n - 1));
+            InputBufferPushText(std::string_view(sequence, n));
+            return;
+        }
+    }
+    InputBufferPushText(c);
 }
 
 void ScannerHandle::InputBufferPushText(unsigned char c)

@@ -130,12 +130,19 @@ public:
             InputBufferQworkPopFront();
         }
     }
+    // Copies the current character and up to max - 1 bytes after it, as far
+    // as the current layer (a text handle: its queue) holds them, without
+    // consuming anything: how many were copied (0 at the end of the input).
+    std::size_t PeekBytes(unsigned char* out, std::size_t max) const;
     // Drops up to count waiting bytes, without echo; the current character stays.
     void InputBufferQworkPopFront(unsigned int count);
     void InputBufferPopFrontWithUpdatingQwork();
     unsigned char GetQworkFront() const;
     std::uint64_t GetQworkSize() const;
     void ReadRestOfQwork(std::vector<unsigned char>& out);
+    // Gives the current character back to the input, to be read again; a
+    // UTF-8 sequence that it starts goes back whole, so that it is read
+    // again from one layer.
     void UnGetUchar();
     void InputBufferPushText(unsigned char c);
     void InputBufferPushText(const std::vector<unsigned char>& text);

@@ -16,16 +16,23 @@ bool IsSpliceBlank(unsigned char c)
     return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r';
 }
 
-// The engine's own marker bytes, which a file's text has escaped.
+// The engine's own marker bytes and the escape byte, which a file's text has
+// escaped (DivuvazovMarkers.h).
 bool IsMarker(unsigned char c)
 {
-    return c == Divuvazov::EXPANSION_SEPARATOR || c == Divuvazov::PLACEHOLDER;
+    return c == Divuvazov::EXPANSION_SEPARATOR || c == Divuvazov::PLACEHOLDER || c == Divuvazov::NO_EXPAND_MARKER ||
+           c == Divuvazov::SOURCE_MARKER_ESCAPE;
 }
 
 bool HasMarkers(const std::vector<unsigned char>& bytes)
 {
-    return std::memchr(bytes.data(), Divuvazov::EXPANSION_SEPARATOR, bytes.size()) != nullptr ||
-           std::memchr(bytes.data(), Divuvazov::PLACEHOLDER, bytes.size()) != nullptr;
+    for (unsigned char marker : {Divuvazov::EXPANSION_SEPARATOR, Divuvazov::PLACEHOLDER, Divuvazov::NO_EXPAND_MARKER,
+                                 Divuvazov::SOURCE_MARKER_ESCAPE}) {
+        if (std::memchr(bytes.data(), marker, bytes.size()) != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The position of the continuation backslash of a line whose line feed is
@@ -152,15 +159,26 @@ void ScannerInputBuffer::AppendEscaped(const unsigned char* begin, const unsigne
         return;
     }
     for (const unsigned char* at = begin; at != end; ++at) {
-        if (*at == Divuvazov::EXPANSION_SEPARATOR) {
-            work.push_back(static_cast<char>(Divuvazov::SOURCE_MARKER_ESCAPE));
-            work.push_back(static_cast<char>(Divuvazov::SOURCE_SEPARATOR_SUFFIX));
-        } else if (*at == Divuvazov::PLACEHOLDER) {
-            work.push_back(static_cast<char>(Divuvazov::SOURCE_MARKER_ESCAPE));
-            work.push_back(static_cast<char>(Divuvazov::SOURCE_PLACEHOLDER_SUFFIX));
-        } else {
-            work.push_back(static_cast<char>(*at));
+        unsigned char suffix = 0;
+        switch (*at) {
+            case Divuvazov::EXPANSION_SEPARATOR:
+                suffix = Divuvazov::SOURCE_SEPARATOR_SUFFIX;
+                break;
+            case Divuvazov::PLACEHOLDER:
+                suffix = Divuvazov::SOURCE_PLACEHOLDER_SUFFIX;
+                break;
+            case Divuvazov::NO_EXPAND_MARKER:
+                suffix = Divuvazov::SOURCE_NO_EXPAND_SUFFIX;
+                break;
+            case Divuvazov::SOURCE_MARKER_ESCAPE:
+                suffix = Divuvazov::SOURCE_ESCAPE_SUFFIX;
+                break;
+            default:
+                work.push_back(static_cast<char>(*at));
+                continue;
         }
+        work.push_back(static_cast<char>(Divuvazov::SOURCE_MARKER_ESCAPE));
+        work.push_back(static_cast<char>(suffix));
     }
 }
 

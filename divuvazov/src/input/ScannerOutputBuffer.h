@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -131,15 +132,31 @@ public:
 
 private:
     // Straight into the file buffer (no stream sentry per byte); a byte the
-    // buffer refuses marks the stream bad, as put would.
+    // buffer refuses marks the stream bad, as put would. A pair that stands
+    // for a source file's own marker or escape byte (0x1F and its suffix,
+    // DivuvazovMarkers.h) is written as that byte.
     void Write(unsigned char c)
     {
+        if (escapePending) {
+            escapePending = false;
+            const unsigned char source = Divuvazov::SourceByteOfEscape(c);
+            c = source != 0 ? source : c;
+        } else if (c == Divuvazov::SOURCE_MARKER_ESCAPE) {
+            escapePending = true;
+            return;
+        }
         if (out.rdbuf()->sputc(static_cast<char>(c)) == std::char_traits<char>::eof()) {
             out.setstate(std::ios::badbit);
         }
     }
     void Write(const unsigned char* bytes, std::size_t count)
     {
+        if (escapePending || std::memchr(bytes, Divuvazov::SOURCE_MARKER_ESCAPE, count) != nullptr) {
+            for (std::size_t i = 0; i < count; ++i) {
+                Write(bytes[i]);
+            }
+            return;
+        }
         const auto n = static_cast<std::streamsize>(count);
         if (out.rdbuf()->sputn(reinterpret_cast<const char*>(bytes), n) != n) {
             out.setstate(std::ios::badbit);
@@ -175,6 +192,8 @@ private:
     void FlushLines();
 
     std::uint32_t offCount = 0;
+    // Write has had the 0x1F of a pair and waits for its suffix.
+    bool escapePending = false;
     // What the cache holds, kept as bytes go in and out, so that a line is
     // written without looking at each of its bytes again: the line feeds,
     // the bytes of KIND_MARKED and KIND_DROPPED (those only come in through

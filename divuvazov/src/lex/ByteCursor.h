@@ -11,7 +11,8 @@
  * queued in the current layer with memchr instead of testing them one by one.
  *
  * PeekSecond looks one byte further than the current one without
- * consuming anything.
+ * consuming anything; NameCharLengthAtFront looks as far as the name
+ * character at the front reaches.
  */
 #ifndef DIVUVAZOV_BYTECURSOR_H
 #define DIVUVAZOV_BYTECURSOR_H
@@ -19,7 +20,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/Utf8Chars.h"
 #include "input/ScannerHandle.h"
+#include "lex/CharRules.h"
 
 namespace LexRules {
 
@@ -123,6 +126,22 @@ inline int PeekSecond(ScannerHandle& handle)
     const int second = handle.InputBufferQworkEmpty() ? -1 : handle.InputBufferQworkFront();
     handle.TextBufferPushFront(first);
     return second;
+}
+
+// The length of the name character at the handle's front (CharRules.h's
+// NameCharLength / NameStartLength), looked at with the bytes after it that
+// the handle shows without consuming.
+inline std::size_t NameCharLengthAtFront(const ScannerHandle& handle, bool start = false)
+{
+    if (handle.InputBufferQworkEmpty()) {
+        return 0;
+    }
+    const unsigned char c = handle.InputBufferQworkFront();
+    if (c < 0x80) {
+        return (start ? IsIdentifierStart(c) : IsIdentifierChar(c)) ? 1 : 0;
+    }
+    unsigned char bytes[4];
+    return Utf8::NameCharLength(bytes, handle.PeekBytes(bytes, sizeof bytes));
 }
 
 }  // namespace LexRules

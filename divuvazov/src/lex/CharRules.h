@@ -3,18 +3,24 @@
  * the letters, and the characters that start and continue an identifier.
  *
  * Identifier characters are those of the byte table in base/ChTypeLogger.h
- * (the ASCII letters, digits and "_"). The bytes from 0x80 on, the bytes of
- * UTF-8 sequences, are identifier characters only where a reader says so:
- * the reader of groups that are not taken keeps such a word in one piece,
- * the tokenizer takes no such byte.
+ * (the ASCII letters, digits and "_") and the UTF-8 sequences of the code
+ * points that names may hold (base/Utf8Chars.h): NameCharLength tells a
+ * name's character at a position of a text, with the bytes after it. The
+ * byte tests below know only the ASCII ones, and for the bytes from 0x80 on
+ * what a reader says: the reader of groups that are not taken keeps any
+ * such word in one piece, a preprocessing number takes any byte of a UTF-8
+ * sequence.
  */
 #ifndef DIVUVAZOV_CHARRULES_H
 #define DIVUVAZOV_CHARRULES_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "base/ChTypeLogger.h"
+#include "base/Utf8Chars.h"
 
 namespace LexRules {
 
@@ -90,6 +96,60 @@ constexpr bool IsIdentifierChar(unsigned char c, HighBytes high = HighBytes::NOT
         return (detail::charClasses[c] & detail::CLASS_WORD) != 0;
     }
     return (ChTypeLogger::chTypeRecords[c] & ChTypeLogger::CH_IDENTIFY) != 0;
+}
+
+// The length of the name character at the front of bytes (size of them
+// there): 1 for A-Z, a-z, 0-9 and "_", 2 to 4 for the UTF-8 of a code point
+// that names may hold, 0 for any other. NameStartLength: the same for the
+// first character of a name, which is no digit.
+constexpr std::size_t NameCharLength(const unsigned char* bytes, std::size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    if (bytes[0] < 0x80) {
+        return IsIdentifierChar(bytes[0]) ? 1 : 0;
+    }
+    return Utf8::NameCharLength(bytes, size);
+}
+
+constexpr std::size_t NameStartLength(const unsigned char* bytes, std::size_t size)
+{
+    if (size != 0 && bytes[0] < 0x80) {
+        return IsIdentifierStart(bytes[0]) ? 1 : 0;
+    }
+    return NameCharLength(bytes, size);
+}
+
+// The same at position pos of a text.
+inline std::size_t NameCharLength(std::string_view text, std::size_t pos)
+{
+    return pos < text.size()
+               ? NameCharLength(reinterpret_cast<const unsigned char*>(text.data()) + pos, text.size() - pos)
+               : 0;
+}
+
+inline std::size_t NameStartLength(std::string_view text, std::size_t pos)
+{
+    return pos < text.size()
+               ? NameStartLength(reinterpret_cast<const unsigned char*>(text.data()) + pos, text.size() - pos)
+               : 0;
+}
+
+// Where the name characters that start at pos of text end (pos when none
+// does).
+inline std::size_t NameEnd(std::string_view text, std::size_t pos)
+{
+    for (std::size_t length = NameCharLength(text, pos); length != 0; length = NameCharLength(text, pos)) {
+        pos += length;
+    }
+    return pos;
+}
+
+// A byte of a UTF-8 sequence (0x80 to 0xF4): never one of the marker bytes.
+constexpr bool IsUtf8Byte(unsigned char c)
+{
+    return c >= 0x80 && c <= 0xF4;
 }
 
 }  // namespace LexRules

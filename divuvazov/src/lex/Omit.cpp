@@ -4,7 +4,8 @@
  *
  * The comments are read by the rules of lex/CommentRules.h, the same on text
  * and source-file handles; the identifier reader takes a run of identifier
- * characters at once.
+ * characters at once, and the UTF-8 of a character that names may hold
+ * whole.
  */
 #include "lex/Omit.h"
 
@@ -34,16 +35,40 @@ std::size_t NameLength(std::string_view queued)
     return static_cast<std::size_t>(q - p);
 }
 
+// The ASCII characters of a name go in runs; a byte from 0x80 on goes on
+// with the name when it starts the UTF-8 of a character that names may
+// hold, taken whole.
+template <typename Buffer, typename Append>
+void ReadIdentifier(ScannerHandle* handle, Buffer& buffer, Append append)
+{
+    for (;;) {
+        handle->InputBufferTakeRun([](unsigned char c) { return ChTypeLogger::IsIdentify(c); },
+                                   [&](std::string_view run) { append(buffer, run); }, NameLength);
+        if (handle->InputBufferQworkEmpty() || handle->InputBufferQworkFront() < 0x80) {
+            return;
+        }
+        std::size_t length = LexRules::NameCharLengthAtFront(*handle);
+        if (length == 0) {
+            return;
+        }
+        for (; length > 0; --length) {
+            const char c = static_cast<char>(handle->InputBufferQworkFront());
+            append(buffer, std::string_view(&c, 1));
+            handle->InputBufferQworkPopFront();
+        }
+    }
+}
+
 void ReadIdentifier(ScannerHandle* handle, std::string& buffer)
 {
-    handle->InputBufferTakeRun([](unsigned char c) { return ChTypeLogger::IsIdentify(c); },
-                               [&buffer](std::string_view run) { buffer.append(run.data(), run.size()); }, NameLength);
+    ReadIdentifier(handle, buffer, [](std::string& out, std::string_view run) { out.append(run.data(), run.size()); });
 }
 
 void ReadIdentifier(ScannerHandle* handle, std::vector<unsigned char>& buffer)
 {
-    handle->InputBufferTakeRun([](unsigned char c) { return ChTypeLogger::IsIdentify(c); },
-                               [&buffer](std::string_view run) { buffer.insert(buffer.end(), run.begin(), run.end()); });
+    ReadIdentifier(handle, buffer, [](std::vector<unsigned char>& out, std::string_view run) {
+        out.insert(out.end(), run.begin(), run.end());
+    });
 }
 
 void ReportOpenCComment()

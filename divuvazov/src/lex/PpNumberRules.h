@@ -1,6 +1,7 @@
 /*
  * The lexing rules of preprocessing numbers: a digit, or a dot and a digit,
- * then any identifier characters and dots, a sign right after an exponent
+ * then any identifier characters (the bytes of UTF-8 sequences among them)
+ * and dots, a sign right after an exponent
  * letter, and apostrophes between digits or letters (digit separators,
  * 10'000). Its letters (a suffix, an exponent, hexadecimal digits) belong to
  * the number and are never names.
@@ -25,7 +26,7 @@ constexpr bool IsExponentSign(unsigned char previous, unsigned char c)
 // separators apart).
 constexpr bool ContinuesPpNumber(unsigned char previous, unsigned char c)
 {
-    return IsIdentifierChar(c) || c == '.' || IsExponentSign(previous, c);
+    return IsIdentifierChar(c) || IsUtf8Byte(c) || c == '.' || IsExponentSign(previous, c);
 }
 
 // An apostrophe between previous and next is a digit separator.

@@ -35,7 +35,8 @@ constexpr bool IsRawStringPrefix(std::string_view word)
 constexpr bool EndsInRawStringPrefix(std::string_view text)
 {
     std::size_t start = text.size();
-    while (start > 0 && IsIdentifierChar(static_cast<unsigned char>(text[start - 1]))) {
+    while (start > 0 && (IsIdentifierChar(static_cast<unsigned char>(text[start - 1])) ||
+                         IsUtf8Byte(static_cast<unsigned char>(text[start - 1])))) {
         --start;
     }
     return IsRawStringPrefix(text.substr(start));

@@ -11,6 +11,7 @@
 #include "lex/DigitsScanner.h"
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
+#include "base/Utf8Chars.h"
 #include "lex/ByteCursor.h"
 #include "lex/CharRules.h"
 #include "lex/CommentRules.h"
@@ -44,6 +45,8 @@ enum StepKind : std::uint8_t {
     AT_PREFIX_LETTER,  // L R U u: a name, or the prefix of a literal
     AT_LETTER,
     AT_NO_EXPAND,
+    AT_HIGH,  // from 0x80 on: a name's character (UTF-8), or a character of its own
+    AT_SOURCE_BYTE,  // 0x1F: with its suffix, a source byte that the engine uses itself
 };
 
 constexpr std::array<std::uint8_t, 256> stepKinds = [] {
@@ -66,8 +69,14 @@ constexpr std::array<std::uint8_t, 256> stepKinds = [] {
     for (unsigned char c : std::string_view("LRUu")) {
         kinds[c] = AT_PREFIX_LETTER;
     }
+    for (int c = 0x80; c < 256; ++c) {
+        if (kinds[c] == AT_UNRECOGNIZED) {
+            kinds[c] = AT_HIGH;
+        }
+    }
     kinds[0] = AT_NUL;
     kinds[Divuvazov::NO_EXPAND_MARKER] = AT_NO_EXPAND;
+    kinds[Divuvazov::SOURCE_MARKER_ESCAPE] = AT_SOURCE_BYTE;
     return kinds;
 }();
 
@@ -146,9 +155,29 @@ void TokenScanner::OutputPut(unsigned char c) const
 void TokenScanner::OutputPut(const std::string& text) const
 {
     // The text is always a name the tokenizer read: identifier characters.
-    if (ScannerOutputBuffer* out = Output()) {
-        out->PutWord(text);
+    // As gcc writes a name, each character from 0x80 on (the UTF-8 of a
+    // character that names may hold) is its universal character name.
+    ScannerOutputBuffer* out = Output();
+    if (out == nullptr) {
+        return;
     }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = bytes[i] < 0x80 ? 0 : Utf8::Decode(bytes + i, text.size() - i, codePoint);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        char ucn[Utf8::UCN_LENGTH];
+        Utf8::WriteUcn(codePoint, ucn);
+        out->PutWord(std::string_view(text).substr(written, i - written));
+        out->PutWord(std::string_view(ucn, sizeof ucn));
+        i += length;
+        written = i;
+    }
+    out->PutWord(std::string_view(text).substr(written));
 }
 
 void TokenScanner::OutputPutCurrent() const
@@ -253,9 +282,44 @@ int TokenScanner::ParseStep()
             return ParseIdentifier(false, afterNumber);
         case AT_NO_EXPAND:
             return ParseNoExpandMarker();
+        case AT_HIGH:
+            return ParseHighByte(afterNumber);
+        case AT_SOURCE_BYTE:
+            return ParseSourceByte();
         default:
             return ParseUnrecognized(c);
     }
+}
+
+int TokenScanner::ParseHighByte(bool afterNumber)
+{
+    ScannerHandle* handle = io->scannerHandle;
+    if (LexRules::NameCharLengthAtFront(*handle, true) != 0) {
+        return ParseIdentifier(false, afterNumber);
+    }
+    // Outside a name such a byte is a character of its own, with the rest of
+    // the UTF-8 sequence it starts, written as it stands (as gcc does, in C).
+    unsigned char bytes[4];
+    std::size_t length = Utf8::CharLength(bytes, handle->PeekBytes(bytes, sizeof bytes));
+    for (; length > 0; --length) {
+        Consume();
+    }
+    curToken = Divuvazov::TOKEN_OTHER;
+    return STEP_DONE;
+}
+
+int TokenScanner::ParseSourceByte()
+{
+    // The pair stands for one byte of the source, a character of its own
+    // that the output writes as it stood.
+    const int suffix = PeekNext();
+    if (suffix < 0 || Divuvazov::SourceByteOfEscape(static_cast<unsigned char>(suffix)) == 0) {
+        return ParseUnrecognized(Current());
+    }
+    Consume();
+    Consume();
+    curToken = Divuvazov::TOKEN_OTHER;
+    return STEP_DONE;
 }
 
 int TokenScanner::ParseUnrecognized(unsigned char c)

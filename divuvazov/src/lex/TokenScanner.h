@@ -195,7 +195,8 @@ private:
         ScannerOutputBuffer* out;
     };
 
-    // Letters, digits and "_".
+    // Letters, digits, "_" and the bytes of UTF-8 sequences: what goes on
+    // with a preprocessing number.
     static bool IsNameChar(unsigned char c);
     bool IsFileHandle() const;
     bool ExpansionOn() const { return IsFileHandle() && (flags & FLAG_EXPAND_OFF) == 0; }
@@ -218,6 +219,11 @@ private:
     int ParseNulByte();
     int ParseSingle(unsigned char c);
     int ParseUnrecognized(unsigned char c);
+    // A byte from 0x80 on: a name that starts with a UTF-8 character names
+    // may hold, or a character of its own.
+    int ParseHighByte(bool afterNumber);
+    // The pair that stands for a source file's own marker or escape byte.
+    int ParseSourceByte();
     int ParseOperator(unsigned char c);
     int ParseSlash();
     int ParseDot();
@@ -245,11 +251,17 @@ private:
     int ParseIdentifier(bool prefixLetter, bool afterNumber);
     // 0 or -1 for a literal read, NOT_A_LITERAL when the letters are a name.
     int ParsePrefixedLiteral(EchoHold& hold, bool expand, bool afterNumber);
-    int ParseIdentifierRest(EchoHold& hold, bool expand, bool startedInExpansion);
+    int ParseIdentifierRest(EchoHold& hold, bool expand, bool startedInExpansion, bool afterNumber);
     // The name read is one of the source (not of an expansion) that
     // "#pragma GCC poison" has named: logs the error.
     bool PoisonedUse(bool poisoned, bool startedInExpansion) const;
-    int WritePlainIdentifier(EchoHold& hold);
+    // raw: as it stands (the letters of a preprocessing number), not as a
+    // name, whose characters from 0x80 on are written as universal
+    // character names.
+    int WritePlainIdentifier(EchoHold& hold, bool raw = false);
+    // Without expansion the name was echoed as it was read: a name with
+    // characters from 0x80 on is written again as a name is written.
+    void RewriteEchoedName();
     int ParseDynamicBuiltin(EchoHold& hold, const Divuvazov::IdentifyInfo& info);
     // Looks for the "(" of a call after a function-like macro's name: 0 with
     // the token set when there is none, CALL_FOUND, or -1.

@@ -64,7 +64,7 @@ int TokenScanner::ParseIdentifier(bool prefixLetter, bool afterNumber)
             return rc;
         }
     }
-    return ParseIdentifierRest(hold, expand, startedInExpansion);
+    return ParseIdentifierRest(hold, expand, startedInExpansion, afterNumber);
 }
 
 int TokenScanner::ParsePrefixedLiteral(EchoHold& hold, bool expand, bool afterNumber)
@@ -128,14 +128,24 @@ int TokenScanner::ParsePrefixedLiteral(EchoHold& hold, bool expand, bool afterNu
     return STEP_DONE;
 }
 
-int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedInExpansion)
+int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedInExpansion, bool afterNumber)
 {
     ScannerHandle* handle = io->scannerHandle;
+    if (afterNumber) {
+        // Letters that touch a number are its own (123abc, 1e5, 10_km): no
+        // name, never expanded, written as they stand.
+        if (expand) {
+            return WritePlainIdentifier(hold, true);
+        }
+        curToken = Divuvazov::TOKEN_IDENTIFIER;
+        return STEP_DONE;
+    }
     if (!expand) {
         if (io->macros != nullptr && PoisonedUse(io->macros->IsPoisoned(identifier), startedInExpansion)) {
             return STEP_ERROR;
         }
         // The name's characters were echoed as they were read.
+        RewriteEchoedName();
         curToken = Divuvazov::TOKEN_IDENTIFIER;
         return STEP_DONE;
     }
@@ -223,13 +233,46 @@ unsigned char TokenScanner::UnreadCurrent()
     return next;
 }
 
-int TokenScanner::WritePlainIdentifier(EchoHold& hold)
+int TokenScanner::WritePlainIdentifier(EchoHold& hold, bool raw)
 {
     hold.Release();
-    OutputPut(identifier);
+    ScannerOutputBuffer* out = Output();
+    if (raw && out != nullptr) {
+        out->PutWord(identifier);
+    } else {
+        OutputPut(identifier);
+    }
     OutputPutCurrent();
     curToken = Divuvazov::TOKEN_IDENTIFIER;
     return STEP_DONE;
+}
+
+void TokenScanner::RewriteEchoedName()
+{
+    ScannerOutputBuffer* out = Output();
+    if (out == nullptr || !out->IsOutput()) {
+        return;
+    }
+    bool high = false;
+    for (const char c : identifier) {
+        high = high || static_cast<unsigned char>(c) >= 0x80;
+    }
+    if (!high) {
+        return;
+    }
+    // The cache ends in the name and the character after it, echoed when it
+    // became current.
+    const bool current = !InputEmpty();
+    if (current) {
+        out->PopBack();
+    }
+    for (std::size_t i = 0; i < identifier.size(); ++i) {
+        out->PopBack();
+    }
+    OutputPut(identifier);
+    if (current) {
+        OutputPutCurrent();
+    }
 }
 
 int TokenScanner::ParseDynamicBuiltin(EchoHold& hold, const Divuvazov::IdentifyInfo& info)

@@ -10,7 +10,7 @@
 
 bool TokenScanner::IsNameChar(unsigned char c)
 {
-    return LexRules::IsIdentifierChar(c);
+    return LexRules::IsIdentifierChar(c) || LexRules::IsUtf8Byte(c);
 }
 
 bool TokenScanner::AtDigitSeparator() const

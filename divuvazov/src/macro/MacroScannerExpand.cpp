@@ -18,6 +18,7 @@
 #include "base/DivuvazovMarkers.h"
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroScanner.h"
+#include "lex/ByteCursor.h"
 #include "lex/CharRules.h"
 #include "lex/Omit.h"
 #include "lex/PpNumberRules.h"
@@ -198,19 +199,16 @@ std::string PaintExpanding(IdentifyLogger* table, const std::string& text)
             i = j;
             continue;
         }
-        if (!ChTypeLogger::IsIdentify(c) || c == Divuvazov::NO_EXPAND_MARKER) {
+        const std::size_t j = LexRules::NameEnd(text, i);
+        if (j == i) {
             painted.push_back(static_cast<char>(c));
             ++i;
             continue;
         }
-        std::size_t j = i;
-        while (j < text.size() && ChTypeLogger::IsIdentify(static_cast<unsigned char>(text[j]))) {
-            ++j;
-        }
         const std::string word = text.substr(i, j - i);
         std::uint32_t mask = 0;
         const bool marked = !painted.empty() && static_cast<unsigned char>(painted.back()) == Divuvazov::NO_EXPAND_MARKER;
-        if (ChTypeLogger::IsIdentifyStart(c) && !marked && table->GetIdentifyTypeMask(word, mask) &&
+        if (LexRules::NameStartLength(text, i) != 0 && !marked && table->GetIdentifyTypeMask(word, mask) &&
             (mask & Divuvazov::IDENTIFY_EXPANDING) != 0) {
             painted.push_back(static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
         }
@@ -436,7 +434,12 @@ int ExpandText(ScannerHandle* handle, IdentifyLogger* table, std::string_view in
     DefinedOperand defined = DefinedOperand::None;
     for (;;) {
         const unsigned char c = Front(handle);
-        const MacroScanner::MacroExpandIndex index = MacroScanner::expMap[c];
+        MacroScanner::MacroExpandIndex index = MacroScanner::expMap[c];
+        // A byte from 0x80 on starts a name when it starts the UTF-8 of a
+        // character that names may hold.
+        if (c >= 0x80 && index == MacroScanner::EXPAND_ORDINARY && LexRules::NameCharLengthAtFront(*handle, true) != 0) {
+            index = MacroScanner::EXPAND_IDENTIFIER;
+        }
         if (defined != DefinedOperand::None && index != MacroScanner::EXPAND_IDENTIFIER) {
             if (c == '(' && defined == DefinedOperand::Next) {
                 defined = DefinedOperand::InParen;
@@ -459,7 +462,7 @@ int ExpandText(ScannerHandle* handle, IdentifyLogger* table, std::string_view in
                 output.push_back(static_cast<char>(c));
                 handle->InputBufferQworkPopFront();
                 unsigned char next = Front(handle);
-                if (ChTypeLogger::IsIdentifyStart(next)) {
+                if (LexRules::NameCharLengthAtFront(*handle, true) != 0) {
                     Omit::InIdentifier(handle, output);
                 } else if (next != 0) {
                     output.push_back(static_cast<char>(next));
@@ -493,6 +496,12 @@ int ExpandText(ScannerHandle* handle, IdentifyLogger* table, std::string_view in
             default:
                 output.push_back(static_cast<char>(c));
                 handle->InputBufferQworkPopFront();
+                // A source byte that the engine uses itself goes with its
+                // suffix, which starts no number.
+                if (c == Divuvazov::SOURCE_MARKER_ESCAPE && !AtTextEnd(handle)) {
+                    output.push_back(static_cast<char>(Front(handle)));
+                    handle->InputBufferQworkPopFront();
+                }
                 break;
         }
     }

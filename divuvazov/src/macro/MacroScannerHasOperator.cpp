@@ -11,12 +11,12 @@
  */
 #include <set>
 
-#include "base/ChTypeLogger.h"
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
 #include "macro/HasOperator.h"
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroScanner.h"
+#include "lex/CharRules.h"
 
 namespace {
 
@@ -38,13 +38,11 @@ bool ReadOperand(std::string_view text, std::string& operand)
     };
     auto readName = [&]() {
         skipGap();
-        if (i >= text.size() || !ChTypeLogger::IsIdentifyStart(static_cast<unsigned char>(text[i]))) {
+        if (LexRules::NameStartLength(text, i) == 0) {
             return false;
         }
         const std::size_t start = i;
-        while (i < text.size() && ChTypeLogger::IsIdentify(static_cast<unsigned char>(text[i]))) {
-            ++i;
-        }
+        i = LexRules::NameEnd(text, i);
         operand.append(text.substr(start, i - start));
         return true;
     };

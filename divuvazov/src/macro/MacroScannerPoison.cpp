@@ -3,10 +3,10 @@
  * definition's replacement list or a call's arguments bring from the source
  * into the macro stage, where the tokenizer never reads them.
  */
-#include "base/ChTypeLogger.h"
 #include "base/DivuvazovMarkers.h"
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroScanner.h"
+#include "lex/CharRules.h"
 
 bool MacroScanner::FindPoisonedName(const IdentifyLogger& table, std::string_view text, bool encodedList,
                                     std::string& name)
@@ -27,16 +27,13 @@ bool MacroScanner::FindPoisonedName(const IdentifyLogger& table, std::string_vie
             i = j + 1;
             continue;
         }
-        if (!ChTypeLogger::IsIdentify(c)) {
+        const std::size_t j = LexRules::NameEnd(text, i);
+        if (j == i) {
             ++i;
             continue;
         }
-        std::size_t j = i;
-        while (j < text.size() && ChTypeLogger::IsIdentify(static_cast<unsigned char>(text[j]))) {
-            ++j;
-        }
         const std::string_view word = text.substr(i, j - i);
-        if (ChTypeLogger::IsIdentifyStart(c) && table.IsPoisoned(word)) {
+        if (LexRules::NameStartLength(text, i) != 0 && table.IsPoisoned(word)) {
             name.assign(word);
             return true;
         }

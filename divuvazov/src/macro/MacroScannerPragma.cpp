@@ -7,10 +7,10 @@
  */
 #include <set>
 
-#include "base/ChTypeLogger.h"
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
 #include "macro/MacroScanner.h"
+#include "lex/CharRules.h"
 
 namespace {
 
@@ -56,16 +56,13 @@ std::string KeepNamesUnexpanded(const std::string& text)
             i = j;
             continue;
         }
-        if (!ChTypeLogger::IsIdentify(c)) {
+        const std::size_t j = LexRules::NameEnd(text, i);
+        if (j == i) {
             kept.push_back(static_cast<char>(c));
             ++i;
             continue;
         }
-        std::size_t j = i;
-        while (j < text.size() && ChTypeLogger::IsIdentify(static_cast<unsigned char>(text[j]))) {
-            ++j;
-        }
-        if (ChTypeLogger::IsIdentifyStart(c)) {
+        if (LexRules::NameStartLength(text, i) != 0) {
             kept.push_back(static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
         }
         kept.append(text, i, j - i);

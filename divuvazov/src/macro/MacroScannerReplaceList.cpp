@@ -67,6 +67,37 @@ void CopyNumber(ScannerHandle* handle, unsigned char first, MacroScanner::Replac
     }
 }
 
+// The length of the name's first character when c, just taken, and the
+// bytes after it start the UTF-8 of a character that names may hold; 0
+// otherwise.
+std::size_t Utf8NameStartLength(ScannerHandle* handle, unsigned char c)
+{
+    if (c < 0x80) {
+        return 0;
+    }
+    unsigned char bytes[4] = {c};
+    const std::size_t seen = handle->PeekBytes(bytes + 1, sizeof bytes - 1);
+    return LexRules::NameStartLength(bytes, seen + 1);
+}
+
+bool NameStartsWithUtf8(ScannerHandle* handle, unsigned char c)
+{
+    return Utf8NameStartLength(handle, c) != 0;
+}
+
+// Appends the name that starts with c, just taken: the rest of its first
+// character, then the characters that go on with it.
+void ReadName(ScannerHandle* handle, unsigned char c, std::string& out)
+{
+    std::size_t rest = c < 0x80 ? 0 : Utf8NameStartLength(handle, c);
+    out.push_back(static_cast<char>(c));
+    for (; rest > 1; --rest) {
+        out.push_back(static_cast<char>(handle->InputBufferQworkFront()));
+        handle->InputBufferQworkPopFront();
+    }
+    Omit::InIdentifier(handle, out);
+}
+
 // A raw-string prefix has just been copied: a double quote at the front
 // opens the literal, whose body is copied whole.
 bool AtQuote(ScannerHandle* handle)
@@ -305,13 +336,19 @@ int MacroScanner::TransformMacro2ReplaceListsDefault(ScannerHandle* handle, unsi
                                                      const std::vector<std::string>& params,
                                                      ReplaceListBuffer& buffer)
 {
-    if (LexRules::IsIdentifierStart(c)) {
+    if (LexRules::IsIdentifierStart(c) || NameStartsWithUtf8(handle, c)) {
         return params.empty() ? TransformMacro2ReplaceListsParametersEmpty(handle, c, buffer)
                               : TransformMacro2ReplaceListsParametersNotEmpty(handle, c, params, buffer);
     } else if (LexRules::IsDigit(c)) {
         CopyNumber(handle, c, buffer);
     } else {
         buffer.AppendText(c);
+        // A source byte that the engine uses itself goes with its suffix,
+        // which starts no number.
+        if (c == Divuvazov::SOURCE_MARKER_ESCAPE && !handle->InputBufferQworkEmpty()) {
+            buffer.AppendText(handle->InputBufferQworkFront());
+            handle->InputBufferQworkPopFront();
+        }
     }
     return 0;
 }
@@ -320,15 +357,7 @@ int MacroScanner::TransformMacro2ReplaceListsParametersEmpty(ScannerHandle* hand
                                                               ReplaceListBuffer& buffer)
 {
     const std::size_t start = buffer.bytes.size();
-    buffer.AppendText(c);
-    while (!handle->InputBufferQworkEmpty()) {
-        unsigned char next = handle->InputBufferQworkFront();
-        if (!LexRules::IsIdentifierChar(next) && next != '$') {
-            break;
-        }
-        buffer.AppendText(next);
-        handle->InputBufferQworkPopFront();
-    }
+    ReadName(handle, c, buffer.bytes);
     const std::string_view name = std::string_view(buffer.bytes).substr(start);
     return LexRules::IsRawStringPrefix(name) && AtQuote(handle) ? CopyRawStringLiteral(handle, buffer) : 0;
 }
@@ -337,8 +366,8 @@ int MacroScanner::TransformMacro2ReplaceListsParametersNotEmpty(ScannerHandle* h
                                                                  const std::vector<std::string>& params,
                                                                  ReplaceListBuffer& buffer)
 {
-    std::string name(1, static_cast<char>(c));
-    Omit::InIdentifier(handle, name);
+    std::string name;
+    ReadName(handle, c, name);
     // A prefix and a quote are one raw string literal even where the prefix
     // is also a parameter's name.
     if (LexRules::IsRawStringPrefix(name) && AtQuote(handle)) {

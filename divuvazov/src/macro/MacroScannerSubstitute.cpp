@@ -10,6 +10,7 @@
 #include "base/DivuvazovMarkers.h"
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroScanner.h"
+#include "lex/CharRules.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ std::string MacroScanner::DealDefaultCond2(const MacroArgs& args, std::size_t in
     TrimLeft(second);
     std::string joined = first + second;
     // The second's identifier stays blocked when nothing was joined to it.
-    if (marked && first.empty() && !joined.empty() && ChTypeLogger::IsIdentifyStart(static_cast<unsigned char>(joined[0]))) {
+    if (marked && first.empty() && LexRules::NameStartLength(joined, 0) != 0) {
         joined.insert(0, 1, static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
     }
     return joined;
@@ -283,13 +284,8 @@ bool MacroScanner::CalcArgiExpandPos(const std::string& text, std::size_t& pos)
         return false;
     }
     pos = found;
-    if (found + 1 >= text.size() || !ChTypeLogger::IsIdentifyStart(static_cast<unsigned char>(text[found + 1]))) {
+    if (LexRules::NameStartLength(text, found + 1) == 0) {
         return false;
     }
-    for (std::size_t i = found + 1; i < text.size(); ++i) {
-        if (!ChTypeLogger::IsIdentify(static_cast<unsigned char>(text[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return LexRules::NameEnd(text, found + 1) == text.size();
 }

@@ -13,6 +13,7 @@
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
 #include "macro/MacroScanner.h"
+#include "lex/CharRules.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ unsigned char At(const std::string& text, std::size_t pos)
 std::size_t EscapeLength(const std::string& list, std::size_t pos)
 {
     return At(list, pos + 1) == Divuvazov::STRINGIZE_MARK ? 3 : 2;
+}
+
+// A byte of a name or a number: a UTF-8 sequence's bytes count.
+bool IsNameByte(unsigned char c)
+{
+    return ChTypeLogger::IsIdentify(c) || LexRules::IsUtf8Byte(c);
 }
 
 bool IsPasteAt(const std::string& list, std::size_t pos)
@@ -85,13 +92,12 @@ int MacroScanner::ReplaceVaOpt(ScannerHandle* handle, IdentifyLogger* table, Sub
     bool afterPaste = false;     // the last unit copied is "##"
     std::size_t pos = 0;
     while (pos < list.size()) {
-        if (afterNameByte || list.compare(pos, name.size(), name) != 0 ||
-            ChTypeLogger::IsIdentify(At(list, pos + name.size()))) {
+        if (afterNameByte || list.compare(pos, name.size(), name) != 0 || IsNameByte(At(list, pos + name.size()))) {
             const std::size_t length = UnitLength(list, pos, afterNameByte);
             const unsigned char c = At(list, pos);
             afterHash = length == 1 && c == '#';
             afterPaste = IsPasteAt(list, pos);
-            afterNameByte = length == 1 && ChTypeLogger::IsIdentify(c);
+            afterNameByte = length == 1 && IsNameByte(c);
             out.append(list, pos, length);
             pos += length;
             continue;
@@ -156,7 +162,7 @@ int MacroScanner::ReplaceVaOpt(ScannerHandle* handle, IdentifyLogger* table, Sub
         out += content;
         afterHash = false;
         afterPaste = IsPasteAt(content, content.size() - std::min<std::size_t>(content.size(), 2));
-        afterNameByte = ChTypeLogger::IsIdentify(static_cast<unsigned char>(content.back()));
+        afterNameByte = IsNameByte(static_cast<unsigned char>(content.back()));
     }
     list = std::move(out);
     return 0;

@@ -101,7 +101,10 @@ TEST(LexRulesTest, PreprocessingNumbers)
     const ContinueCase continues[] = {
         {'1', '2', true}, {'1', 'x', true}, {'1', '_', true}, {'1', '.', true}, {'e', '+', true},
         {'E', '-', true}, {'p', '-', true}, {'P', '+', true}, {'1', '+', false}, {'x', '-', false},
-        {'1', '\'', false}, {'1', ' ', false}, {'1', 0xC3, false}, {'f', '+', false},
+        {'1', '\'', false}, {'1', ' ', false}, {'f', '+', false},
+        // The bytes of UTF-8 sequences go on with a number (1\u00e9 is one
+        // preprocessing number to gcc); the marker bytes never do.
+        {'1', 0xC3, true}, {'1', 0xA9, true}, {'1', 0xF4, true}, {'1', 0xFC, false}, {'1', 0xFB, false},
     };
     for (const ContinueCase& c : continues) {
         const std::string pair = {static_cast<char>(c.previous), static_cast<char>(c.c)};

@@ -195,7 +195,6 @@ TEST_F(TokenKinds, UnrecognizedBytesFailWithTheirMessage)
         {"a \\ b\n", "unrecognized preprocessor token \\ "},
         {"`\n", "unrecognized preprocessor token ` "},
         {"\x01\n", "unrecognized preprocessor token \x01 "},
-        {"\xFE\n", "unrecognized preprocessor token \xFE "},
         {"\x7F\n", "unrecognized preprocessor token \x7F "},
         {"'ab\n", "String literal is not close with '."},
         {"1LLL\n", "Redundant L suffix."},
@@ -216,11 +215,48 @@ TEST_F(TokenKinds, UnrecognizedBytesFailWithTheirMessage)
     EXPECT_TRUE(LogCapture::Has("ERROR", "unrecognized preprocessor token!"));
 }
 
+// The no-expand marker that an expansion leaves before a name of the macro
+// being expanded reads that name as it stands. A source file's own byte
+// 0xFB is no marker but a character of its own, as gcc reads it.
 TEST_F(TokenKinds, NoExpandMarkerReadsTheNextIdentifier)
 {
-    Tokenized r = FromFile("\xFB" "abc \xFB" "\xFB x\n");
+    TempTree t;
+    const std::string src = t.Write("in.c", "abc\n");
+    TokenDriver d;
+    ASSERT_EQ(d.Define("abc abc x"), 0);
+    ASSERT_EQ(d.Open(src, t.Path("out.i")), 0);
+    Tokenized r = ReadAll(*d.scanner, false);
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(Show(r.tokens), "31(abc) 31(x) 34 35 ");
+
+    Tokenized own = FromFile("\xFB" "abc \xFB" "\xFB x\n");
+    ASSERT_EQ(own.rc, 0);
+    EXPECT_EQ(Show(own.tokens), "36 31(abc) 36 36 31(x) 34 35 ");
+}
+
+// Bytes from 0x80 on: the UTF-8 of a character that names may hold is a
+// name's (at its start too), any other valid UTF-8 sequence and any byte
+// of no valid sequence a character of its own, as gcc reads them in C. A
+// number takes them as its letters.
+TEST_F(TokenKinds, BytesFromHexEightyOn)
+{
+    const KindCase cases[] = {
+        {"na\xC3\xAFve \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80", "31 31 31"},
+        {"a\xC3\x97" "b", "31 36 31"},          // U+00D7 is no name's
+        {"a\xC2\xA0" "b", "31 36 31"},          // nor is the no-break space
+        {"a\xFF" "b \xFE \x80", "31 36 31 36 36"},
+        {"a\xC3" "b", "31 36 31"},               // a lead byte without its continuation
+        {"\xC0\x80 \xED\xA0\x80", "36 36 36 36 36"},  // overlong, surrogate: byte by byte
+        {"1\xC3\xA9 1\xC3\x97", "30 31 30 36"},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        Tokenized r = FromFile(std::string(c.input) + "\n");
+        ASSERT_EQ(r.rc, 0);
+        std::string kinds = Kinds(r.tokens);
+        EXPECT_EQ(kinds.substr(0, kinds.size() - 6), c.kinds);
+    }
+    EXPECT_EQ(Show(FromFile("na\xC3\xAFve\n").tokens), "31(na\xC3\xAFve) 34 35 ");
 }
 
 // A raw string starts only where its prefix is a whole name.

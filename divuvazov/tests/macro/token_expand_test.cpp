@@ -100,7 +100,9 @@ TEST_F(TokenExpand, TokensAroundExpansions)
         {"G(3) G\n", "36 30 36 31(F) 35"},
         {"SELF\n", "31(SELF) 1 30 34 35"},
         {"PAIR(O, P)\n", "31(one) 1 34 35"},
-        {"\xFB" "O O\n", "31(O) 31(one) 34 35"},
+        // A source file's own byte 0xFB is a character of its own, as gcc
+        // reads it, not the no-expand marker that expansions leave.
+        {"\xFB" "O O\n", "36 31(one) 31(one) 34 35"},
         {"__LINE__ __COUNTER__\n", "30 30 34 35"},
     };
     for (const StreamCase& c : cases) {
