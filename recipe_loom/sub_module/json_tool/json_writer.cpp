@@ -68,8 +68,14 @@ void JsonWriter::string(std::string_view text)
 {
     std::size_t start = out_.size();
     out_ += '"';
+    std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            continue;
+        }
+        out_.append(text.data() + plain, i - plain);
+        plain = i + 1;
         if (c >= 0x80) {
             // Past ASCII the library's own UTF-8 decoding decides the
             // escapes and the replacement of bytes that are not UTF-8.
@@ -101,15 +107,12 @@ void JsonWriter::string(std::string_view text)
             out_ += "\\t";
             break;
         default:
-            if (c < 0x20 || c == 0x7f) {
-                out_ += "\\u00";
-                out_ += kHex[c >> 4];
-                out_ += kHex[c & 0xf];
-            } else {
-                out_ += static_cast<char>(c);
-            }
+            out_ += "\\u00";
+            out_ += kHex[c >> 4];
+            out_ += kHex[c & 0xf];
         }
     }
+    out_.append(text.data() + plain, text.size() - plain);
     out_ += '"';
 }
 

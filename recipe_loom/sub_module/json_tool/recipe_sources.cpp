@@ -41,7 +41,10 @@ std::vector<std::string> command_words(const std::string& command)
         words = std::move(*split);
     }
     for (std::string& word : words) {
-        word = std::string(trim_word(word));
+        std::string_view trimmed = trim_word(word);
+        if (trimmed.size() != word.size()) {
+            word = std::string(trimmed);
+        }
     }
     return words;
 }
@@ -80,19 +83,25 @@ std::vector<std::string> search_source_files(std::string_view sub_line, std::str
         if (has_cd) {
             continue;
         }
+        auto take = [&](const std::string& match) {
+            if (!has_source_suffix(match) || !path_exists(current, match)) {
+                return;
+            }
+            std::string path = absolute_path(current, match);
+            if (std::find(found.begin(), found.end(), path) == found.end()) {
+                found.push_back(std::move(path));
+            }
+        };
         for (const std::string& word : words) {
             if (word.empty()) {
                 continue;
             }
-            std::vector<std::string> matches = has_wildcard(word) ? glob(current, word) : std::vector<std::string>{word};
-            for (const std::string& match : matches) {
-                if (!has_source_suffix(match) || !path_exists(current, match)) {
-                    continue;
-                }
-                std::string path = absolute_path(current, match);
-                if (std::find(found.begin(), found.end(), path) == found.end()) {
-                    found.push_back(std::move(path));
-                }
+            if (!has_wildcard(word)) {
+                take(word);
+                continue;
+            }
+            for (const std::string& match : glob(current, word)) {
+                take(match);
             }
         }
     }

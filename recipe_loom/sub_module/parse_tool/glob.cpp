@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fnmatch.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "parse_tool/archive.h"
@@ -87,7 +88,10 @@ std::vector<std::string> glob_plain_folder(std::string_view folder, std::string_
 
 }  // namespace
 
-bool has_wildcard(std::string_view text) { return text.find_first_of("*?[") != std::string_view::npos; }
+bool has_wildcard(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '*' || c == '?' || c == '['; });
+}
 
 std::string relative_path(std::string_view path, std::string_view folder)
 {
