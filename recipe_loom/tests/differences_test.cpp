@@ -7,8 +7,7 @@
  *   append to a missing name  the value starts with a blank
  *   unterminated reference    kept as written instead of an error
  *   "$1" outside $(call)      a missing one-digit name stays as written
- *   substitution references   split at single blanks (double blanks kept),
- *                             the value is expanded again, every "%" of "to" takes the stem
+ *   substitution references   the value is expanded again, every "%" of "to" takes the stem
  *   leading "make"            replaced by the program's own invocation
  *   target-specific           a target's own definition wins over the command line
  *   $(@D) of "/t.o"           the folder part "/" (GNU: empty)
@@ -53,7 +52,6 @@ const GlobalDifference kGlobalDifferences[] = {
     {{"append to a missing variable", "X += c", "<$(X)>"}, "< c>", "<c>"},
     {{"unterminated reference", "", "a $(foo"}, "a $(foo", "unterminated", true},
     {{"positional parameter outside call", "", "<$1>"}, "<$1>", "<>"},
-    {{"substitution keeps double blanks", "X = a.c  b.c", "$(X:.c=.o)"}, "a.o  b.o", "a.o b.o"},
     {{"substitution expands a simple value again", "X := $$a\na = A", "$(X:A=b)"}, "b", "$a"},
     {{"substitution puts the stem in every percent", "X = a", "$(X:%=%-%)"}, "a-a", "a-%"},
     {{"leading make becomes the program", "make = /opt/t/bin/recipe_loom --log-level INFO\nD = sub",

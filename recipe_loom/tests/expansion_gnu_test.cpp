@@ -55,6 +55,7 @@ const GlobalCase kGlobalCases[] = {
     {"substitution with a pattern", "X = src/a.c src/b.c", "$(X:src/%.c=obj/%.o)"},
     {"substitution of a simple variable", "X := a.c b.c", "$(X:.c=)"},
     {"substitution with computed parts", "F = .c\nT = .o\nX = a.c", "$(X:$(F)=$(T))"},
+    {"substitution joins the words with single blanks", "X = a.c  b.c \t c.h", "<$(X:.c=.o)>"},
     {"brackets nest inside a reference", "X = (a)\nY = $(X)", "$(Y)"},
     {"export names a variable", "X = 1\nexport X", "$(X)"},
     {"bare export creates nothing visible", "export NEW", "<$(NEW)>"},

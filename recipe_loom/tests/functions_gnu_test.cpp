@@ -155,6 +155,8 @@ const FunctionCase kCases[] = {
     {"call nests", "f = [$(1)]\ng = $(call f,$(1)$(1))", "$(call g,z)"},
     {"call of itself", "f = $(if $(1),<$(firstword $(1))>$(call f,$(wordlist 2,9,$(1))))", "$(call f,a b c)"},
     {"call of a missing variable", "", "<$(call nope,x)>"},
+    {"substitution of a call argument names a variable", "m-y = a.o b.o\nf = <$($(1:%.o=%-y))>",
+     "$(call f, m.o)"},
     {"call and variable zero", "f = $(0)-$(1)", "$(call f,x)", "$0-x", "f-x"},
     {"value", "X = $(Y)\nY = y", "$(value X)"},
     {"eval defines", "$(eval Z := made)", "$(Z)"},

@@ -114,8 +114,10 @@ void expand_value_of(std::string& out, const std::shared_ptr<Variable>& var, std
     });
 }
 
-// '$(X:from=to)': the words of X's expanded value, split at single blanks,
-// with the ending "from" (or the pattern "from") replaced by "to".
+// '$(X:from=to)': the words of X's expanded value, split at white space
+// and joined by single blanks as make joins them, with the ending "from"
+// (or the pattern "from") replaced by "to". A value with leading blanks,
+// such as a $(call) argument, so gives a name that can be looked up.
 [[gnu::noinline]] void process_pattern(std::string& out, std::string_view inner, VariableList& scope, MakeContext& context)
 {
     std::string full = expand(inner, scope, context);
@@ -136,7 +138,7 @@ void expand_value_of(std::string& out, const std::shared_ptr<Variable>& var, std
     expand_value_of(value, var, name, scope, context);
     Pattern pattern(from);
     bool first = true;
-    for (std::string_view piece : split_at_blanks(value)) {
+    for (std::string_view piece : split_white(value)) {
         if (!first) {
             out += ' ';
         }
