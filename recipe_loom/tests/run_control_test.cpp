@@ -284,10 +284,18 @@ TEST(RunControl, AFailedUpdateEndsTheRunByLevel)
     required.fake.results["must.mk"] = 1;
     EXPECT_THROW(required.start(folder.path()), MakeError);
     EXPECT_EQ(required.fake.updated.back(), "must.mk");
+    // Under -k the goals are still updated, and the run then fails, as
+    // GNU make -k goes on after "Failed to remake makefile" and ends with 2.
     LoomRun keep_going({"-k"});
     keep_going.fake.results["must.mk"] = 1;
-    keep_going.start(folder.path());
+    EXPECT_THROW(keep_going.start(folder.path()), MakeError);
     EXPECT_EQ(keep_going.fake.updated.back(), "all");
+    // Under -k a failed goal does not stop the next one.
+    folder.write("Makefile", "all: ; false\nnext: ; true\n");
+    LoomRun goals({"-k", "all", "next"});
+    goals.fake.results["all"] = 2;
+    EXPECT_THROW(goals.start(folder.path()), MakeError);
+    EXPECT_EQ(goals.fake.updated.back(), "next");
 }
 
 TEST(RunControl, TheJsonOfTheMakefileIsWrittenAtTheEnd)

@@ -2,8 +2,8 @@
  * Target updating: out-of-date decisions on nanosecond modification times
  * (set with touch -d), -B, chains of pattern rules with intermediate
  * files, order-only prerequisites, phony and double-colon targets,
- * circular dependencies, targets without a rule (with and without
- * .DEFAULT and -k), and the log texts of each decision. Recipes append
+ * circular dependencies, missing files without a rule (with and without
+ * .DEFAULT and -k, beside GNU make), and the log texts of each decision. Recipes append
  * the target's name to "runs", so that the order in which they ran shows.
  */
 #include <gtest/gtest.h>
@@ -193,24 +193,82 @@ TEST(TargetUpdate, ACircleDeepInAChainFailsAndASharedPrerequisiteIsNone)
     EXPECT_EQ(log.count("Depend circle"), 1U);
 }
 
-TEST(TargetUpdate, APrerequisiteWithoutRuleOrFileIsANoticeOnly)
+// A needed file that does not exist and that no rule makes fails the
+// update with make's status 2; under -k the other prerequisites are still
+// updated, and the targets that need the failed one are not remade. The
+// recipes that run, and whether the update fails, are those of GNU make.
+struct MissingFileCase {
+    std::string name;
+    std::string makefile;
+    std::string goal;
+    bool keep_going;
+    std::string runs;
+    int result;
+};
+
+void PrintTo(const MissingFileCase& c, std::ostream* out) { *out << c.name; }
+
+class MissingFiles : public ::testing::TestWithParam<MissingFileCase> {};
+
+TEST_P(MissingFiles, FailTheUpdateAsInGnuMake)
+{
+    const MissingFileCase& c = GetParam();
+    TestFolder folder;
+    folder.write("Makefile", c.makefile);
+    GoalUpdate run(folder.path());
+    run.context().make_config.is_keep_going = c.keep_going;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(run.update(c.goal), c.result);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(runs(folder), c.runs);
+
+    TestFolder gnu_folder;
+    gnu_folder.write("Makefile", c.makefile);
+    std::vector<std::string> args = {c.goal};
+    if (c.keep_going) {
+        args.insert(args.begin(), "-k");
+    }
+    GnuRun gnu = run_gnu_make_in(gnu_folder.path(), args);
+    EXPECT_EQ(gnu.status != 0, c.result != 0) << gnu.output;
+    EXPECT_EQ(runs(gnu_folder), c.runs) << gnu.output;
+}
+
+const MissingFileCase kMissingFiles[] = {
+    {"a missing prerequisite fails its target", "app: main.o\n\techo $@ >> runs\n", "app", false, "", 2},
+    {"a missing goal fails", "app:\n\techo $@ >> runs\n", "main.o", false, "", 2},
+    {"the prerequisites after it are not updated", "app: a main.o b\n\techo $@ >> runs\na b:\n\techo $@ >> runs\n",
+     "app", false, "a\n", 2},
+    {"under -k the other prerequisites are updated",
+     "app: a main.o b\n\techo $@ >> runs\na b:\n\techo $@ >> runs\n", "app", true, "a\nb\n", 2},
+    {"under -k a target that needs a failed one fails too",
+     "app: main.o lib\n\techo $@ >> runs\nlib: main.o\n\techo $@ >> runs\n", "app", true, "", 2},
+    {"under -k a failed recipe keeps its status",
+     "app: bad good\n\techo $@ >> runs\nbad:\n\texit 4\ngood:\n\techo $@ >> runs\n", "app", true, "good\n", 4},
+    {"a phony name without a rule is no failure", ".PHONY: p\napp: p\n\techo $@ >> runs\n", "app", false, "app\n",
+     0},
+    {"a target without recipe is no failure", "app: p\n\techo $@ >> runs\np:\n", "app", false, "app\n", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Update, MissingFiles, ::testing::ValuesIn(kMissingFiles),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+TEST(TargetUpdate, AMissingFileIsNamedInTheLogOrOnStandardOutput)
 {
     TestFolder folder;
     LogCapture log;
     folder.write("Makefile", "app: main.o\n\techo $@ >> runs\n");
-    folder.write("app", "");
     GoalUpdate run(folder.path());
-    EXPECT_EQ(run.update("app"), 0);
-    EXPECT_EQ(runs(folder), "app\n");
+    EXPECT_EQ(run.update("app"), 2);
     EXPECT_EQ(log.count("No rule to make target main.o"), 1U);
-    EXPECT_EQ(log.count("update app because prerequisite main.o not exit"), 1U);
 
-    // With -k the notice goes to standard output.
+    // With -k the notice goes to standard output, and the target that
+    // needs it is named in the log.
     GoalUpdate keep_going(folder.path());
     keep_going.context().make_config.is_keep_going = true;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(keep_going.update("app"), 0);
+    EXPECT_EQ(keep_going.update("app"), 2);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "no rule to make target main.o\n");
+    EXPECT_EQ(log.count("Target app not remade because of errors."), 1U);
 }
 
 TEST(TargetUpdate, DefaultGivesItsRecipeToMissingFiles)

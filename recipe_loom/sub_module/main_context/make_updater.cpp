@@ -264,6 +264,7 @@ void MakeUpdater::eval_command_line(MakeContext& context)
 bool MakeUpdater::run_pass()
 {
     cmd_options_ = original_options_;
+    kept_failure_ = 0;
     init_work_dir();
     std::optional<std::string> makefile = get_makefile(original_options_.makefiles, work_dir_);
     if (!makefile) {
@@ -331,12 +332,12 @@ void MakeUpdater::update_next_makefile()
 
 void MakeUpdater::proc_one_makefile_update_done(int result, const std::shared_ptr<Target>& target)
 {
-    if (result != 0 && !context().make_config.is_keep_going) {
+    if (result != 0) {
         if (target->target_cfg.is_ignorable) {
             MAKE_LOG_INFO("Failed to update makefile:%s, ignored", target->name.c_str());
         } else {
             MAKE_LOG_ERROR("Failed to update makefile:%s", target->name.c_str());
-            set_exit_code(result);
+            keep_going_or_exit(result);
         }
     } else {
         MAKE_LOG_INFO("Update done: %s", target->name.c_str());
@@ -374,6 +375,9 @@ void MakeUpdater::update_targets()
     update_next_target();
     call_asyn_func(context);
     running_updates_.clear();
+    if (kept_failure_ != 0) {
+        set_exit_code(kept_failure_);
+    }
     if (update_context_.cur_target_index >= update_context_.target_names_to_update.size()) {
         proc_all_target_update_done();
     }
@@ -402,9 +406,10 @@ void MakeUpdater::proc_one_target_update_done(int result, const std::string& nam
 {
     if (result != 0) {
         MAKE_LOG_WARNING("Update failed %s", name.c_str());
-        set_exit_code(result);
+        keep_going_or_exit(result);
+    } else {
+        MAKE_LOG_INFO("Update done:%s", name.c_str());
     }
-    MAKE_LOG_INFO("Update done:%s", name.c_str());
     ++update_context_.cur_target_index;
     update_next_target();
 }
@@ -435,6 +440,16 @@ void MakeUpdater::dump_targets_in_one_makefile_in_main()
     MakefileTargetsDict dict(context, absolute_path(current_folder(), cmd_options_.dump_json_dir.front()),
                              cmd_options_.source_dir.front(), static_cast<int>(level));
     json_file_ = dict.dump_targets_in_one_makefile();
+}
+
+void MakeUpdater::keep_going_or_exit(int code)
+{
+    if (!context().make_config.is_keep_going) {
+        set_exit_code(code);
+    }
+    if (kept_failure_ == 0) {
+        kept_failure_ = code;
+    }
 }
 
 void MakeUpdater::set_exit_code(int code)

@@ -12,7 +12,8 @@
  * The run never changes the process's current folder. A failed update ends
  * the run through set_exit_code: at make level 0 with the "err_return"
  * failure, in a sub-make with SubMakeExit, whose status the entry exits
- * with. A failed run still writes the JSON of its makefile (--dump-json).
+ * with; under -k the run first goes on with the other makefiles and goals,
+ * as make does, and ends so afterwards. A failed run still writes the JSON of its makefile (--dump-json).
  * At the end of every run, failed or not, the files and folders that the
  * dry run's own discovery commands made are removed again
  * (update/dry_run_trail.h). From start to end the run keeps what it has
@@ -95,6 +96,10 @@ private:
     void proc_all_target_update_done();
     void dump_targets_in_one_makefile_in_main();
     [[noreturn]] void set_exit_code(int code);
+    // A failed makefile or goal update: without -k the run ends through
+    // set_exit_code; under -k the first failure is kept, the run goes on
+    // and ends with it after the goals.
+    void keep_going_or_exit(int code);
     // A failing run still writes the JSON of what it walked and puts the
     // tree back; the failure itself goes on to the entry.
     void finish_failed_run() noexcept;
@@ -111,6 +116,8 @@ private:
     std::string make_file_name_;
     std::string work_dir_;
     bool restart_ = false;
+    // Under -k, the status of the first failed update of this pass.
+    int kept_failure_ = 0;
     std::optional<std::string> json_file_;
     std::string program_folder_;
     std::function<void(MakeContext&)> installer_;

@@ -29,6 +29,9 @@ struct TargetCfgInfo {
 struct TargetContext {
     bool is_changed = false;
     bool is_updated = false;
+    // The result of its update once updated, 0 for success: a later rule
+    // that names a target that failed (under -k) fails too.
+    int update_result = 0;
     // Named as a target of a rule, made by a pattern rule, or given a rule list.
     bool is_explicit_target = false;
     std::optional<std::int64_t> modify_time_before_update;

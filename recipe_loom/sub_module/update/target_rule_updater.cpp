@@ -19,6 +19,8 @@ namespace recipe_loom {
 namespace {
 
 constexpr std::string_view kDefaultTarget = ".DEFAULT";
+// make's status for a file that is needed and that no rule makes.
+constexpr int kNoRuleStatus = 2;
 // Intermediate files looked through inside intermediate files: a chain
 // of pattern rules is never deeper than this.
 constexpr int kLookThroughLimit = 64;
@@ -61,19 +63,24 @@ void TargetRuleUpdater::update()
             }
         }
     }
-    if (rule->commands.empty() && !target.target_context.is_explicit_target
+    // A phony name counts as a target of its own, as with make: it needs
+    // no rule and takes no .DEFAULT recipe.
+    if (rule->commands.empty() && !target.target_context.is_explicit_target && !target.target_cfg.is_phony
         && !target.target_context.modify_time_before_update) {
         const Target* fallback = make_context.target_info.get_target(kDefaultTarget);
         if (fallback != nullptr && !fallback->rules.empty() && !fallback->rules.front()->commands.empty()) {
             rule->commands = fallback->rules.front()->commands;
         } else {
+            // A file that is needed, that does not exist and that nothing
+            // makes fails its update, as it fails make's; -k goes on with
+            // what does not need it.
             if (make_context.make_config.is_keep_going) {
                 std::printf("no rule to make target %s\n", target.name.c_str());
                 std::fflush(stdout);
             } else {
                 MAKE_LOG_WARNING("No rule to make target %s", target.name.c_str());
             }
-            finish(0);
+            finish(kNoRuleStatus);
             return;
         }
     }
@@ -101,6 +108,10 @@ void TargetRuleUpdater::update_next_prerequisite()
             return;
         }
         if (child->target_context.is_updated) {
+            int earlier = child->target_context.update_result;
+            if (earlier != 0 && !note_failed_prerequisite(earlier)) {
+                return;
+            }
             continue;
         }
         bool as_intermediate = !context.is_updating_intermediate && prerequisite.is_intermediate;
@@ -117,8 +128,7 @@ void TargetRuleUpdater::proc_prerequisite_result(int result)
     // now (the slot's step still holds it while this runs), so a long
     // chain keeps only the updates that are still open.
     child_.reset();
-    if (result != 0) {
-        finish(result);
+    if (result != 0 && !note_failed_prerequisite(result)) {
         return;
     }
     make_context.cur_asyn_func_info = [owner = target_updater.shared_from_this(), this] {
@@ -126,9 +136,26 @@ void TargetRuleUpdater::proc_prerequisite_result(int result)
     };
 }
 
+bool TargetRuleUpdater::note_failed_prerequisite(int result)
+{
+    if (!make_context.make_config.is_keep_going) {
+        finish(result);
+        return false;
+    }
+    if (context.failed_result == 0) {
+        context.failed_result = result;
+    }
+    return true;
+}
+
 void TargetRuleUpdater::after_prerequisites()
 {
     Target& target = *context.target;
+    if (context.failed_result != 0) {
+        MAKE_LOG_WARNING("Target %s not remade because of errors.", target.name.c_str());
+        finish(context.failed_result);
+        return;
+    }
     make_context.setup_automatic_variables(*rule, target, var_list);
     if (context.is_updating_intermediate) {
         run_next_command();

@@ -12,6 +12,11 @@
  * newer than the target's time before the update: yes (order-only ones
  * never count, intermediate ones are looked through to their own
  * prerequisites); otherwise yes only under -B.
+ *
+ * A needed file that does not exist and that no rule makes fails with
+ * make's status 2. A failed prerequisite finishes the rule with its result;
+ * under -k the other prerequisites are updated first, and the recipe does
+ * not run.
  */
 #ifndef RECIPE_LOOM_UPDATE_TARGET_RULE_UPDATER_H
 #define RECIPE_LOOM_UPDATE_TARGET_RULE_UPDATER_H
@@ -45,6 +50,9 @@ struct RuleUpdateContext {
     // The prerequisites still to visit.
     std::deque<Prerequisite> prerequisites;
     bool is_updating_intermediate = false;
+    // Under -k, the result of the first prerequisite that failed: the
+    // others are still updated, this rule's recipe does not run.
+    int failed_result = 0;
 };
 
 class TargetRuleUpdater {
@@ -69,6 +77,9 @@ public:
 private:
     void update_next_prerequisite();
     void proc_prerequisite_result(int result);
+    // A prerequisite failed with the result: without -k the rule finishes
+    // with it (false); under -k it is kept and the next one goes on (true).
+    bool note_failed_prerequisite(int result);
     void after_prerequisites();
     bool is_need_update();
     bool is_prerequisite_newer(const Rule& rule, std::optional<std::int64_t> before, int depth);

@@ -118,6 +118,7 @@ void TargetUpdater::finish(int result)
     state.modify_time = get_target_modify_time(make_context, target, make_context.make_config.is_check_symbol_link);
     if (!context.is_intermediate) {
         state.is_updated = true;
+        state.update_result = result;
     }
     state.is_changed = state.modify_time != state.modify_time_before_update;
     std::string after = target.get_modify_time_str();
