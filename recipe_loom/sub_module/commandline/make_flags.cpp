@@ -11,6 +11,7 @@
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
 #include "parse_tool/expand.h"
+#include "recipe_loom/rule_line.h"
 #include "recipe_loom/variable_definitions.h"
 #include "utils/shell_words.h"
 #include "utils/text.h"
@@ -191,9 +192,11 @@ void get_variables_from_commandline(MakeContext& context, const std::vector<std:
     for (const std::string& word : words) {
         WordsResult scan = scan_assignment(word);
         if (!is_assignment(scan)) {
-            std::string_view goal = trim(word);
+            // A goal names its target as a rule does: "./lib/" is "lib/".
+            std::string goal(trim(word));
+            strip_current_folder(goal);
             if (goals != nullptr && !goal.empty()) {
-                goals->push_back(std::string(goal));
+                goals->push_back(std::move(goal));
             }
             continue;
         }

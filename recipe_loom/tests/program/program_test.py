@@ -12,6 +12,7 @@
     such a level as 0 or wraps it round); goals lose their surrounding
     blanks and empty goals are dropped (GNU make looks for a target named
     with the blanks, and stops at an empty one);
+  - goals name their targets as rules do ("./lib/" is "lib/");
   - command-line variables reach sub-makes whole (blanks, quotes,
     backslashes, "$"), as GNU make passes them;
   - variables from the environment stay exported with the values that the
@@ -173,6 +174,20 @@ def blank_goals():
     status, out = loom([" x ", "", "  "], work)
     check("a goal loses its surrounding blanks and empty goals are dropped",
           (status, sorted(f for f in os.listdir(work) if f.endswith(".txt"))), (0, ["x.txt"]))
+
+
+def goals_as_targets():
+    work = folder("goals")
+    write(os.path.join(work, "Makefile"), "lib/:\n\t@echo '$@ [$(MAKECMDGOALS)]' >> out.txt\nx.o:\n\t@echo $@ >> out.txt\n")
+    out_file = os.path.join(work, "out.txt")
+    goals = ["./lib/", ".//x.o"]
+    gnu(goals, work)
+    expected = open(out_file).read()
+    os.remove(out_file)
+    status, out = loom(goals, work)
+    actual = open(out_file).read() if os.path.exists(out_file) else out
+    check("a goal names its target as a rule does (./lib/ is lib/), as with GNU make", (status, actual),
+          (0, expected))
 
 
 def command_line_variables():
@@ -406,9 +421,10 @@ def log_keeps_process_order():
 
 def main():
     os.makedirs(WORK, exist_ok=True)
-    for step in (outcomes, unknown_options, recursive_variables, make_levels, blank_goals, command_line_variables,
-                 environment_exports, restarts, dry_run_tree, dry_run_leaves_no_trace, generated_sources,
-                 failures_keep_results, secrets_stay_hidden, files_the_run_makes, log_keeps_process_order):
+    for step in (outcomes, unknown_options, recursive_variables, make_levels, blank_goals, goals_as_targets,
+                 command_line_variables, environment_exports, restarts, dry_run_tree, dry_run_leaves_no_trace,
+                 generated_sources, failures_keep_results, secrets_stay_hidden, files_the_run_makes,
+                 log_keeps_process_order):
         try:
             step()
         except Exception as error:  # a step that cannot finish counts as failed
