@@ -86,6 +86,10 @@ TEST_P(ReaderMatchesGnuMake, VariablesAndRules)
 const ReaderCase kReaderCases[] = {
     {"continued assignment joins with one blank", {{"Makefile", "SRC = a.c \\\n      b.c\nT = a\\\n\tb\n"}},
      {"SRC", "T"}},
+    {"a continued last line of an included file", {{"Makefile", "include a.mk b.mk\n"},
+                                                    {"a.mk", "X := \\\n\ta.o \\\n\tb.o \\\n"},
+                                                    {"b.mk", "Y = c.o \\"}},
+     {"X", "Y"}},
     {"odd and even backslash runs",
      {{"Makefile", "Y = a\\\\\\\n  b\nZ = a\\\\\nW = x \\\\\\\\\\\n y\n"}}, {"Y", "Z", "W"}},
     {"dollar dollar stays in the stored value", {{"Makefile", "X = a$$b\nY := a$$b\n"}}, {"X", "Y"}},

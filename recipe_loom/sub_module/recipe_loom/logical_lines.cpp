@@ -27,7 +27,8 @@ std::optional<std::string> LogicalLineReader::next_physical()
     if (!line) {
         return std::nullopt;
     }
-    if (!line->empty() && line->back() == '\n') {
+    last_had_line_end_ = !line->empty() && line->back() == '\n';
+    if (last_had_line_end_) {
         line->pop_back();
     }
     ++physical_lines_;
@@ -54,9 +55,16 @@ std::optional<LogicalLine> LogicalLineReader::next(bool rule_open)
             break;
         }
         std::optional<std::string> following = next_physical();
-        if (!following) {
+        if (!following && !last_had_line_end_) {
             content += current;
             break;
+        }
+        // A backslash and line end at the end of the text continue into
+        // nothing, as into an empty line (make drops the backslash); one
+        // without a line end stays.
+        bool at_end = !following;
+        if (at_end) {
+            following.emplace();
         }
         std::string_view next_text = *following;
         if (out.is_recipe) {
@@ -76,6 +84,10 @@ std::optional<LogicalLine> LogicalLineReader::next(bool rule_open)
             next_text = skip_leading_white(next_text);
         }
         current.assign(next_text);
+        if (at_end) {
+            content += current;
+            break;
+        }
     }
     out.line.location.end_line = physical_lines_;
     out.line.location.line_span = physical_lines_ - out.line.location.start_line + 1;

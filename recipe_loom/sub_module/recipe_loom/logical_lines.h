@@ -7,7 +7,9 @@
  * line keeps the text before the backslashes (its trailing white space
  * removed when there is a single backslash), half of the backslashes and
  * one blank, and the next physical line loses its leading white space. An
- * even run of backslashes stays in the text and ends the line.
+ * even run of backslashes stays in the text and ends the line. The last
+ * line of a text, when it ends with a backslash and a line end, continues
+ * into an empty line, as in make.
  */
 #ifndef RECIPE_LOOM_RECIPE_LOOM_LOGICAL_LINES_H
 #define RECIPE_LOOM_RECIPE_LOOM_LOGICAL_LINES_H
@@ -42,6 +44,8 @@ private:
     std::optional<std::string> next_physical();
 
     ContentProvider& source_;
+    // The last physical line read ended with a line end.
+    bool last_had_line_end_ = false;
     int physical_lines_ = 0;
     int logical_lines_ = 0;
 };
