@@ -32,6 +32,10 @@ struct TargetContext {
     // The result of its update once updated, 0 for success: a later rule
     // that names a target that failed (under -k) fails too.
     int update_result = 0;
+    // Under -n, a recipe line that is neither a sub-make line nor a "+"
+    // line was only listed: as make -n, the target counts as remade and
+    // newer than every file for the targets that need it.
+    bool is_assumed_new = false;
     // Named as a target of a rule, made by a pattern rule, or given a rule list.
     bool is_explicit_target = false;
     std::optional<std::int64_t> modify_time_before_update;

@@ -4,6 +4,7 @@
  */
 #include "update/target_rule_updater.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "log/make_logger.h"
@@ -157,6 +158,7 @@ void TargetRuleUpdater::after_prerequisites()
         return;
     }
     make_context.setup_automatic_variables(*rule, target, var_list);
+    make_context.add_one_auto_var_set("?", newer_prerequisites(), var_list);
     if (context.is_updating_intermediate) {
         run_next_command();
         return;
@@ -172,6 +174,26 @@ void TargetRuleUpdater::after_prerequisites()
     context.is_updating_intermediate = true;
     context.prerequisites.assign(rule->prerequisites.begin(), rule->prerequisites.end());
     update_next_prerequisite();
+}
+
+std::vector<std::string> TargetRuleUpdater::newer_prerequisites() const
+{
+    const TargetContext& own = context.target->target_context;
+    std::vector<std::string> names;
+    for (const Prerequisite& prerequisite : rule->prerequisites) {
+        const Target* child = make_context.target_info.get_target(prerequisite.name);
+        if (prerequisite.is_order_only || child == nullptr) {
+            continue;
+        }
+        const TargetContext& state = child->target_context;
+        bool newer = !own.modify_time_before_update || state.is_assumed_new
+                     || (state.modify_time && *state.modify_time > *own.modify_time_before_update);
+        const std::string& path = child->found_path();
+        if (newer && std::find(names.begin(), names.end(), path) == names.end()) {
+            names.push_back(path);
+        }
+    }
+    return names;
 }
 
 bool TargetRuleUpdater::is_need_update()
@@ -232,6 +254,10 @@ bool TargetRuleUpdater::is_prerequisite_newer(const Rule& checked, std::optional
             }
             continue;
         }
+        if (child->target_context.is_assumed_new) {
+            MAKE_LOG_INFO("%s update %s because %s is remade under -n", in, name, prerequisite.name.c_str());
+            return true;
+        }
         const std::optional<std::int64_t>& time = child->target_context.modify_time;
         if (!time) {
             MAKE_LOG_INFO("%s update %s because prerequisite %s not exit", in, name, prerequisite.name.c_str());
@@ -261,6 +287,11 @@ void TargetRuleUpdater::run_next_command()
         int status = 0;
         CommandExecutor executor(make_context, var_list, *command);
         executor.execute([&status](int result) { status = result; });
+        const CommandCfg& line = executor.command_cfg;
+        if (make_context.make_config.is_just_print && !make_context.target_info.is_updating_makefiles
+            && !line.is_calling_sub_make && !line.is_execute_on_just_print) {
+            context.target->target_context.is_assumed_new = true;
+        }
         if (status != 0) {
             std::string code = std::to_string(status);
             MAKE_LOG_WARNING("Fail when remake:%s", context.target->name.c_str());

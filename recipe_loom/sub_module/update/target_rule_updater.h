@@ -11,7 +11,8 @@
  * for a double-colon target, else no; a prerequisite without time, or
  * newer than the target's time before the update: yes (order-only ones
  * never count, intermediate ones are looked through to their own
- * prerequisites); otherwise yes only under -B.
+ * prerequisites); otherwise yes only under -B. Under -n, a prerequisite
+ * whose recipe was only listed counts as newer (make -n assumes it remade).
  *
  * A needed file that does not exist and that no rule makes fails with
  * make's status 2. A failed prerequisite finishes the rule with its result;
@@ -82,6 +83,10 @@ private:
     bool note_failed_prerequisite(int result);
     void after_prerequisites();
     bool is_need_update();
+    // $?: the prerequisites (not order-only) newer than the target's time
+    // before the update, or all of them when it had no file, by found
+    // path, each once; under -n also those that count as remade.
+    std::vector<std::string> newer_prerequisites() const;
     bool is_prerequisite_newer(const Rule& rule, std::optional<std::int64_t> before, int depth);
     void run_next_command();
     void finish(int result);

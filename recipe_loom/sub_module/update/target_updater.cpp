@@ -120,7 +120,7 @@ void TargetUpdater::finish(int result)
         state.is_updated = true;
         state.update_result = result;
     }
-    state.is_changed = state.modify_time != state.modify_time_before_update;
+    state.is_changed = state.modify_time != state.modify_time_before_update || state.is_assumed_new;
     std::string after = target.get_modify_time_str();
     std::optional<std::int64_t> now = state.modify_time;
     state.modify_time = state.modify_time_before_update;

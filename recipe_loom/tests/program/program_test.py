@@ -24,6 +24,9 @@
     file per makefile and create no file of their recipes;
   - the dry run leaves the tree as it found it (what its own mkdir and
     touch lines made is removed, touched files get their times back);
+  - $? holds the prerequisites newer than the target; under -n a target
+    whose recipe was only listed counts as remade for the targets that
+    need it, one whose lines all start sub-makes does not;
   - a source that the build makes is listed, as bear lists it;
   - a line longer than one argument runs; a failing sub-make fails the run
     and every makefile's JSON is still written;
@@ -274,6 +277,53 @@ def dry_run_tree():
           {".": [], "lib": [os.path.join(work, "lib", "x.c")], "app": [os.path.join(work, "app", "x.c")]})
 
 
+def set_times(work, times):
+    for name, day in times.items():
+        stamp = 1_577_836_800 + day * 86_400  # 2020-01-01 plus day days
+        os.utime(os.path.join(work, name), (stamp, stamp))
+
+
+def newer_prerequisites():
+    work = folder("newer_prerequisites")
+    write(os.path.join(work, "Makefile"),
+          "all: t u\nt: new old new | order\n\t@echo 't [$?]' >> out.txt\n"
+          "u: old new\n\t@echo 'u [$?]' >> out.txt\nnew old order:\n")
+    for name in ("t", "new", "old", "order"):
+        write(os.path.join(work, name), "")
+    set_times(work, {"t": 2, "new": 3, "old": 1, "order": 5})
+    out_file = os.path.join(work, "out.txt")
+    gnu([], work)
+    expected = open(out_file).read()
+    os.remove(out_file)
+    set_times(work, {"t": 2})
+    status, out = loom([], work)
+    actual = open(out_file).read() if os.path.exists(out_file) else out
+    check("$? holds the prerequisites newer than the target, all when it has no file, as with GNU make",
+          (status, actual), (0, expected))
+
+
+def dry_run_assumes_remade():
+    work = folder("dry_run_remade")
+    write(os.path.join(work, "Makefile"),
+          "all: a.o c.o\na.o: gen.h\n\techo compile a.o from $?\ngen.h: gen.in\n\techo generate gen.h\n"
+          "c.o: stamp\n\techo compile c.o\nstamp: b.in\n\t$(MAKE) -f sub.mk\n")
+    write(os.path.join(work, "sub.mk"), "all:\n\t@:\n")
+    for name in ("gen.h", "gen.in", "a.o", "c.o", "stamp", "b.in"):
+        write(os.path.join(work, name), "")
+    set_times(work, {"gen.h": 1, "gen.in": 2, "a.o": 3, "stamp": 1, "b.in": 2, "c.o": 3})
+    _, listed = gnu(["-n"], work)
+    expected = sorted(line for line in listed.splitlines() if line.startswith("echo"))
+    out_dir = os.path.join(WORK, "dry_run_remade_json")
+    shutil.rmtree(out_dir, ignore_errors=True)
+    status, _ = loom(["-n", "--dump-json", "--dump-json-dir", out_dir, "--source-dir", work], work)
+    commands = []
+    for path in glob.glob(os.path.join(out_dir, "**", "*.json"), recursive=True):
+        with open(path) as handle:
+            commands += [i["command"] for r in json.load(handle)["Targets"] for i in r["info"]]
+    check("under -n a listed recipe makes what needs it out of date, a sub-make's does not, as with GNU make -n",
+          (status, sorted(c for c in set(commands) if c.startswith("echo"))), (0, expected))
+
+
 def tree_state(root):
     """Every path under root; each file with its size and modification time."""
     state = {}
@@ -423,8 +473,8 @@ def main():
     os.makedirs(WORK, exist_ok=True)
     for step in (outcomes, unknown_options, recursive_variables, make_levels, blank_goals, goals_as_targets,
                  command_line_variables, environment_exports, restarts, dry_run_tree, dry_run_leaves_no_trace,
-                 generated_sources, failures_keep_results, secrets_stay_hidden, files_the_run_makes,
-                 log_keeps_process_order):
+                 newer_prerequisites, dry_run_assumes_remade, generated_sources, failures_keep_results,
+                 secrets_stay_hidden, files_the_run_makes, log_keeps_process_order):
         try:
             step()
         except Exception as error:  # a step that cannot finish counts as failed
