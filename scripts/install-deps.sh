@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the benchmarks
-# need. Safe to run again: packages already present are left alone.
+# need; with --full also the ones that only the tests' full forms use (the
+# kernel source tree of recipe_loom's real-tree comparison). Safe to run
+# again: packages already present are left alone.
 set -euo pipefail
 
 packages=(
@@ -20,8 +22,12 @@ packages=(
   libpcre2-dev
   faketime bear strace file
   nasm elfutils dwz debugedit patch diffutils
-  binutils-source
+  binutils-source bison
+  linux-headers-amd64
 )
+if [ "${1:-}" = "--full" ]; then
+  packages+=(linux-source-6.1 flex bc libelf-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
