@@ -102,8 +102,8 @@ bool can_start_shell(const std::string& work_dir)
 
 }  // namespace
 
-JobExecutor::JobExecutor(MakeContext& make_context, Environment env_vars)
-    : env_vars(std::move(env_vars)), make_context(make_context), work_dir(make_context.work_dir()),
+JobExecutor::JobExecutor(MakeContext& make_context, const Environment& env_vars)
+    : env_vars(env_vars), make_context(make_context), work_dir(make_context.work_dir()),
       make_file_path(make_context.file_search_info.make_file_path.empty()
                          ? make_context.work_dir()
                          : make_context.file_search_info.make_file_path),

@@ -33,11 +33,12 @@ class VariableList;
 
 class JobExecutor {
 public:
-    JobExecutor(MakeContext& make_context, Environment env_vars);
+    // The environment is the rule's, held by the caller while the job runs.
+    JobExecutor(MakeContext& make_context, const Environment& env_vars);
 
     void exec(std::string_view line, const Environment& environment, const std::function<void(int)>& callback);
 
-    Environment env_vars;
+    const Environment& env_vars;
     MakeContext& make_context;
     std::string work_dir;
     // The makefile's folder, or the work folder.

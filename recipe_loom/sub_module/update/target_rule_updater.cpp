@@ -93,8 +93,7 @@ void TargetRuleUpdater::update()
 void TargetRuleUpdater::update_next_prerequisite()
 {
     while (!context.prerequisites.empty()) {
-        Prerequisite prerequisite = std::move(context.prerequisites.front());
-        context.prerequisites.pop_front();
+        Prerequisite prerequisite = context.prerequisites.take();
         if (context.is_updating_intermediate && !prerequisite.is_intermediate) {
             continue;
         }
@@ -277,8 +276,7 @@ bool TargetRuleUpdater::is_prerequisite_newer(const Rule& checked, std::optional
 void TargetRuleUpdater::run_next_command()
 {
     while (!context.commands.empty()) {
-        std::shared_ptr<Command> command = std::move(context.commands.front());
-        context.commands.pop_front();
+        std::shared_ptr<Command> command = context.commands.take();
         const Location& location = command->location;
         std::string first = std::to_string(location.start_line);
         std::string last = std::to_string(location.end_line);

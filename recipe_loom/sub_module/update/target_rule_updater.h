@@ -23,7 +23,6 @@
 #define RECIPE_LOOM_UPDATE_TARGET_RULE_UPDATER_H
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,14 +41,42 @@ class Target;
 class TargetUpdater;
 struct Rule;
 
+// A work list taken in order: the items and the place of the next one
+// (a long chain of targets keeps one list per open target, so a list holds
+// no more than its items).
+template <typename T>
+struct WorkList {
+    std::vector<T> items;
+    std::size_t next = 0;
+
+    template <typename It>
+    void assign(It first, It last)
+    {
+        items.assign(first, last);
+        next = 0;
+    }
+    bool empty() const { return next >= items.size(); }
+    // The next item, taken out of the list; the list lets its storage go
+    // once the last one is taken.
+    T take()
+    {
+        T item = std::move(items[next++]);
+        if (next >= items.size()) {
+            items = std::vector<T>();
+            next = 0;
+        }
+        return item;
+    }
+};
+
 struct RuleUpdateContext {
     Target* target = nullptr;
     // The recipe lines still to run.
-    std::deque<std::shared_ptr<Command>> commands;
+    WorkList<std::shared_ptr<Command>> commands;
     // The prerequisite targets visited, in order.
     std::vector<Target*> prerequisite_target_objs;
     // The prerequisites still to visit.
-    std::deque<Prerequisite> prerequisites;
+    WorkList<Prerequisite> prerequisites;
     bool is_updating_intermediate = false;
     // Under -k, the result of the first prerequisite that failed: the
     // others are still updated, this rule's recipe does not run.

@@ -113,6 +113,17 @@ public:
         }
     }
 
+    // Calls fn(const std::shared_ptr<T>&) for every entry in order.
+    template <typename Fn>
+    void for_each_entry(Fn&& fn) const
+    {
+        for (const auto& slot : slots_) {
+            if (slot.entry) {
+                fn(slot.entry);
+            }
+        }
+    }
+
     // The entries in order.
     std::vector<std::shared_ptr<T>> entries() const
     {

@@ -36,12 +36,24 @@ bool is_exported(const MakeContext& context, const Variable& var, ExportMark mar
 Environment compute_export_environment(MakeContext& context, VariableList& rule_scope)
 {
     Environment environment;
-    std::unordered_set<std::string> seen;
     VariableList& global = context.global_variables();
+    std::size_t count = 0;
+    for (VariableList* scope = &rule_scope; scope != nullptr; scope = scope->pre_list) {
+        count += scope->variables.size();
+    }
+    // The variables listed so far are held until the end, so that the names
+    // seen (views of their names) stay valid whatever an expansion below
+    // redefines or removes.
+    std::vector<std::shared_ptr<Variable>> held;
+    held.reserve(count);
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(count);
     int depth = 1;
     for (VariableList* scope = &rule_scope; scope != nullptr; scope = scope->pre_list, ++depth) {
-        std::vector<std::shared_ptr<Variable>> vars = scope->variables.entries();
-        for (const std::shared_ptr<Variable>& var : vars) {
+        std::size_t first = held.size();
+        scope->variables.for_each_entry([&](const std::shared_ptr<Variable>& var) { held.push_back(var); });
+        for (std::size_t i = first; i < held.size(); ++i) {
+            const std::shared_ptr<Variable>& var = held[i];
             if (var->is_target_specific && var->config.is_private && depth != 2) {
                 continue;
             }
