@@ -271,7 +271,9 @@ int StrLiteral::ParseCharacterLiteral(ScannerHandle* handle, std::int64_t& value
         case Divuvazov::STR_LIT_PLAIN:
         case Divuvazov::STR_LIT_UTF8:
             if (body.size() == 1) {
-                value = body[0];
+                // One character is a char's value: the host compiler's
+                // plain char is signed, as gcc's is on x86 ('\xff' == -1).
+                value = type == Divuvazov::STR_LIT_PLAIN ? static_cast<std::int8_t>(body[0]) : body[0];
                 return 0;
             }
             if (body.size() > 4) {

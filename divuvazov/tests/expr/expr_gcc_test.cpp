@@ -82,6 +82,7 @@ const char* const kCases[] = {
     "undefined_name * 3 + 1",
     "'a' - 'A'",
     "'\\n' + '\\x7f' + '\\0'",
+    "'\\377' + '\\x80' + '\\xff' * 2",
     "0x7fffffffffffffff == 9223372036854775807",
     "18446744073709551615 / 2",
     "0777 + 0x1F + 0b101",
@@ -204,7 +205,6 @@ const Difference kDifferences[] = {
     {"(~0 >> 3 << 1) < 0", 0, true, "\">>\" fills with zero bits"},
     {"1 << 64", 1, false, "shift counts are taken modulo 64"},
     {"(1 << 65) == 2", 1, false, "shift counts are taken modulo 64"},
-    {"'\\377' == 255", 1, false, "a one-byte character constant is its byte value"},
 };
 
 TEST(ExprGccCompare, DeliberateDifferences)

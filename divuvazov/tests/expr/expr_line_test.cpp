@@ -80,9 +80,10 @@ const LineCase kValues[] = {
     {"UMAX > 0", true, 0},
     {"0x7fffffffffffffff + 1 < 0", true, 0},
     {"'a' == 97 && '\\n' == 10", true, 0},
-    // A one-byte character constant is its byte value, never negative
-    // (gcc reads a plain char as signed here).
-    {"'\\377' == 255", true, 0},
+    // A one-byte character constant is a signed char's value, as with gcc
+    // on x86.
+    {"'\\377' == -1", true, 0},
+    {"'\\xff' < 0 && '\\x7f' > 0", true, 0},
     {"10'000 == 10000", true, 0},
     {"SELF", false, 0},
     {"not_a_macro", false, 0},

@@ -140,7 +140,9 @@ TEST_F(StrLiteralTest, CharacterConstantValues)
 {
     const CharCase cases[] = {
         {"one character", PLAIN, "A'", 0, 65, ""},
-        {"one byte is never negative", PLAIN, R"(\xFF')", 0, 255, ""},
+        // One character is a signed char's value, as with gcc on x86.
+        {"one byte is a signed char", PLAIN, R"(\xFF')", 0, -1, ""},
+        {"one byte below 0x80", PLAIN, R"(\x7F')", 0, 127, ""},
         {"two characters, the first the most significant", PLAIN, "ab'", 0, 0x6162, ""},
         {"four characters", PLAIN, "abcd'", 0, 0x61626364, ""},
         {"four bytes with the top bit are a negative int", PLAIN, R"(\xff\xff\xff\xff')", 0, -1, ""},
@@ -152,7 +154,7 @@ TEST_F(StrLiteralTest, CharacterConstantValues)
         {"hexadecimal escape and a digit", PLAIN, R"(\x414')", 0, 0x4134, ""},
         {"GNU escape e", PLAIN, R"(\e')", 0, 27, ""},
         {"GNU escape E", PLAIN, R"(\E')", 0, 27, ""},
-        {"octal escape", PLAIN, R"(\377')", 0, 255, ""},
+        {"octal escape", PLAIN, R"(\377')", 0, -1, ""},
         {"escaped quote", PLAIN, R"(\'')", 0, '\'', ""},
         {"L", WIDE, "A'", 0, 65, ""},
         {"L with two characters takes the last", WIDE, "AB'", 0, 66, "Too many characters in literal"},
