@@ -3,7 +3,7 @@
  * the letters, and the characters that start and continue an identifier.
  *
  * Identifier characters are those of the byte table in base/ChTypeLogger.h
- * (the ASCII letters, digits and "_") and the UTF-8 sequences of the code
+ * (the ASCII letters, digits, "_" and "$") and the UTF-8 sequences of the code
  * points that names may hold (base/Utf8Chars.h): NameCharLength tells a
  * name's character at a position of a text, with the bytes after it. The
  * byte tests below know only the ASCII ones, and for the bytes from 0x80 on
@@ -83,13 +83,13 @@ constexpr bool IsLetterOrDigit(unsigned char c)
     return (detail::charClasses[c] & (detail::CLASS_DIGIT | detail::CLASS_LETTER)) != 0;
 }
 
-// A-Z, a-z and "_".
+// A-Z, a-z, "_" and "$".
 constexpr bool IsIdentifierStart(unsigned char c)
 {
     return (ChTypeLogger::chTypeRecords[c] & ChTypeLogger::CH_IDENTIFY_START) != 0;
 }
 
-// A-Z, a-z, 0-9 and "_", and with HighBytes::IDENTIFIER the bytes from 0x80 on.
+// A-Z, a-z, 0-9, "_" and "$", and with HighBytes::IDENTIFIER the bytes from 0x80 on.
 constexpr bool IsIdentifierChar(unsigned char c, HighBytes high = HighBytes::NOT_IDENTIFIER)
 {
     if (high == HighBytes::IDENTIFIER) {
@@ -99,7 +99,7 @@ constexpr bool IsIdentifierChar(unsigned char c, HighBytes high = HighBytes::NOT
 }
 
 // The length of the name character at the front of bytes (size of them
-// there): 1 for A-Z, a-z, 0-9 and "_", 2 to 4 for the UTF-8 of a code point
+// there): 1 for A-Z, a-z, 0-9, "_" and "$", 2 to 4 for the UTF-8 of a code point
 // that names may hold, 0 for any other. NameStartLength: the same for the
 // first character of a name, which is no digit.
 constexpr std::size_t NameCharLength(const unsigned char* bytes, std::size_t size)

@@ -63,7 +63,7 @@ constexpr std::array<std::uint8_t, 256> stepKinds = [] {
     for (unsigned char c : std::string_view(".!=<>%*^+-&|\"'/")) {
         kinds[c] = AT_OPERATOR;
     }
-    for (unsigned char c : std::string_view("\n$(),?:~#{}[];@")) {
+    for (unsigned char c : std::string_view("\n(),?:~#{}[];@")) {
         kinds[c] = AT_SINGLE;
     }
     for (unsigned char c : std::string_view("LRUu")) {
@@ -365,9 +365,6 @@ int TokenScanner::ParseSingle(unsigned char c)
             break;
         case '#':
             curToken = Divuvazov::TOKEN_HASH;
-            break;
-        case '$':
-            curToken = Divuvazov::TOKEN_DOLLAR;
             break;
         case '(':
             curToken = Divuvazov::TOKEN_LPAREN;

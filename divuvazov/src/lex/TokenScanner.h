@@ -58,7 +58,7 @@ enum TokenType : std::uint32_t {
     TOKEN_ASSIGN = 20,
     TOKEN_HASH = 21,
     TOKEN_TILDE = 22,
-    TOKEN_DOLLAR = 23,
+    TOKEN_DOLLAR = 23,  // none: "$" is a letter of names, as with gcc
     TOKEN_LPAREN = 24,
     TOKEN_RPAREN = 25,
     TOKEN_QUESTION = 26,

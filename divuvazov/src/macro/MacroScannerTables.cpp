@@ -15,7 +15,7 @@ namespace {
 
 constexpr bool IsAsciiIdentifierStart(unsigned char b)
 {
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_';
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == '$';
 }
 
 constexpr std::array<MacroScanner::MacroExpandIndex, 256> MakeExpandClasses()

@@ -13,13 +13,13 @@ std::uint32_t ExpectedMask(int c)
     std::uint32_t mask = 0;
     bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     bool digit = c >= '0' && c <= '9';
-    if (letter || c == '_') {
+    if (letter || c == '_' || c == '$') {
         mask |= 0x1 | 0x2;
     }
     if (digit) {
         mask |= 0x2;
     }
-    if (c != 0 && std::strchr("\t\n\v\f\r $(),;?[]{}~", c) != nullptr) {
+    if (c != 0 && std::strchr("\t\n\v\f\r (),;?[]{}~", c) != nullptr) {
         mask |= 0x4;
     }
     if (c != 0 && std::strchr("&*+-./:<=>^|", c) != nullptr) {
@@ -44,7 +44,7 @@ TEST(ChTypeLogger, EveryByteHasExactlyItsClasses)
         separators += ChTypeLogger::IsSeparator(uc) ? 1 : 0;
         operators += ChTypeLogger::IsMultiOperator(uc) ? 1 : 0;
     }
-    EXPECT_EQ(separators, 17);
+    EXPECT_EQ(separators, 16);
     EXPECT_EQ(operators, 12);
 }
 
@@ -57,9 +57,9 @@ TEST(ChTypeLogger, MarkersHighBytesAndSpecialCharacters)
                             static_cast<unsigned char>(0xC3), static_cast<unsigned char>(0x1F)}) {
         EXPECT_EQ(ChTypeLogger::getChTypeMask(c), 0u) << int(c);
     }
-    // The dollar sign separates and is no identifier character.
-    EXPECT_TRUE(ChTypeLogger::IsSeparator('$'));
-    EXPECT_FALSE(ChTypeLogger::IsIdentify('$'));
+    // The dollar sign is a letter of names, as gcc takes it by default.
+    EXPECT_FALSE(ChTypeLogger::IsSeparator('$'));
+    EXPECT_TRUE(ChTypeLogger::IsIdentifyStart('$'));
     // A digit continues an identifier but does not start one.
     EXPECT_TRUE(ChTypeLogger::IsIdentify('7'));
     EXPECT_FALSE(ChTypeLogger::IsIdentifyStart('7'));

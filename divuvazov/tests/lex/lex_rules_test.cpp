@@ -49,11 +49,12 @@ TEST(LexRulesTest, CharacterClassesHoldExactlyTheirBytes)
         {"hex letter", LexRules::IsHexLetter, Range('a', 'f') + Range('A', 'F')},
         {"hex digit", LexRules::IsHexDigit, digits + Range('a', 'f') + Range('A', 'F')},
         {"letter or digit", LexRules::IsLetterOrDigit, letters + digits},
-        {"identifier start", LexRules::IsIdentifierStart, letters + "_"},
-        {"identifier char", [](unsigned char c) { return LexRules::IsIdentifierChar(c); }, letters + digits + "_"},
+        // "$" is a letter of names, as gcc takes it.
+        {"identifier start", LexRules::IsIdentifierStart, letters + "_$"},
+        {"identifier char", [](unsigned char c) { return LexRules::IsIdentifierChar(c); }, letters + digits + "_$"},
         {"identifier char with high bytes",
          [](unsigned char c) { return LexRules::IsIdentifierChar(c, HighBytes::IDENTIFIER); },
-         letters + digits + "_" + BytesFrom0x80()},
+         letters + digits + "_$" + BytesFrom0x80()},
     };
     for (const ClassCase& k : cases) {
         SCOPED_TRACE(k.name);

@@ -83,11 +83,12 @@ TEST_F(OmitTest, IdentifierStopsAtTheFirstOtherCharacter)
 {
     for (InputKind kind : kKinds) {
         SCOPED_TRACE(InputKindName(kind));
-        LexicalInput input(kind, "ab_9$c\n");
+        // "$" is a letter of names, as gcc takes it.
+        LexicalInput input(kind, "ab_9$c-d\n");
         std::string id;
         Omit::InIdentifier(input.Handle(), id);
-        EXPECT_EQ(id, "ab_9");
-        EXPECT_EQ(input.Rest(), "$c\n");
+        EXPECT_EQ(id, "ab_9$c");
+        EXPECT_EQ(input.Rest(), "-d\n");
         LexicalInput bytes(kind, "Zz0 \n");
         std::vector<unsigned char> raw;
         Omit::InIdentifier(bytes.Handle(), raw);
