@@ -113,11 +113,62 @@ std::string MaskClockLiterals(const std::string& given)
     return text;
 }
 
+// The word (letters, digits, "_") that ends right before pos.
+std::size_t WordStart(const std::string& text, std::size_t pos)
+{
+    while (pos > 0 && IsWordChar(text[pos - 1]) && static_cast<unsigned char>(text[pos - 1]) < 0x80) {
+        --pos;
+    }
+    return pos;
+}
+
+// Whether the quote at pos opens a literal: a double quote always, a single
+// one unless it is a digit separator (10'000, 0x7FFF'FFFF: inside a number).
+bool OpensLiteral(const std::string& text, std::size_t pos)
+{
+    if (text[pos] == '"') {
+        return true;
+    }
+    const std::size_t word = WordStart(text, pos);
+    return word == pos || !(text[word] >= '0' && text[word] <= '9');
+}
+
+// One past the end of the literal whose quote is at pos: its closing
+// quote, backslash escapes read; a raw string's ")delimiter\"" (which may
+// lie on a later line); the line's end when it is not closed.
+std::size_t LiteralEnd(const std::string& text, std::size_t pos)
+{
+    const std::size_t word = WordStart(text, pos);
+    const std::string prefix = text.substr(word, pos - word);
+    if (text[pos] == '"' && !prefix.empty() && prefix.back() == 'R' &&
+        (prefix == "R" || prefix == "LR" || prefix == "uR" || prefix == "UR" || prefix == "u8R")) {
+        const std::size_t open = text.find('(', pos + 1);
+        if (open != std::string::npos) {
+            const std::string closing = ")" + text.substr(pos + 1, open - pos - 1) + "\"";
+            const std::size_t close = text.find(closing, open + 1);
+            if (close != std::string::npos) {
+                return close + closing.size();
+            }
+        }
+    }
+    std::size_t i = pos + 1;
+    while (i < text.size() && text[i] != text[pos] && text[i] != '\n') {
+        i += text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n' ? 2 : 1;
+    }
+    return i < text.size() && text[i] == text[pos] ? i + 1 : i;
+}
+
+// The text without white space, but for the white space inside string and
+// character literals, which is compared as it stands.
 Squeezed Squeeze(const std::string& text, bool dropMarkers, bool dropNullDirectives = false)
 {
     Squeezed result;
     result.text.reserve(text.size());
     result.where.reserve(text.size());
+    auto keep = [&](std::size_t i) {
+        result.text.push_back(text[i]);
+        result.where.push_back(i);
+    };
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -125,11 +176,24 @@ Squeezed Squeeze(const std::string& text, bool dropMarkers, bool dropNullDirecti
             end = text.size();
         }
         if (!(dropMarkers && IsLineMarker(text, pos)) && !(dropNullDirectives && IsNullDirective(text, pos, end))) {
-            for (std::size_t i = pos; i < end; ++i) {
-                if (!IsSpace(text[i])) {
-                    result.text.push_back(text[i]);
-                    result.where.push_back(i);
+            std::size_t i = pos;
+            while (i < end) {
+                if ((text[i] == '"' || text[i] == '\'') && OpensLiteral(text, i)) {
+                    const std::size_t close = LiteralEnd(text, i);
+                    for (; i < close; ++i) {
+                        keep(i);
+                    }
+                    if (i > end) {
+                        // A raw string that goes on over lines.
+                        end = text.find('\n', i);
+                        end = end == std::string::npos ? text.size() : end;
+                    }
+                    continue;
                 }
+                if (!IsSpace(text[i])) {
+                    keep(i);
+                }
+                ++i;
             }
         }
         pos = end + 1;

@@ -12,7 +12,9 @@
 namespace Conformance {
 
 // Empty when the two texts agree once line markers and blank lines are
-// removed and all white space is deleted; otherwise a description of the
+// removed and all white space is deleted, but for the white space inside
+// string and character literals, which must agree as it stands (a
+// stringized "1, 2" is not "1,2"); otherwise a description of the
 // first differing token of each side with its line in gcc's text.
 // dropNullDirectives: lines of the engine's text that hold only "#" and
 // white space are left out too.

@@ -28,6 +28,19 @@ struct TextCase {
 const TextCase TEXT_CASES[] = {
     {"markers_and_blanks", "# 1 \"a.c\"\nint  a ;\n\n# 7 a.c 2\nint b;\n", "int a;\nint b;\n", false, 0, false, ""},
     {"white_space_inside_lines", "f ( x ,y ) ;\n", "f(x, y);\n", false, 0, false, ""},
+    // Inside literals white space counts as it stands; digit separators
+    // open no literal.
+    {"white_space_inside_literals", "s = \"1,2\";\n", "s = \"1, 2\";\n", false, 0, false,
+     "gcc line 1"},
+    {"white_space_inside_character_literals", "c = ' ';\n", "c = '';\n", false, 0, false, "gcc line 1"},
+    {"literals_with_prefixes_and_escapes", "s = L\"a \\\" b\" u8 \"c\" ;\n", "s=L\"a \\\" b\"u8\"c\";\n", false, 0,
+     false, ""},
+    {"escaped_quote_keeps_the_literal_open", "s = \"a\\\"b c\";\n", "s = \"a\\\"bc\";\n", false, 0, false,
+     "gcc line 1"},
+    {"digit_separators_open_no_literal", "n = 10'000 + 0x7F'FF, c = 'x' ;\n", "n=10'000+0x7F'FF,c='x';\n", false,
+     0, false, ""},
+    {"raw_string_over_lines", "r = R\"d(a \" b\n c )d\" ;\n", "r=R\"d(a \" b\n c )d\";\n", false, 0, false, ""},
+    {"raw_string_white_space_counts", "r = R\"(a  b)\";\n", "r = R\"(a b)\";\n", false, 0, false, "gcc line 1"},
     {"first_differing_token", "int a;\nlong b;\n", "int a;\nshort b;\n", false, 0, false,
      "gcc line 2: gcc 'short' engine 'long'"},
     {"engine_text_longer", "int a; int b;\n", "int a;\n", false, 0, false, "gcc '<end of text>' engine 'int'"},

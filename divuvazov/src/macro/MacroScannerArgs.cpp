@@ -246,10 +246,13 @@ int MacroScanner::DealLeftBrackkets(ScannerHandle*, ScanArgState& state, unsigne
 
 int MacroScanner::DealRightBrackets(ScannerHandle*, ScanArgState& state, unsigned char)
 {
-    if (EndsInBlank(state.buffer)) {
-        state.buffer.pop_back();
-    }
+    // The call's ")" ends the argument, whose last blank goes; a blank
+    // before an inner ")" is the argument's own ("( a )" stringizes as it
+    // stands, as with gcc).
     if (state.depth == 0) {
+        if (EndsInBlank(state.buffer)) {
+            state.buffer.pop_back();
+        }
         return SCAN_ARG_COMPLETE;
     }
     --state.depth;

@@ -1,8 +1,8 @@
 /*
  * Stringizing ("#"): an argument becomes a string literal. Literals inside
  * it get a backslash before every backslash and double quote, every "?"
- * gets one so that no trigraph can form, and the working-text markers
- * vanish.
+ * gets one so that no trigraph can form, the working-text markers
+ * vanish, and white space between tokens is one blank.
  */
 #include "base/DivuvazovMarkers.h"
 #include "macro/MacroScanner.h"
@@ -69,6 +69,14 @@ int MacroScanner::StringParse(ScannerHandle* textHandle, std::string& output)
                 break;
             case Divuvazov::NO_EXPAND_MARKER:
             case Divuvazov::EXPANSION_SEPARATOR:
+            case Divuvazov::PLACEHOLDER:
+                break;
+            case ' ':
+                // The blanks around an empty expansion are one ("a b" of
+                // "EMPTY a EMPTY b EMPTY"), as with gcc.
+                if (output.empty() || output.back() != ' ') {
+                    output.push_back(' ');
+                }
                 break;
             default:
                 output.push_back(static_cast<char>(c));
