@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -57,6 +58,31 @@ TEST_F(MakeLog, LineFormat)
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[0], match, form)) << lines[0];
     EXPECT_EQ(match[1].str(), std::to_string(::getpid()));
+}
+
+// The message of a record is the text printf gives for its format.
+TEST_F(MakeLog, MessagesReadAsPrintfWritesThem)
+{
+    setup("INFO");
+    char expected[6][128];
+    std::snprintf(expected[0], sizeof expected[0], "a:%s b:%s", "one", "");
+    std::snprintf(expected[1], sizeof expected[1], "n=%d m=%d %d%%", -17, 2147483647, 5);
+    std::snprintf(expected[2], sizeof expected[2], "[%5s|%-4d|%x]", "ab", 7, 255);
+    std::snprintf(expected[3], sizeof expected[3], "%.2s and %%s left", "abcdef");
+    std::snprintf(expected[4], sizeof expected[4], "no conversion at all");
+    std::snprintf(expected[5], sizeof expected[5], "%s%sdouble", "x", "y");
+    MAKE_LOG_INFO("a:%s b:%s", "one", "");
+    MAKE_LOG_INFO("n=%d m=%d %d%%", -17, 2147483647, 5);
+    MAKE_LOG_INFO("[%5s|%-4d|%x]", "ab", 7, 255);
+    MAKE_LOG_INFO("%.2s and %%s left", "abcdef");
+    MAKE_LOG_INFO("no conversion at all");
+    MAKE_LOG_INFO("%s%sdouble", "x", "y");
+    std::vector<std::string> lines = split_lines(log_text());
+    ASSERT_EQ(lines.size(), 6u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string message = lines[i].substr(lines[i].find("] ", lines[i].find("[log_test:")) + 2);
+        EXPECT_EQ(message, expected[i]);
+    }
 }
 
 TEST_F(MakeLog, LevelFilter)

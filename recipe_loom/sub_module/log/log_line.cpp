@@ -3,6 +3,7 @@
  */
 #include "log/log_line.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace recipe_loom {
@@ -38,26 +39,34 @@ void format_log_line(std::string& line, std::time_t when, LogLevel level, long p
     // Lines come many to a second: the date text is made once per second.
     static std::time_t stamped = -1;
     static char stamp[32] = "";
+    static std::size_t stamp_size = 0;
     if (when != stamped) {
         struct tm local;
         localtime_r(&when, &local);
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        stamp_size = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
         stamped = when;
     }
+    char pid_text[24];
+    std::size_t pid_size = static_cast<std::size_t>(std::to_chars(pid_text, pid_text + sizeof pid_text, pid).ptr - pid_text);
+    char line_text[16];
+    std::size_t line_size =
+        static_cast<std::size_t>(std::to_chars(line_text, line_text + sizeof line_text, site.line).ptr - line_text);
+    std::string_view name = level_name(level);
     line.clear();
-    line.reserve(80 + site.module.size() + site.function.size() + message.size());
+    line.reserve(64 + stamp_size + name.size() + pid_size + site.module.size() + site.function.size() + line_size
+                 + message.size());
     line += '[';
-    line += stamp;
+    line.append(stamp, stamp_size);
     line += "] [";
-    line += level_name(level);
+    line += name;
     line += "] [processID:";
-    line += std::to_string(pid);
+    line.append(pid_text, pid_size);
     line += "] [MainThread] [";
     line += site.module;
     line += ':';
     line += site.function;
     line += ':';
-    line += std::to_string(site.line);
+    line.append(line_text, line_size);
     line += "] ";
     line += message;
     line += '\n';

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -104,31 +105,76 @@ bool make_log_enabled(LogLevel level)
     return logger != nullptr && static_cast<int>(level) >= static_cast<int>(logger->level());
 }
 
+namespace {
+
+// The program's own formats use "%s" and "%d" only: those are put in place
+// here; false (nothing to rely on in `out`) at any other conversion, which
+// vsnprintf then formats.
+bool format_plain(std::string& out, const char* format, va_list args)
+{
+    out.clear();
+    const char* plain = format;
+    for (const char* at = format; *at != '\0'; ++at) {
+        if (*at != '%') {
+            continue;
+        }
+        out.append(plain, static_cast<std::size_t>(at - plain));
+        char conversion = at[1];
+        if (conversion == 's') {
+            const char* text = va_arg(args, const char*);
+            out += text != nullptr ? text : "(null)";
+        } else if (conversion == 'd') {
+            char digits[16];
+            int value = va_arg(args, int);
+            out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+        } else if (conversion == '%') {
+            out += '%';
+        } else {
+            return false;
+        }
+        ++at;
+        plain = at + 1;
+    }
+    out += plain;
+    return true;
+}
+
+}  // namespace
+
 void make_log_write(LogLevel level, const LogSite& site, const char* format, ...)
 {
     MakeLogger* logger = the_logger().get();
     if (logger == nullptr) {
         return;
     }
-    // One buffer for every record, kept at the size of the longest so far,
-    // so that a long message is formatted twice only when it is the longest.
-    static std::vector<char> buffer(512);
+    // One message buffer for every record, kept at the size of the longest
+    // so far.
+    static std::string message;
     va_list args;
     va_start(args, format);
     va_list again;
     va_copy(again, args);
-    int n = std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    bool plain = format_plain(message, format, args);
     va_end(args);
-    if (n < 0) {
+    if (!plain) {
+        static std::vector<char> buffer(512);
+        va_list once_more;
+        va_copy(once_more, again);
+        int n = std::vsnprintf(buffer.data(), buffer.size(), format, again);
+        if (n >= 0 && static_cast<std::size_t>(n) >= buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n) + 1);
+            std::vsnprintf(buffer.data(), buffer.size(), format, once_more);
+        }
+        va_end(once_more);
         va_end(again);
-        return;
+        if (n < 0) {
+            return;
+        }
+        message.assign(buffer.data(), static_cast<std::size_t>(n));
+    } else {
+        va_end(again);
     }
-    if (static_cast<std::size_t>(n) >= buffer.size()) {
-        buffer.resize(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, again);
-    }
-    va_end(again);
-    logger->write(level, site, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    logger->write(level, site, message);
 }
 
 }  // namespace recipe_loom
