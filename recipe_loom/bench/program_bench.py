@@ -9,17 +9,19 @@ Generated projects, each at two sizes so that the growth per doubling shows:
   chain       N targets, each the prerequisite of the one before, with one
               '@:' line each (N = 2,500 and 5,000 targets)
 
-and the real trees of tests/real_tree/compare_trees.py (the hand-written
-recursive tree, binutils' zlib and libiberty, and whichever other trees that
-script knows; --trees picks some).
+and the real trees of tests/real_tree/compare_trees.py (its BENCH_TREES:
+the hand-written recursive tree, binutils' zlib, libiberty and gprofng, the
+out-of-tree kernel module and one folder of the kernel; --trees picks some),
+each run with the arguments that script gives make (-C, -k, M=, goals).
 
 Each run starts on a fresh copy of the laid-out tree, so every run sees the
 same files. For each project: the median wall time of the runs, the peak
 resident memory (GNU time's maximum, which takes in sub-makes), the ratios
-to make -n, and the number of processes started (execve calls counted by
-strace -f). --save-json DIR keeps the JSON files of the last dry run of
-each project below DIR/<project>, for a byte-for-byte comparison of two
-builds (diff -r).
+to make -n, the number of processes started (execve calls counted by
+strace -f) and the exit statuses (the dry runs of gprofng and of the
+kernel module stop: make -n ends with 2 there, recipe_loom with 255). --save-json DIR keeps
+the JSON files of the last dry run of each project below DIR/<project>, for
+a byte-for-byte comparison of two builds (diff -r).
 
   program_bench.py --recipe-loom BIN [--runs 3] [--work DIR] [--save-json DIR]
                    [--projects NAME ...] [--trees NAME ...] [--no-processes]
@@ -28,6 +30,7 @@ builds (diff -r).
 
 import argparse
 import importlib.util
+import json
 import os
 import re
 import shutil
@@ -77,16 +80,14 @@ def chain_project(root, length):
 
 
 def timed(argv, cwd):
-    """Wall seconds and peak resident kilobytes of one run."""
+    """Wall seconds, peak resident kilobytes and exit status of one run."""
     with tempfile.NamedTemporaryFile(mode="r") as report:
         started = time.perf_counter()
         result = subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%M"] + argv, cwd=cwd,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 text=True, errors="replace")
         wall = time.perf_counter() - started
-        if result.returncode != 0:
-            raise SystemExit(f"{' '.join(argv)} failed in {cwd}: {result.stdout[-1000:]}{result.stderr[-2000:]}")
-        return wall, int(report.read().split()[-1])
+        return wall, int(report.read().split()[-1]), result.returncode
 
 
 def processes(argv, cwd):
@@ -98,16 +99,20 @@ def processes(argv, cwd):
 
 
 class Project:
-    """A laid-out tree (pristine) and the folder below it where make runs."""
+    """A laid-out tree (pristine) and the arguments make gets for it, which
+    name the pristine tree's own path where they name a folder in it."""
 
-    def __init__(self, name, pristine, build_rel):
-        self.name, self.pristine, self.build_rel = name, pristine, build_rel
+    def __init__(self, name, pristine, args):
+        self.name, self.pristine, self.args = name, pristine, args
+
+    def args_for(self, copy):
+        return [arg.replace(self.pristine, copy) for arg in self.args]
 
 
 def fresh_copy(project, run_root):
     shutil.rmtree(run_root, ignore_errors=True)
     shutil.copytree(project.pristine, run_root, symlinks=True)
-    return os.path.join(run_root, project.build_rel)
+    return run_root
 
 
 def measure(project, argv_of, run_root, runs, count_processes):
@@ -119,7 +124,8 @@ def measure(project, argv_of, run_root, runs, count_processes):
     if count_processes:
         cwd = fresh_copy(project, run_root)
         procs = processes(argv_of(cwd), cwd)
-    return statistics.median(s[0] for s in samples), max(s[1] for s in samples), procs
+    return (statistics.median(s[0] for s in samples), max(s[1] for s in samples), procs,
+            "/".join(sorted({str(s[2]) for s in samples})))
 
 
 def lay_out(work, real_trees, names, tree_names):
@@ -134,21 +140,20 @@ def lay_out(work, real_trees, names, tree_names):
         if not os.path.isdir(root):
             build(root + ".tmp", size)
             os.rename(root + ".tmp", root)
-        projects.append(Project(name, root, "."))
+        projects.append(Project(name, root, []))
     for name in tree_names:
         root = os.path.join(work, "pristine", "tree-" + name)
-        marker = os.path.join(work, "pristine", "tree-" + name + ".build")
+        marker = os.path.join(work, "pristine", "tree-" + name + ".layout.json")
         if not os.path.isfile(marker):
             shutil.rmtree(root, ignore_errors=True)
             os.makedirs(root)
             print(f"laying out the real tree {name}", flush=True)
-            build = real_trees.lay_out_tree(name, root) if hasattr(real_trees, "lay_out_tree") else \
-                (real_trees.recursive_tree(os.path.join(root, "a"))[0] if name == "recursive"
-                 else real_trees.binutils_tree(root, name)[0])
+            layout = real_trees.lay_out(name, root, os.path.join(root, "cache"))
             with open(marker, "w") as handle:
-                handle.write(os.path.relpath(build, root))
+                json.dump({"root": layout.root, "args": layout.make_args(layout.root)}, handle)
         with open(marker) as handle:
-            projects.append(Project("tree-" + name, root, handle.read().strip()))
+            laid_out = json.load(handle)
+        projects.append(Project("tree-" + name, laid_out["root"], laid_out["args"]))
     return projects
 
 
@@ -174,28 +179,29 @@ def main():
     logs = os.path.join(work, "logs")
     json_dir = os.path.join(work, "json")
 
-    def loom_argv(cwd):
+    def loom_argv(project, cwd):
         shutil.rmtree(json_dir, ignore_errors=True)
         shutil.rmtree(logs, ignore_errors=True)
         os.makedirs(os.path.join(logs, "module_log"))
         level = ["--log-level", args.log_level] if args.log_level else []
         return [loom, "-n", "--dump-json", "--dump-json-dir", json_dir, "--source-dir", run_root,
-                "--log-dir", logs] + level
+                "--log-dir", logs] + level + project.args_for(cwd)
 
-    print(f"{'project':<18}{'make -n s':>10}{'loom -n s':>10}{'time x':>8}{'make MiB':>10}{'loom MiB':>10}"
-          f"{'mem x':>7}{'make procs':>11}{'loom procs':>11}", flush=True)
+    print(f"{'project':<20}{'make -n s':>10}{'loom -n s':>10}{'time x':>8}{'make MiB':>10}{'loom MiB':>10}"
+          f"{'mem x':>7}{'make procs':>11}{'loom procs':>11}{'status':>8}", flush=True)
     rows = {}
     for project in projects:
-        make = measure(project, lambda cwd: ["make", "-n"], run_root, args.runs, not args.no_processes)
-        loom_run = measure(project, loom_argv, run_root, args.runs, not args.no_processes)
+        make = measure(project, lambda cwd: ["make", "-n"] + project.args_for(cwd), run_root, args.runs,
+                       not args.no_processes)
+        loom_run = measure(project, lambda cwd: loom_argv(project, cwd), run_root, args.runs, not args.no_processes)
         if args.save_json:
             keep = os.path.join(os.path.abspath(args.save_json), project.name)
             shutil.rmtree(keep, ignore_errors=True)
             shutil.copytree(json_dir, keep)
         rows[project.name] = (make, loom_run)
-        print(f"{project.name:<18}{make[0]:>10.3f}{loom_run[0]:>10.3f}{loom_run[0] / make[0]:>8.2f}"
+        print(f"{project.name:<20}{make[0]:>10.3f}{loom_run[0]:>10.3f}{loom_run[0] / make[0]:>8.2f}"
               f"{make[1] / 1024:>10.1f}{loom_run[1] / 1024:>10.1f}{loom_run[1] / make[1]:>7.2f}"
-              f"{make[2]:>11}{loom_run[2]:>11}", flush=True)
+              f"{make[2]:>11}{loom_run[2]:>11}{make[3] + ' ' + loom_run[3]:>8}", flush=True)
     for kind, small, large, unit in (("recursive", 25, 50, "folders"), ("chain", 2500, 5000, "targets")):
         if f"{kind}{small}" not in rows or f"{kind}{large}" not in rows:
             continue

@@ -66,7 +66,7 @@ CI_TREES = ["recursive", "zlib", "gprofng", "kbuild-module"]
 FULL_TREES = CI_TREES + ["libiberty", "kernel-lib"]
 # The trees the benchmark (recipe_loom/bench/program_bench.py) sets beside
 # make -n by default.
-BENCH_TREES = ["recursive", "zlib", "libiberty"]
+BENCH_TREES = ["recursive", "zlib", "libiberty", "gprofng", "kbuild-module", "kernel-lib"]
 SUCCESS = "The makefile is parsed successfully."
 FAILURE = "Failed to invoke the make interface. Except:err_return."
 JOBS = str(min(4, os.cpu_count() or 1))
