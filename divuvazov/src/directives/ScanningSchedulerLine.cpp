@@ -36,8 +36,12 @@ std::uint32_t ScanningScheduler::MacroIdent(TokenScanner* scanner)
 
 std::uint32_t ScanningScheduler::MacroError(TokenScanner* /*scanner*/)
 {
+    // The line is blanked, as gcc leaves it out: left in the output, it
+    // took the next line's first characters into itself.
+    BlankLineStart();
     std::string text = RestOfLine(scannerHandle);
     SCHED_WARNING("Error: %s.", text.c_str());
+    BlankLineEnd();
     return MACRO_TOKEN_LINE;
 }
 

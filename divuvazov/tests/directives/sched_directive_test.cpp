@@ -81,7 +81,8 @@ const DirectiveCase CASES[] = {
     {"PragmaSystemHeaderExtra", "#pragma GCC system_header x\nint a;\n", 0, "WARNING",
      "extra tokens at end of #pragma GCC system_header. In file(%F), line(1).", "int a;", "system_header"},
     {"PragmaGccAlone", "#pragma GCC\n", -1, nullptr, nullptr, nullptr, nullptr},
-    {"Error", "#error this is bad\nint after;\n", 0, "WARNING", "Error: this is bad.", "int after;", nullptr},
+    // The line is blanked, and the next one stays whole.
+    {"Error", "#error this is bad\nint after;\n", 0, "WARNING", "Error: this is bad.", "\nint after;", "#error"},
     {"Warning", "#warning take care\nint after;\n", 0, "WARNING", "Warning: take care.", "int after;", "take care"},
     {"Ident", "#ident \"v1\"\nint after;\n", 0, nullptr, nullptr, "#ident \"v1\"", nullptr},
     {"Unknown", "#assert x\n", -1, "ERROR", "Unrecognized preprocessing directive #assert.", nullptr, nullptr},
