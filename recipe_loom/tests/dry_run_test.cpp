@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "CaseName.h"
 #include "GoalUpdate.h"
@@ -178,6 +180,45 @@ TEST_F(DryRun, SubMakeLinesThatChangeFilesAreListed)
               1U);
     EXPECT_EQ(log_.count("not run because of:cp source marker-in-substitution"), 1U);
     EXPECT_EQ(log_.count("not run because of:xargs -r chmod 600 victim"), 1U);
+}
+
+// An exported variable whose value runs $(shell) is expanded for the
+// environment of a line that runs, once, and never for a line that is only
+// listed: over 50 listed compile lines and one sub-make line, make -n and we
+// start its command once.
+TEST(DryRunEnvironment, ExportedShellVariablesExpandOnlyForLinesThatRun)
+{
+    TestFolder folder;
+    std::string targets;
+    for (int i = 1; i <= 50; ++i) {
+        targets += " t" + std::to_string(i);
+    }
+    folder.write("Makefile", "export KVER = $(shell echo started >> starts; cat ver.txt)\n"
+                             "all:" + targets + " sub\n"
+                             "t%: ; cc -c $@.c -DKV=1\n"
+                             "sub: ; $(MAKE) -C one\n"
+                             ".PHONY: all sub\n");
+    folder.write("ver.txt", "6.1\n");
+    folder.write("bin/recipe_loom", "#!/bin/sh\necho \"$KVER\" > sub-make-saw\n");
+    ::chmod(folder.file("bin/recipe_loom").c_str(), 0755);
+    auto contents = [&folder](const std::string& name) {
+        std::ifstream in(folder.file(name));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto starts = [&folder, &contents] {
+        std::string text = contents("starts");
+        std::filesystem::remove(folder.file("starts"));
+        return std::count(text.begin(), text.end(), '\n');
+    };
+
+    GoalUpdate run(folder.path(), true);
+    EXPECT_EQ(run.update("all"), 0);
+    EXPECT_EQ(contents("sub-make-saw"), "6.1\n");
+    const auto ours = starts();
+    GnuRun gnu = run_gnu_make_in(folder.path(), {"-n", "MAKE=" + folder.file("bin/recipe_loom"), "all"});
+    EXPECT_EQ(gnu.status, 0) << gnu.output;
+    EXPECT_EQ(ours, starts());
+    EXPECT_EQ(ours, 1);
 }
 
 TEST_F(DryRun, WithoutDashNEverythingRuns)

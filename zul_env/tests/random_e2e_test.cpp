@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
     Readers, ZulRandomStdio,
     ::testing::Values(StdioCase{"OdOpensTheDevice", "od -An -N16 -tx1 /dev/urandom", "od"},
                       StdioCase{"OdReadsItsInput", "od -An -N16 -tx1 < /dev/urandom", "od"},
-                      StdioCase{"SedLines", "sed -n '20q;p' /dev/urandom | head -c 16 | od -An -tx1", "sed"},
+                      // md5sum reads to the end, so sed is never ended by a closed pipe
+                      // before it has written its record.
+                      StdioCase{"SedLines", "sed -n '20q;p' /dev/urandom | md5sum", "sed"},
                       StdioCase{"VersionedPython", "/usr/bin/python3.11 -c \"import sys; "
                                                    "print(open('/dev/urandom', 'rb', buffering=4096).read(16).hex())\"",
                                 "python3"}),
