@@ -21,11 +21,15 @@ to make -n, the number of processes started (execve calls counted by
 strace -f) and the exit statuses (the dry runs of gprofng and of the
 kernel module stop: make -n ends with 2 there, recipe_loom with 255). --save-json DIR keeps
 the JSON files of the last dry run of each project below DIR/<project>, for
-a byte-for-byte comparison of two builds (diff -r).
+a byte-for-byte comparison of two builds (diff -r). Beside make -n stands
+make -n SHELL=/bin/bash (--no-bash-peer leaves it out): recipe_loom starts
+every line through bash, make through the makefile's shell, /bin/sh (dash)
+unless the makefile names another, which starts in a fraction of bash's
+time; the second ratio sets recipe_loom beside make starting the same shell.
 
   program_bench.py --recipe-loom BIN [--runs 3] [--work DIR] [--save-json DIR]
                    [--projects NAME ...] [--trees NAME ...] [--no-processes]
-                   [--log-level LEVEL]
+                   [--log-level LEVEL] [--no-bash-peer]
 """
 
 import argparse
@@ -167,6 +171,8 @@ def main():
     parser.add_argument("--trees", nargs="*")
     parser.add_argument("--no-processes", action="store_true")
     parser.add_argument("--log-level", help="recipe_loom's --log-level (its own default, INFO, when not given)")
+    parser.add_argument("--no-bash-peer", action="store_true",
+                        help="leave out make -n SHELL=/bin/bash, the peer that starts the same shell as recipe_loom")
     args = parser.parse_args()
     loom = os.path.abspath(args.recipe_loom)
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="recipe_loom_bench."))
@@ -188,7 +194,8 @@ def main():
                 "--log-dir", logs] + level + project.args_for(cwd)
 
     print(f"{'project':<20}{'make -n s':>10}{'loom -n s':>10}{'time x':>8}{'make MiB':>10}{'loom MiB':>10}"
-          f"{'mem x':>7}{'make procs':>11}{'loom procs':>11}{'status':>8}", flush=True)
+          f"{'mem x':>7}{'make procs':>11}{'loom procs':>11}{'status':>8}{'bash make s':>12}{'x bash':>8}",
+          flush=True)
     rows = {}
     for project in projects:
         make = measure(project, lambda cwd: ["make", "-n"] + project.args_for(cwd), run_root, args.runs,
@@ -199,9 +206,17 @@ def main():
             shutil.rmtree(keep, ignore_errors=True)
             shutil.copytree(json_dir, keep)
         rows[project.name] = (make, loom_run)
+        # recipe_loom runs every line through bash, make through the
+        # makefile's SHELL (/bin/sh, dash here, unless the makefile says
+        # otherwise): make with bash as its shell sets the two apart.
+        bash_peer = ""
+        if not args.no_bash_peer:
+            with_bash = measure(project, lambda cwd: ["make", "-n", "SHELL=/bin/bash"] + project.args_for(cwd),
+                                run_root, args.runs, False)
+            bash_peer = f"{with_bash[0]:>12.3f}{loom_run[0] / with_bash[0]:>8.2f}"
         print(f"{project.name:<20}{make[0]:>10.3f}{loom_run[0]:>10.3f}{loom_run[0] / make[0]:>8.2f}"
               f"{make[1] / 1024:>10.1f}{loom_run[1] / 1024:>10.1f}{loom_run[1] / make[1]:>7.2f}"
-              f"{make[2]:>11}{loom_run[2]:>11}{make[3] + ' ' + loom_run[3]:>8}", flush=True)
+              f"{make[2]:>11}{loom_run[2]:>11}{make[3] + ' ' + loom_run[3]:>8}{bash_peer}", flush=True)
     for kind, small, large, unit in (("recursive", 25, 50, "folders"), ("chain", 2500, 5000, "targets")):
         if f"{kind}{small}" not in rows or f"{kind}{large}" not in rows:
             continue
