@@ -379,7 +379,14 @@ int ScannerHandle::FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBuf
     return 0;
 }
 
-int ScannerHandle::PushPredefinedMacro(const Divuvazov::IdentifyInfo& info)
+std::uint32_t ScannerHandle::CurrentModifiedLine() const
+{
+    const FileInputBufferLocation& loc =
+        curFileBuffer != nullptr ? curFileBuffer->GetFileInputBufferLoction() : lastLoc;
+    return loc.GetModifiedLineNum();
+}
+
+int ScannerHandle::PushPredefinedMacro(const Divuvazov::IdentifyInfo& info, const std::uint32_t* line)
 {
     const FileInputBufferLocation& loc =
         curFileBuffer != nullptr ? curFileBuffer->GetFileInputBufferLoction() : lastLoc;
@@ -392,7 +399,7 @@ int ScannerHandle::PushPredefinedMacro(const Divuvazov::IdentifyInfo& info)
             value = QuoteFileName(loc.GetModifiedFileName());
             break;
         case Divuvazov::IDENTIFY_LINE:
-            value = std::to_string(loc.GetModifiedLineNum());
+            value = std::to_string(line != nullptr ? *line : loc.GetModifiedLineNum());
             break;
         case Divuvazov::IDENTIFY_COUNTER:
             value = std::to_string(counter);

@@ -155,7 +155,11 @@ public:
     bool IsReadingFileLine() const;
     int FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,
                             std::shared_ptr<FileInputBufferSmartLocNode> node);
-    int PushPredefinedMacro(const Divuvazov::IdentifyInfo& info);
+    // Pushes the value of a dynamic built-in (__FILE__, __LINE__, ...).
+    // __LINE__ is the line the input has reached, or *line when given.
+    int PushPredefinedMacro(const Divuvazov::IdentifyInfo& info, const std::uint32_t* line = nullptr);
+    // The line (as renumbered by "#line") that the input has reached.
+    std::uint32_t CurrentModifiedLine() const;
 
     // The argument scanner's parenthesis index (BalancedTextIndex), while
     // the output is off. When the current character follows a "(" of the

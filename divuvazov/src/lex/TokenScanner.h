@@ -135,6 +135,9 @@ public:
     // "#" there does not start a directive (#define HASH # then HASH define
     // X 1 is text), also when the expansion was empty.
     bool ExpandedOnLine() const { return expandedOnLine; }
+    // The line (as renumbered by "#line") of the name of the macro being
+    // expanded in place.
+    std::uint32_t MacroNameLine() const { return macroNameLine; }
 
     // What a directive among a call's arguments may change of the
     // tokenizer's state: saved before it runs, given back after.
@@ -283,6 +286,7 @@ private:
     // nothing between: a following R"..." is no raw string.
     bool numberTouchesNext = false;
     bool expandedOnLine = false;
+    std::uint32_t macroNameLine = 0;
     // Where the last byte 0 was reported: one WARNING per line.
     std::string nulWarnedFile;
     std::uint32_t nulWarnedLine = 0;

@@ -170,6 +170,8 @@ int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedI
     if ((info->typeMask & Divuvazov::IDENTIFY_DYNAMIC_BITS) != 0) {
         return ParseDynamicBuiltin(hold, *info);
     }
+    // Before the search for a "(" moves on to later lines.
+    macroNameLine = handle->CurrentModifiedLine();
     if ((info->typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0) {
         const int rc = ParseTokenFunc(hold);
         if (rc != CALL_FOUND) {

@@ -95,6 +95,7 @@ int MacroInPlaceExpander::ExpandInPlace(TokenScanner& scanner, const std::string
     if ((info.typeMask & Divuvazov::IDENTIFY_HAS_OPERATOR) != 0) {
         return ExpandHasOperator(scanner, name);
     }
+    const std::uint32_t nameLine = scanner.MacroNameLine();
     const Divuvazov::IdentifyInfo* definition = &info;
     Divuvazov::IdentifyInfo kept;
     if ((info.typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0 && ParseMacroCall(scanner, name, definition, kept) != 0) {
@@ -103,7 +104,7 @@ int MacroInPlaceExpander::ExpandInPlace(TokenScanner& scanner, const std::string
     // The character after the name (or the call) is read again after the
     // expansion; so is a byte 0 there, which is white space in a file.
     const unsigned char next = scanner.UnreadCurrent();
-    return ParseTokenMacroExpand(scanner.GetHandle(), next, name, *definition);
+    return ParseTokenMacroExpand(scanner.GetHandle(), next, name, *definition, nameLine);
 }
 
 int MacroInPlaceExpander::ExpandHasOperator(TokenScanner& scanner, const std::string& name)
@@ -174,16 +175,20 @@ int MacroInPlaceExpander::ParseMacroCall(TokenScanner& scanner, const std::strin
 }
 
 int MacroInPlaceExpander::ParseTokenMacroExpand(ScannerHandle* handle, unsigned char next, const std::string& name,
-                                                const Divuvazov::IdentifyInfo& info)
+                                                const Divuvazov::IdentifyInfo& info, std::uint32_t nameLine)
 {
     static const MacroArgs noArgs;
     const bool functionLike = (info.typeMask & Divuvazov::IDENTIFY_FUNCTION) != 0;
+    MacroScanner::OutermostExpansion outermost(nameLine, functionLike);
     expansionText.clear();
     // The definition where the name was read: a directive among the
     // arguments may have redefined or removed the macro since, as gcc
     // expands the call with the definition it started with.
-    if (MacroScanner::MacroExpandText(handle, table, info, functionLike ? args : noArgs, expansionText) != 0) {
-        return -1;
+    {
+        MacroScanner::ExpansionText fromArguments(MacroScanner::TextOrigin::OUTERMOST_ARGUMENTS);
+        if (MacroScanner::MacroExpandText(handle, table, info, functionLike ? args : noArgs, expansionText) != 0) {
+            return -1;
+        }
     }
 
     std::set<std::string> related;
@@ -197,6 +202,7 @@ int MacroInPlaceExpander::ParseTokenMacroExpand(ScannerHandle* handle, unsigned 
         // Inside a condition the operands of defined stay as they are.
         options.keepDefinedOperands = table->GetLookupObserver() != nullptr;
         options.openTail = &openTail;
+        MacroScanner::ExpansionText fromList(MacroScanner::TextOrigin::OUTERMOST_LIST);
         if (MacroScanner::MacroExpand(handle, table, expansionText, expansionResult, related, options) != 0) {
             return -1;
         }

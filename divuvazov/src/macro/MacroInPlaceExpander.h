@@ -52,8 +52,10 @@ private:
     // runs, the definition is copied into kept and info points there.
     int ParseMacroCall(TokenScanner& scanner, const std::string& name, const Divuvazov::IdentifyInfo*& info,
                        Divuvazov::IdentifyInfo& kept);
+    // nameLine: the line of the macro's name, for the __LINE__ of its
+    // expansion.
     int ParseTokenMacroExpand(ScannerHandle* handle, unsigned char next, const std::string& name,
-                              const Divuvazov::IdentifyInfo& info);
+                              const Divuvazov::IdentifyInfo& info, std::uint32_t nameLine);
     // The call of a __has_ operator whose "(" the scanner has read.
     int ExpandHasOperator(TokenScanner& scanner, const std::string& name);
     void RecordMacroUse(ScannerHandle* handle, const std::string& name, const std::set<std::string>& related);

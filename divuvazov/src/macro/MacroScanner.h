@@ -182,6 +182,49 @@ public:
     // within 256 KiB of the stack's end fails with an ERROR as well.
     static constexpr int MAX_EXPAND_DEPTH = 4096;
 
+    // The line that __LINE__ gives inside the expansion of a macro met in
+    // running text (the outermost expansion), as gcc gives it: a __LINE__
+    // brought in by the replacement list of the outermost macro, or by the
+    // lists of the macros its list calls, is the line of the outermost
+    // macro's name, and so is every __LINE__ when that macro is
+    // object-like. A __LINE__ written among the arguments of the outermost
+    // call, or brought in by a call written there, is the line the input
+    // has reached (the end of the call): the lines of the argument text are
+    // not kept.
+    // OutermostExpansion holds the outermost macro while it is expanded;
+    // ExpansionText tells, while a text is expanded, where it comes from.
+    class OutermostExpansion {
+    public:
+        OutermostExpansion(std::uint32_t nameLine, bool functionLike);
+        ~OutermostExpansion();
+        OutermostExpansion(const OutermostExpansion&) = delete;
+        OutermostExpansion& operator=(const OutermostExpansion&) = delete;
+
+    private:
+        bool savedActive;
+        bool savedFunctionLike;
+        std::uint32_t savedLine;
+    };
+    enum class TextOrigin {
+        OUTERMOST_ARGUMENTS,  // the arguments of the outermost call
+        OUTERMOST_LIST,       // the replacement list of the outermost macro
+        CALLED_LIST,          // the list of a macro called in the text being expanded
+    };
+    class ExpansionText {
+    public:
+        explicit ExpansionText(TextOrigin origin);
+        ~ExpansionText();
+        ExpansionText(const ExpansionText&) = delete;
+        ExpansionText& operator=(const ExpansionText&) = delete;
+
+    private:
+        bool savedFromSource;
+        bool savedFromOutermost;
+    };
+    // The line __LINE__ gives here when it is the outermost macro's, or
+    // false when it is the line the input has reached.
+    static bool OutermostExpansionLine(std::uint32_t& line);
+
     // Character classes of the expansion loop.
     enum MacroExpandIndex : int {
         EXPAND_ORDINARY = 0,

@@ -62,6 +62,17 @@ void PushFront(ScannerHandle* handle, const std::string& bytes, bool expanded)
 // The nesting depth of expansions, process-wide as one run is.
 int g_expandDepth = 0;
 
+// The outermost expansion under way, for __LINE__ (see OutermostExpansion),
+// process-wide as the depth is.
+bool g_outermostActive = false;
+bool g_outermostFunctionLike = false;
+std::uint32_t g_outermostLine = 0;
+// Where the text being expanded comes from (see ExpansionText): read from
+// the source (the arguments of the outermost call, or of calls among them),
+// or brought in by the outermost macro's list or the lists that it calls.
+bool g_textFromSource = false;
+bool g_textFromOutermost = false;
+
 // Stack kept free below the deepest expansion, for the log line and the
 // unwinding of a failure.
 constexpr std::uintptr_t STACK_RESERVE = 256 * 1024;
@@ -302,7 +313,9 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
         if (IsFile(handle)) {
             handle->UnGetUchar();
         }
-        if (handle->PushPredefinedMacro(info) != 0) {
+        std::uint32_t line = 0;
+        const bool outermostLine = MacroScanner::OutermostExpansionLine(line);
+        if (handle->PushPredefinedMacro(info, outermostLine ? &line : nullptr) != 0) {
             return -1;
         }
         if (IsFile(handle)) {
@@ -335,6 +348,7 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
     }
     {
         ExpandingMark mark(table, name);
+        MacroScanner::ExpansionText fromList(MacroScanner::TextOrigin::CALLED_LIST);
         if (ExpandText(handle, table, work->substituted, work->result, related, &work->tail, keepDefined) != 0) {
             return -1;
         }
@@ -359,6 +373,57 @@ int ExpandIdentifier(ScannerHandle* handle, IdentifyLogger* table, std::string& 
 }
 
 }  // namespace
+
+MacroScanner::OutermostExpansion::OutermostExpansion(std::uint32_t nameLine, bool functionLike)
+    : savedActive(g_outermostActive), savedFunctionLike(g_outermostFunctionLike), savedLine(g_outermostLine)
+{
+    g_outermostActive = true;
+    g_outermostFunctionLike = functionLike;
+    g_outermostLine = nameLine;
+}
+
+MacroScanner::OutermostExpansion::~OutermostExpansion()
+{
+    g_outermostActive = savedActive;
+    g_outermostFunctionLike = savedFunctionLike;
+    g_outermostLine = savedLine;
+}
+
+MacroScanner::ExpansionText::ExpansionText(TextOrigin origin)
+    : savedFromSource(g_textFromSource), savedFromOutermost(g_textFromOutermost)
+{
+    switch (origin) {
+        case TextOrigin::OUTERMOST_ARGUMENTS:
+            g_textFromSource = true;
+            g_textFromOutermost = false;
+            break;
+        case TextOrigin::OUTERMOST_LIST:
+            g_textFromSource = false;
+            g_textFromOutermost = true;
+            break;
+        case TextOrigin::CALLED_LIST:
+            // A macro named in the arguments: its list is not the
+            // outermost macro's.
+            g_textFromOutermost = savedFromOutermost && !savedFromSource;
+            g_textFromSource = false;
+            break;
+    }
+}
+
+MacroScanner::ExpansionText::~ExpansionText()
+{
+    g_textFromSource = savedFromSource;
+    g_textFromOutermost = savedFromOutermost;
+}
+
+bool MacroScanner::OutermostExpansionLine(std::uint32_t& line)
+{
+    if (!g_outermostActive || (g_outermostFunctionLike && !g_textFromOutermost)) {
+        return false;
+    }
+    line = g_outermostLine;
+    return true;
+}
 
 void MacroScanner::MacroExpandScannerHandleInit(ScannerHandle* handle, std::string_view input,
                                                 ExpandHandleState& state)
