@@ -107,7 +107,11 @@ void SetSrcFileName(void* subject, const char* path)
         if (resolved.empty()) {
             DIVUVAZOV_WARNING("Set src filename is not existed! filename: %s", path);
         }
-        AsSubject(subject)->GetDivuvazovConfig().SetSrcFileName(resolved);
+        DivuvazovConfig& config = AsSubject(subject)->GetDivuvazovConfig();
+        config.SetSrcFileName(resolved);
+        // An absolute path keeps its spelling for the file's name; a
+        // relative one is named by the canonical path.
+        config.SetSrcFileSpelling(!resolved.empty() && path[0] == '/' ? std::string(path) : resolved);
     } catch (...) {
         ReportException(__func__, __LINE__);
     }

@@ -24,6 +24,11 @@ public:
 
     void SetSrcFileName(const std::string& name) { srcFileName = name; }
     const std::string& GetSrcFileName() const { return srcFileName; }
+    // The source's path as the caller spelled it, when that names the same
+    // file as the canonical name ("/a/b/../c.c"): gcc names the file so in
+    // __FILE__, and the paths of its quoted includes start with its folder.
+    void SetSrcFileSpelling(const std::string& name) { srcFileSpelling = name; }
+    const std::string& GetSrcFileSpelling() const { return srcFileSpelling; }
 
     // Names of the ".i" and ".json" files; used only with an output folder.
     void SetOutputFileName(const std::string& name) { outputFileName = name; }
@@ -75,6 +80,7 @@ public:
 private:
     std::string logCfgFileName;
     std::string srcFileName;
+    std::string srcFileSpelling;
     std::string outputFileName;
     std::string outputJsonFileName;
     std::set<std::string> preDefineMacros;

@@ -120,7 +120,10 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     scannerHandle.SetScannerHandleType(Divuvazov::SCANNER_FILE_HANDLE);
     scannerHandle.Init();
     scannerHandle.SetScannerOutputBuffer(&outputBuffer);
-    if (scannerHandle.FileInputBufferPush(source, Divuvazov::FILE_BUFFER_USER, -1, nullptr) == -1) {
+    const std::string& spelling = preConfig.GetSrcFileSpelling();
+    const bool spelled = !spelling.empty() && preConfig.GetSrcFileName() == srcFileName;
+    if (scannerHandle.FileInputBufferPush(source, Divuvazov::FILE_BUFFER_USER, -1, nullptr,
+                                          spelled ? &spelling : nullptr) == -1) {
         outputBuffer.Discard();
         return -1;
     }

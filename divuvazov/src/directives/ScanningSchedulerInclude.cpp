@@ -61,6 +61,7 @@ int ScanningScheduler::ParseIncludeFile(Divuvazov::IncludeMacroType kind, TokenS
     Divuvazov::HeaderFileInfo info;
     info.pathIdx = layer->GetFilePathIdx();
     info.includerName = location.GetOriFileName();
+    info.includerBuiltName = location.GetBuiltFileName();
     // A header that its pragma made a system header searches as a user file
     // does; what it includes is a system header too, as with gcc.
     Divuvazov::FileBufferStatusType status = Divuvazov::FILE_BUFFER_USER;

@@ -9,4 +9,5 @@ void FileInputBufferLocation::ResetFileInputBufferLoc()
     fileName.clear();
     modifiedLineNum = 0;
     modifiedFileName.clear();
+    builtFileName.clear();
 }

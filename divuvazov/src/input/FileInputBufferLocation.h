@@ -1,6 +1,6 @@
 /*
  * Where an input layer stands in the file it reads: the file record, its
- * kind (user file or system header), its name and three line counters:
+ * kind (user file or system header), its names and three line counters:
  *   record line   - the last physical line read,
  *   line          - the physical line at which the current logical line
  *                   starts (what records and messages report),
@@ -56,6 +56,14 @@ public:
         ++modifiedLineNum;
     }
 
+    // The path as the include search built it: the folder the file was
+    // found in, as spelled (a quoted include's folder is its includer's
+    // built path less the last part), and the name as written, neither made
+    // canonical ("sub/../other/b.h"). gcc names the file so in __FILE__
+    // and its line markers, and its quoted includes start in its folder.
+    const std::string& GetBuiltFileName() const { return builtFileName; }
+    void SetBuiltFileName(const std::string& name) { builtFileName = name; }
+
     const std::string& GetModifiedFileName() const { return modifiedFileName; }
     void SetModifiedFileName(const std::string& name) { modifiedFileName = name; }
     std::uint32_t GetModifiedLineNum() const { return modifiedLineNum; }
@@ -75,6 +83,7 @@ private:
     std::string fileName;
     std::uint32_t modifiedLineNum = 0;
     std::string modifiedFileName;
+    std::string builtFileName;
     bool firstPrint = false;
 };
 

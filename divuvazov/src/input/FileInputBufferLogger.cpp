@@ -53,22 +53,25 @@ FileInputBuffer* FileInputBufferLogger::SearchSourceFile(const std::string& path
 
 FileInputBuffer* FileInputBufferLogger::SearchIncludeFile(const std::string& name, int& index,
                                                           const std::vector<std::string>& folders,
-                                                          const std::string& curDir)
+                                                          const std::string& curDir, std::string* builtPath)
 {
     if (!name.empty() && name[0] == '/') {
         FileInputBuffer* buffer = AcquireFileInputBuffer(name);
+        if (builtPath != nullptr) {
+            *builtPath = name;
+        }
         return buffer->ReadFileData() ? buffer : nullptr;
     }
 
     FileInputBuffer* buffer = nullptr;
-    if (!curDir.empty() && TraversalPath(name, curDir, buffer)) {
+    if (!curDir.empty() && TraversalPath(name, curDir, buffer, builtPath)) {
         return buffer;
     }
     if (index < 0 || static_cast<std::size_t>(index) >= folders.size()) {
         return nullptr;
     }
     for (std::size_t i = static_cast<std::size_t>(index); i < folders.size(); ++i) {
-        if (TraversalPath(name, folders[i], buffer)) {
+        if (TraversalPath(name, folders[i], buffer, builtPath)) {
             index = static_cast<int>(i);
             return buffer;
         }
@@ -120,7 +123,7 @@ std::string FileInputBufferLogger::FindIncludeFilePath(const std::string& name, 
 }
 
 bool FileInputBufferLogger::TraversalPath(const std::string& name, const std::string& folder,
-                                          FileInputBuffer*& buffer)
+                                          FileInputBuffer*& buffer, std::string* builtPath)
 {
     buffer = nullptr;
     // An empty folder names no place to look in; joining it would make the
@@ -149,6 +152,9 @@ bool FileInputBufferLogger::TraversalPath(const std::string& name, const std::st
         return false;
     }
     buffer = GetActualFile(canonical, path, built);
+    if (builtPath != nullptr) {
+        *builtPath = path;
+    }
     return true;
 }
 

@@ -33,9 +33,11 @@ public:
     // Looks name up: an absolute name as it stands; otherwise curDir first
     // (when given), then folders[index...]. A hit in the list stores its
     // position in index. The record returned is read; null when nothing fits.
+    // builtPath, when given, becomes the path as built from the folder and
+    // the name, before it is made canonical.
     FileInputBuffer* SearchIncludeFile(const std::string& name, int& index,
                                        const std::vector<std::string>& folders,
-                                       const std::string& curDir);
+                                       const std::string& curDir, std::string* builtPath = nullptr);
     // Whether SearchIncludeFile would find name, without reading a file or
     // adding a record: a file counts when it is read already or is a
     // regular file that can be opened for reading. A hit in the list stores
@@ -46,8 +48,10 @@ public:
     // there is none).
     std::string FindIncludeFilePath(const std::string& name, int& index, const std::vector<std::string>& folders,
                                     const std::string& curDir) const;
-    // Tries name in one folder; on a hit buffer is the canonical record.
-    bool TraversalPath(const std::string& name, const std::string& folder, FileInputBuffer*& buffer);
+    // Tries name in one folder; on a hit buffer is the canonical record and
+    // builtPath (when given) the path tried.
+    bool TraversalPath(const std::string& name, const std::string& folder, FileInputBuffer*& buffer,
+                       std::string* builtPath = nullptr);
     // The record kept under the canonical path, sharing the data of the
     // record read under the path as built.
     FileInputBuffer* GetActualFile(const std::string& canonicalPath, const std::string& builtPath,

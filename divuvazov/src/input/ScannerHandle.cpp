@@ -344,7 +344,8 @@ bool ScannerHandle::IsReadingFileLine() const
 }
 
 int ScannerHandle::FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,
-                                       std::shared_ptr<FileInputBufferSmartLocNode> node)
+                                       std::shared_ptr<FileInputBufferSmartLocNode> node,
+                                       const std::string* builtName)
 {
     if (TopLevel() == nullptr) {
         return 0;
@@ -365,14 +366,14 @@ int ScannerHandle::FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBuf
     InputBufferPush();
     BufferPtr layer = TopLevel()->GetCurInputBuffer();
     layer->SetIncludeTraceList(std::move(node));
-    layer->FileInputBufferAdd(file, status, pathIdx);
+    layer->FileInputBufferAdd(file, status, pathIdx, builtName);
     curFileBuffer = layer;
 
     FileInputBufferLocation& loc = layer->GetFileInputBufferLoction();
     if (outputBuffer != nullptr) {
         outputBuffer->SetOutputStatus(Divuvazov::OUT_FILE_ENTER);
         // Line 2 makes the marker read "# 1 <file> 1".
-        outputBuffer->PutLineMark(2, loc.GetOriFileName(), loc.IsSysFile());
+        outputBuffer->PutLineMark(2, outputBuffer->GetLocFileName(loc), loc.IsSysFile());
     }
     SetLastFileBufferLoc(loc);
     DisableLastFileBufferLoc();

@@ -153,8 +153,11 @@ public:
     // The current character is one of a file's lines (not of a pushed text),
     // and the input is not exhausted.
     bool IsReadingFileLine() const;
+    // builtName: the path as the include search built it (see
+    // FileInputBufferLocation), when it is not the record's name.
     int FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,
-                            std::shared_ptr<FileInputBufferSmartLocNode> node);
+                            std::shared_ptr<FileInputBufferSmartLocNode> node,
+                            const std::string* builtName = nullptr);
     // Pushes the value of a dynamic built-in (__FILE__, __LINE__, ...).
     // __LINE__ is the line the input has reached, or *line when given.
     int PushPredefinedMacro(const Divuvazov::IdentifyInfo& info, const std::uint32_t* line = nullptr);

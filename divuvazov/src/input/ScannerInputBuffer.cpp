@@ -246,12 +246,14 @@ void ScannerInputBuffer::Recycle()
 }
 
 void ScannerInputBuffer::FileInputBufferAdd(FileInputBuffer* file, Divuvazov::FileBufferStatusType status,
-                                            int pathIdx)
+                                            int pathIdx, const std::string* builtName)
 {
     location.SetBufferStatus(status);
     std::string name = file != nullptr ? file->GetFileName() : std::string();
     location.SetOriFileName(name);
-    location.SetModifiedFileName(name);
+    const std::string& built = builtName != nullptr && !builtName->empty() ? *builtName : name;
+    location.SetModifiedFileName(built);
+    location.SetBuiltFileName(built);
     location.SetOriLineNum(0);
     location.SetModifiedLineNum(0);
     location.SetFileBuffer(file);

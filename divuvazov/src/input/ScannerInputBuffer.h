@@ -115,7 +115,10 @@ public:
     void Recycle();
 
     // Makes this layer the file layer of file and reads its first line.
-    void FileInputBufferAdd(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx);
+    // builtName: the path as the include search built it, when it is not
+    // the record's name.
+    void FileInputBufferAdd(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,
+                            const std::string* builtName = nullptr);
 
     std::uint64_t GetBufferMask() const { return bufferMask; }
     void SetBufferMask(std::uint64_t mask) { bufferMask = mask; }

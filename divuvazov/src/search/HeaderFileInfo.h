@@ -23,6 +23,8 @@ struct HeaderFileInfo {
     std::int32_t pathIdx = 0;      // index in the search list
     std::string requestedName;     // as written, blanks trimmed at both ends
     std::string includerName;      // the including file, as it was opened
+    std::string includerBuiltName; // its path as the search built it (FileInputBufferLocation)
+    std::string builtPath;         // the found file's path as the search built it
 };
 
 }  // namespace Divuvazov

@@ -51,20 +51,27 @@ FileInputBuffer* ScanningScheduler::GetIncludeFile(Divuvazov::IncludeMacroType k
                                                    Divuvazov::HeaderFileInfo& info)
 {
     bool includeNext = kind == Divuvazov::INCLUDE_MACRO_INCLUDE_NEXT;
+    // A quoted include starts in the folder of the includer's path as built
+    // (which names the same folder as the canonical one), so that the path
+    // of what it finds reads as gcc's does.
     std::string includerFolder;
+    std::string canonicalFolder;
     if (!includeNext && !info.angleForm) {
-        includerFolder = IncluderFolder(info.includerName);
+        canonicalFolder = IncluderFolder(info.includerName);
+        includerFolder = info.includerBuiltName.empty() ? canonicalFolder : IncluderFolder(info.includerBuiltName);
     }
     HeaderPathIndexUpdate(info, includeNext, status);
 
     int index = info.pathIdx;
-    FileInputBuffer* file = fileTable.SearchIncludeFile(info.requestedName, index, searchPaths, includerFolder);
+    info.builtPath.clear();
+    FileInputBuffer* file =
+        fileTable.SearchIncludeFile(info.requestedName, index, searchPaths, includerFolder, &info.builtPath);
     info.pathIdx = index;
     if (file == nullptr) {
         return nullptr;
     }
     if (info.pathIdx >= sysPathStart && static_cast<std::size_t>(info.pathIdx) < searchPaths.size() &&
-        (includerFolder.empty() || !IsInsideFolder(file->GetFileName(), includerFolder))) {
+        (canonicalFolder.empty() || !IsInsideFolder(file->GetFileName(), canonicalFolder))) {
         status = Divuvazov::FILE_BUFFER_SYSTEM;
     }
     return file;
@@ -121,7 +128,7 @@ int ScanningScheduler::OpenIncludeFile(Divuvazov::IncludeMacroType kind, Divuvaz
             return 0;  // its include guard is defined
         }
     }
-    if (scannerHandle.FileInputBufferPush(file, status, info.pathIdx, node) == -1) {
+    if (scannerHandle.FileInputBufferPush(file, status, info.pathIdx, node, &info.builtPath) == -1) {
         return -1;
     }
     if (observer != nullptr) {
