@@ -15,7 +15,8 @@ out-of-tree kernel module and one folder of the kernel; --trees picks some),
 each run with the arguments that script gives make (-C, -k, M=, goals).
 
 Each run starts on a fresh copy of the laid-out tree, so every run sees the
-same files. For each project: the median wall time of the runs, the peak
+same files (the kernel's folder runs in the laid-out tree itself: see
+Project). For each project: the median wall time of the runs, the peak
 resident memory (GNU time's maximum, which takes in sub-makes), the ratios
 to make -n, the number of processes started (execve calls counted by
 strace -f) and the exit statuses (the dry runs of gprofng and of the
@@ -104,16 +105,22 @@ def processes(argv, cwd):
 
 class Project:
     """A laid-out tree (pristine) and the arguments make gets for it, which
-    name the pristine tree's own path where they name a folder in it."""
+    name the pristine tree's own path where they name a folder in it. A
+    project run in place is not copied: the kernel's tools record their
+    absolute paths in what they generate, so that in a copy make -n really
+    rebuilds objtool first (both dry runs leave the tree as they found it,
+    which compare_trees.py checks)."""
 
-    def __init__(self, name, pristine, args):
-        self.name, self.pristine, self.args = name, pristine, args
+    def __init__(self, name, pristine, args, in_place=False):
+        self.name, self.pristine, self.args, self.in_place = name, pristine, args, in_place
 
     def args_for(self, copy):
         return [arg.replace(self.pristine, copy) for arg in self.args]
 
 
 def fresh_copy(project, run_root):
+    if project.in_place:
+        return project.pristine
     shutil.rmtree(run_root, ignore_errors=True)
     shutil.copytree(project.pristine, run_root, symlinks=True)
     return run_root
@@ -157,7 +164,7 @@ def lay_out(work, real_trees, names, tree_names):
                 json.dump({"root": layout.root, "args": layout.make_args(layout.root)}, handle)
         with open(marker) as handle:
             laid_out = json.load(handle)
-        projects.append(Project("tree-" + name, laid_out["root"], laid_out["args"]))
+        projects.append(Project("tree-" + name, laid_out["root"], laid_out["args"], in_place=name == "kernel-lib"))
     return projects
 
 
@@ -190,7 +197,7 @@ def main():
         shutil.rmtree(logs, ignore_errors=True)
         os.makedirs(os.path.join(logs, "module_log"))
         level = ["--log-level", args.log_level] if args.log_level else []
-        return [loom, "-n", "--dump-json", "--dump-json-dir", json_dir, "--source-dir", run_root,
+        return [loom, "-n", "--dump-json", "--dump-json-dir", json_dir, "--source-dir", cwd,
                 "--log-dir", logs] + level + project.args_for(cwd)
 
     print(f"{'project':<20}{'make -n s':>10}{'loom -n s':>10}{'time x':>8}{'make MiB':>10}{'loom MiB':>10}"
