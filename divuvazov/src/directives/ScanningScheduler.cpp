@@ -95,9 +95,15 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
         return -1;
     }
 
+    // The source is named by its path as the caller spelled it, when given
+    // (see DivuvazovConfig::GetSrcFileSpelling).
+    const std::string& spelling = preConfig.GetSrcFileSpelling();
+    const bool spelled = !spelling.empty() && preConfig.GetSrcFileName() == srcFileName;
     macroTable.init();
+    // The name of the source, wherever it is used.
     Divuvazov::IdentifyInfo baseFile;
     baseFile.typeMask = Divuvazov::IDENTIFY_DEFINED | Divuvazov::IDENTIFY_PREDEFINED;
+    baseFile.substitutionText = ScannerHandle::QuoteFileName(spelled ? spelling : source->GetFileName());
     macroTable.AddIdentify("__BASE_FILE__", baseFile);
 
     std::set<std::string> definitions = preConfig.GetPreDefineMacros();
@@ -120,8 +126,6 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     scannerHandle.SetScannerHandleType(Divuvazov::SCANNER_FILE_HANDLE);
     scannerHandle.Init();
     scannerHandle.SetScannerOutputBuffer(&outputBuffer);
-    const std::string& spelling = preConfig.GetSrcFileSpelling();
-    const bool spelled = !spelling.empty() && preConfig.GetSrcFileName() == srcFileName;
     if (scannerHandle.FileInputBufferPush(source, Divuvazov::FILE_BUFFER_USER, -1, nullptr,
                                           spelled ? &spelling : nullptr) == -1) {
         outputBuffer.Discard();

@@ -27,9 +27,9 @@ int IncludeLine(const ScannerHandle::BufferPtr& layer)
     return static_cast<int>(layer->GetFileInputBufferLoction().GetOriLineNum() - 1);
 }
 
-// The body of a string literal naming the file, escaped as a compiler
-// escapes __FILE__.
-std::string QuoteFileName(const std::string& name)
+}  // namespace
+
+std::string ScannerHandle::QuoteFileName(const std::string& name)
 {
     std::string quoted = "\"";
     for (char c : name) {
@@ -45,6 +45,8 @@ std::string QuoteFileName(const std::string& name)
     quoted += '"';
     return quoted;
 }
+
+namespace {
 
 // What CheckSpecialCyclicInclusionHeaderFile remembers of the requests before:
 // shared by every handle of the process and kept from one run to the next.

@@ -158,6 +158,9 @@ public:
     int FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,
                             std::shared_ptr<FileInputBufferSmartLocNode> node,
                             const std::string* builtName = nullptr);
+    // A string literal naming the file, escaped as a compiler escapes
+    // __FILE__.
+    static std::string QuoteFileName(const std::string& name);
     // Pushes the value of a dynamic built-in (__FILE__, __LINE__, ...).
     // __LINE__ is the line the input has reached, or *line when given.
     int PushPredefinedMacro(const Divuvazov::IdentifyInfo& info, const std::uint32_t* line = nullptr);

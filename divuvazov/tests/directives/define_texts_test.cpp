@@ -191,13 +191,14 @@ TEST(DefineHost, RunEntersHostAndCallerDefinitions)
     host.defines = {"#define __GNUC__ 12", "#define HOSTONLY 5", "#define MINE 2", "#define __EMPTY "};
     SchedHarness::InstallFakeGcc(tree, host);
     DivuvazovConfig config;
-    config.SetSrcFileName(tree.Write("src/a.cc",
-                                     "int g = __GNUC__; int h = HOSTONLY; int m = MINE; int e = __EMPTY;\n"
-                                     "long c = __cplusplus;\n"
-                                     "#if __has_include(<x.h>) || __has_builtin(y) || __has_attribute(z)\n"
-                                     "int has;\n#else\nint hasnot;\n#endif\n"
-                                     "#if defined(__has_cpp_attribute) && defined __has_include_next\nint known;\n#endif\n"
-                                     "const char* b = __BASE_FILE__;\n"));
+    const std::string source = tree.Write("src/a.cc",
+                                          "int g = __GNUC__; int h = HOSTONLY; int m = MINE; int e = __EMPTY;\n"
+                                          "long c = __cplusplus;\n"
+                                          "#if __has_include(<x.h>) || __has_builtin(y) || __has_attribute(z)\n"
+                                          "int has;\n#else\nint hasnot;\n#endif\n"
+                                          "#if defined(__has_cpp_attribute) && defined __has_include_next\nint known;\n#endif\n"
+                                          "const char* b = __BASE_FILE__;\n");
+    config.SetSrcFileName(source);
     config.AddPreDefineMacro("MINE=1");
     SchedHarness::Run run = SchedHarness::RunConfig(config);
     ASSERT_TRUE(run.Ok()) << run.output;
@@ -207,7 +208,8 @@ TEST(DefineHost, RunEntersHostAndCallerDefinitions)
     EXPECT_NE(text.find("int hasnot;"), std::string::npos);
     EXPECT_EQ(text.find("int has;"), std::string::npos);
     EXPECT_NE(text.find("int known;"), std::string::npos);
-    EXPECT_NE(text.find("const char* b = ;"), std::string::npos);
+    // __BASE_FILE__ names the source.
+    EXPECT_NE(text.find("const char* b = \"" + source + "\";"), std::string::npos) << text;
 }
 
 TEST(DefineHost, InvalidCallerTextFailsTheRun)
