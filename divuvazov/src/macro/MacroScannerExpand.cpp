@@ -18,6 +18,7 @@
 #include "base/DivuvazovMarkers.h"
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroScanner.h"
+#include "macro/NameMarks.h"
 #include "lex/ByteCursor.h"
 #include "lex/CharRules.h"
 #include "lex/Omit.h"
@@ -196,37 +197,12 @@ int ExpandText(ScannerHandle* handle, IdentifyLogger* table, std::string_view in
 // they would had they been rescanned there.
 std::string PaintExpanding(IdentifyLogger* table, const std::string& text)
 {
-    std::string painted;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\'') {
-            std::size_t j = i + 1;
-            while (j < text.size() && static_cast<unsigned char>(text[j]) != c) {
-                j += text[j] == '\\' ? 2 : 1;
-            }
-            j = j < text.size() ? j + 1 : text.size();
-            painted.append(text, i, j - i);
-            i = j;
-            continue;
-        }
-        const std::size_t j = LexRules::NameEnd(text, i);
-        if (j == i) {
-            painted.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        const std::string word = text.substr(i, j - i);
+    return Divuvazov::MarkNames(text, [table](std::string_view name, const std::string& copied) {
         std::uint32_t mask = 0;
-        const bool marked = !painted.empty() && static_cast<unsigned char>(painted.back()) == Divuvazov::NO_EXPAND_MARKER;
-        if (LexRules::NameStartLength(text, i) != 0 && !marked && table->GetIdentifyTypeMask(word, mask) &&
-            (mask & Divuvazov::IDENTIFY_EXPANDING) != 0) {
-            painted.push_back(static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
-        }
-        painted += word;
-        i = j;
-    }
-    return painted;
+        const bool marked = !copied.empty() && static_cast<unsigned char>(copied.back()) == Divuvazov::NO_EXPAND_MARKER;
+        return !marked && table->GetIdentifyTypeMask(std::string(name), mask) &&
+               (mask & Divuvazov::IDENTIFY_EXPANDING) != 0;
+    });
 }
 
 // A __has_ operator whose name output ends in, from nameStart on: in a

@@ -10,7 +10,7 @@
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
 #include "macro/MacroScanner.h"
-#include "lex/CharRules.h"
+#include "macro/NameMarks.h"
 
 namespace {
 
@@ -41,34 +41,7 @@ void StripEdges(std::string& text)
 // passed over).
 std::string KeepNamesUnexpanded(const std::string& text)
 {
-    std::string kept;
-    kept.reserve(text.size() + 8);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\'') {
-            std::size_t j = i + 1;
-            while (j < text.size() && static_cast<unsigned char>(text[j]) != c) {
-                j += text[j] == '\\' ? 2 : 1;
-            }
-            j = j < text.size() ? j + 1 : text.size();
-            kept.append(text, i, j - i);
-            i = j;
-            continue;
-        }
-        const std::size_t j = LexRules::NameEnd(text, i);
-        if (j == i) {
-            kept.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        if (LexRules::NameStartLength(text, i) != 0) {
-            kept.push_back(static_cast<char>(Divuvazov::NO_EXPAND_MARKER));
-        }
-        kept.append(text, i, j - i);
-        i = j;
-    }
-    return kept;
+    return Divuvazov::MarkNames(text, [](std::string_view, const std::string&) { return true; });
 }
 
 }  // namespace
