@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <map>
 
 #include "Eventually.h"
 #include "GoalUpdate.h"
@@ -23,6 +26,7 @@
 #include "make_exception/make_exception.h"
 #include "update/command_cfg.h"
 #include "update/command_executor.h"
+#include "update/in_place_line.h"
 #include "update/no_op_line.h"
 #include "update/process_guard.h"
 #include "utils/child_process.h"
@@ -306,6 +310,142 @@ TEST(ChildProcess, ReadsBothStreamsWithoutDeadLock)
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_output.size(), 3000000U);
     EXPECT_EQ(result.standard_error.size(), 3000000U);
+}
+
+// A dry run's mkdir -p and touch lines done in place: a line is taken only
+// when bash running it would leave the same tree (compared file by file,
+// with types and modes, against bash in a twin folder), a failing step
+// hands the whole line to bash, and a dry run takes such lines without
+// starting a process.
+
+// Every path below the folder with its type and mode.
+std::map<std::string, std::string> tree_of(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        struct stat info {};
+        ::lstat(entry.path().c_str(), &info);
+        std::string kind = S_ISDIR(info.st_mode) ? "folder" : S_ISREG(info.st_mode) ? "file" : "other";
+        tree[std::filesystem::relative(entry.path(), root).string()] =
+            kind + " " + std::to_string(info.st_mode & 07777) + " " + std::to_string(S_ISREG(info.st_mode) ? info.st_size : 0);
+    }
+    return tree;
+}
+
+struct InPlaceCase {
+    const char* name;
+    const char* line;
+    bool taken;
+    const char* option = "-c";
+    Environment environment = {{"PATH", "/usr/local/bin:/usr/bin:/bin"}};
+};
+
+class InPlaceLines : public ::testing::TestWithParam<InPlaceCase> {};
+
+// Each twin folder holds a file "present" and a folder "there".
+void lay_out_twin(const TestFolder& folder)
+{
+    folder.write("present", "p");
+    folder.make_folder("there");
+}
+
+TEST_P(InPlaceLines, AreTakenOnlyWhereBashWouldLeaveTheSameTree)
+{
+    const InPlaceCase& c = GetParam();
+    TestFolder mine;
+    lay_out_twin(mine);
+    std::optional<InPlaceLine> line = InPlaceLine::plan(c.line, c.option, c.environment, mine.path());
+    ASSERT_EQ(line.has_value(), c.taken);
+    if (!c.taken) {
+        return;
+    }
+    EXPECT_TRUE(line->run());
+    TestFolder theirs;
+    lay_out_twin(theirs);
+    ChildRequest request;
+    request.argv = {"/bin/bash", c.option, c.line};
+    request.environment = c.environment;
+    request.work_dir = theirs.path();
+    request.timeout = std::chrono::seconds(20);
+    ChildResult result = run_child(request);
+    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(tree_of(mine.path()), tree_of(theirs.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InPlaceLines,
+    ::testing::Values(
+        InPlaceCase{"one folder", "mkdir -p obj", true},
+        InPlaceCase{"parents and several", "mkdir -p a/b/c d/ there/e", true},
+        InPlaceCase{"long option and a stamp", "mkdir --parents x && touch x/stamp present", true},
+        InPlaceCase{"options repeated and sequences", "touch s1; mkdir -p -p deep//er/./x/../y ;", true},
+        InPlaceCase{"quoted words and a comment", "mkdir -p 'with blank'/x \"q\" # c", true},
+        InPlaceCase{"folder there already", "mkdir -p there .", true},
+        InPlaceCase{"empty entry of PATH last", "touch t", true, "-c", {{"PATH", "/usr/bin:"}}},
+        InPlaceCase{"without -p", "mkdir obj", false}, InPlaceCase{"no operand", "mkdir -p", false},
+        InPlaceCase{"touch alone", "touch", false}, InPlaceCase{"mode option", "mkdir -p -m 700 x", false},
+        InPlaceCase{"verbose", "mkdir -pv x", false}, InPlaceCase{"touch option", "touch -d yesterday x", false},
+        InPlaceCase{"operand after --", "touch -- x", false}, InPlaceCase{"or list", "mkdir -p x || true", false},
+        InPlaceCase{"expansion", "mkdir -p $X", false}, InPlaceCase{"redirection", "mkdir -p x > log", false},
+        InPlaceCase{"tilde", "mkdir -p ~/x", false}, InPlaceCase{"glob", "touch *", false},
+        InPlaceCase{"other command", "mkdir -p x && cp present y", false},
+        InPlaceCase{"quoted command word", "\"mkdir\" -p x", false},
+        InPlaceCase{"path to the program", "/bin/mkdir -p x", false},
+        InPlaceCase{"shell flags", "mkdir -p x", false, "-ec"},
+        InPlaceCase{"no PATH", "mkdir -p x", false, "-c", {}},
+        InPlaceCase{"PATH without the command", "mkdir -p x", false, "-c", {{"PATH", "/nowhere"}}},
+        InPlaceCase{"bash startup file", "mkdir -p x", false, "-c",
+                    {{"PATH", "/usr/bin:/bin"}, {"BASH_ENV", "/tmp/x"}}}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& info) { return case_name(info.param.name); });
+
+// Another mkdir first on PATH is that one's to run, not the system's.
+TEST(InPlaceLine, IsNotTakenWhenPathFindsAnotherProgramFirst)
+{
+    TestFolder folder;
+    folder.write("tools/mkdir", "#!/bin/sh\n");
+    ::chmod(folder.file("tools/mkdir").c_str(), 0755);
+    folder.write("plain/touch", "not executable");
+    Environment environment = {{"PATH", folder.file("plain") + ":tools:/usr/bin"}};
+    EXPECT_FALSE(InPlaceLine::plan("mkdir -p x", "-c", environment, folder.path()).has_value());
+    // A file that is not executable is passed over, as bash passes it.
+    EXPECT_TRUE(InPlaceLine::plan("touch x", "-c", environment, folder.path()).has_value());
+}
+
+// A step that fails ends run() with false: the caller hands the line to bash.
+TEST(InPlaceLine, StopsAtTheFirstFailingStep)
+{
+    TestFolder folder;
+    lay_out_twin(folder);
+    Environment environment = {{"PATH", "/usr/bin:/bin"}};
+    for (const char* line : {"mkdir -p present/sub", "mkdir -p ok; touch there"}) {
+        std::optional<InPlaceLine> planned = InPlaceLine::plan(line, "-c", environment, folder.path());
+        ASSERT_TRUE(planned.has_value()) << line;
+        EXPECT_FALSE(planned->run()) << line;
+    }
+}
+
+// Under -n a discovery line of mkdir -p and touch starts no process, so the
+// guard, at 0 here, has nothing to count; a failing one goes to bash, whose
+// status and message the run keeps.
+TEST(InPlaceLine, DryRunDiscoveryLinesStartNoProcessUnlessAStepFails)
+{
+    LogCapture log;
+    TestFolder folder;
+    folder.write("present", "p");
+    folder.write("Makefile", "export PATH = /usr/bin:/bin\nall:\n\tmkdir -p obj/lib\n\ttouch obj/stamp\n"
+                             "fails:\n\tmkdir -p present/sub\n");
+    {
+        GoalUpdate run(folder.path(), true);
+        run.context().run_settings.process_limit = 0;
+        EXPECT_EQ(run.update("all"), 0);
+        EXPECT_TRUE(std::filesystem::is_directory(folder.file("obj/lib")));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("obj/stamp")));
+        EXPECT_THROW(run.update("fails"), TooManyProcesses);
+    }
+    GoalUpdate run(folder.path(), true);
+    EXPECT_EQ(run.update("fails"), 0);
+    EXPECT_EQ(run.run().expand("$(.SHELLSTATUS)"), "1");
+    EXPECT_EQ(log.count("mkdir: cannot create directory"), 1U);
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ int CommandExecutor::run_sub_command(SubCommand& sub_command)
     }
     bool runs = !config.is_just_print || sub_command.command_cfg.is_execute_on_just_print
                 || make_context.target_info.is_updating_makefiles;
+    bool discovery_line = false;
     if (!runs) {
         sub_command.parse_sub_command(make_context, command_cfg.is_calling_sub_make);
         runs = sub_command.is_command_executable;
@@ -102,6 +103,7 @@ int CommandExecutor::run_sub_command(SubCommand& sub_command)
             return 0;
         }
         if (!sub_command.is_sub_make_run) {
+            discovery_line = true;
             make_context.dry_run_trail->note_sub_line(make_context.work_dir(),
                                                       split_simple_commands(sub_command.command_str));
         }
@@ -109,6 +111,7 @@ int CommandExecutor::run_sub_command(SubCommand& sub_command)
     int status = 0;
     const Environment& environment = environment_vars();
     JobExecutor job(make_context, environment);
+    job.may_run_in_place = discovery_line;
     job.exec(sub_command.command_str, environment, [&status](int result) { status = result; });
     return status;
 }

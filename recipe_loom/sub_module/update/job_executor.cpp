@@ -13,6 +13,7 @@
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
 #include "make_exception/make_exception.h"
+#include "update/in_place_line.h"
 #include "update/no_op_line.h"
 #include "update/process_guard.h"
 #include "update/sub_command.h"
@@ -119,11 +120,24 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
     // bash would end a no-op line with 0 and write nothing: it is answered
     // here, and as it starts no process the guard has nothing to count.
     bool is_no_op = is_no_op_line(command, option, environment) && can_start_shell(work_dir);
-    if (!is_no_op && !settings.child_starter) {
+    std::optional<InPlaceLine> in_place;
+    if (!is_no_op && may_run_in_place && !settings.child_starter && can_start_shell(work_dir)) {
+        in_place = InPlaceLine::plan(command, option, environment, work_dir);
+    }
+    if (!is_no_op && !in_place && !settings.child_starter) {
         check_process_guard(settings.process_limit);
     }
     MAKE_LOG_INFO("Executed command:%s", command.c_str());
-    if (is_no_op) {
+    if (in_place) {
+        bool done = in_place->run();
+        forget_file_stats();
+        if (!done) {
+            // bash does the line again and says what failed.
+            check_process_guard(settings.process_limit);
+            in_place.reset();
+        }
+    }
+    if (is_no_op || in_place) {
         set_shell_status(variables, 0);
         callback(0);
         return;

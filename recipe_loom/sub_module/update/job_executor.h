@@ -10,7 +10,11 @@
  * program's processes, unless that starter is a stand-in that starts no
  * process. A line that only runs the shell's no-op built-in
  * (update/no_op_line.h) ends with 0 without a shell and without the guard,
- * as it starts no process.
+ * as it starts no process. So does a dry run's discovery line of
+ * "mkdir -p" and "touch" commands that the program can do itself
+ * (update/in_place_line.h), when the caller allows it and the run
+ * settings' starter is the real one; should a step fail, bash runs the
+ * whole line after all.
  *
  * The global variable .SHELLSTATUS takes the exit status. The status handed
  * on is the exit status, or 0 for a sub-line made only of mkdir and touch
@@ -44,6 +48,8 @@ public:
     // The makefile's folder, or the work folder.
     std::string make_file_path;
     VariableList& variables;
+    // The line is a dry run's discovery line, which may be done in place.
+    bool may_run_in_place = false;
 };
 
 }  // namespace recipe_loom

@@ -1,14 +1,10 @@
 /*
- * The sub-lines whose run is known before it starts: every simple command
- * of the line is the shell's no-op built-in (":" or "true", unquoted) with
- * plain words only (letters, digits and punctuation that bash takes
- * literally, single-quoted strings, double-quoted ones without "$", "`",
- * "\" or "!", none across a line end), joined by ";" or "&&", and a comment
- * may end the line. bash ends such a line with status 0
- * and writes nothing, whatever the words, as long as nothing in the
- * environment changes how bash starts (BASH_ENV, ENV, SHELLOPTS, BASHOPTS,
- * exported functions), the option word is "-c" and the line and the
- * environment fit into one argument vector. Such a line is answered
+ * The sub-lines whose run is known before it starts: a plain line
+ * (update/plain_line.h) whose every simple command is the shell's no-op
+ * built-in (":" or "true", unquoted). bash ends such a line with status 0
+ * and writes nothing, whatever the words, as long as it starts plainly
+ * (the option word "-c", nothing in the environment that changes how bash
+ * starts, the line and the environment in one argument vector). Such a line is answered
  * without starting a shell: a long chain of targets with one '@:' line
  * each would otherwise start one bash per target.
  */
