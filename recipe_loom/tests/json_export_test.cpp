@@ -25,6 +25,7 @@
 #include "json_tool/json_writer.h"
 #include "json_tool/makefile_targets_dict.h"
 #include "json_tool/recipe_sources.h"
+#include "make_exception/make_exception.h"
 #include "utils/path_text.h"
 #include "variable/variable_parser.h"
 
@@ -310,6 +311,42 @@ TEST(JsonExport, NoFileWithoutAMakefilePath)
     EXPECT_FALSE(path_exists("", folder.file("out/json_temp_dir/Makefile1.output.json")));
 }
 
+// A record far larger than the pieces it is streamed in arrives whole: the
+// file holds the text built in memory, byte for byte. A producer that
+// fails leaves no file behind, and the number stays free.
+TEST(JsonExport, ARecordIsStreamedWholeAndAFailedOneLeavesNoFile)
+{
+    TestFolder folder;
+    std::string makefile;
+    std::vector<std::string> targets;
+    for (int i = 0; i < 600; ++i) {
+        std::string name = "t" + std::to_string(i);
+        makefile += name + ":\n\tgcc -c src/$@.c -o $@.o -DNAME=\"$@\"\n";
+        targets.push_back(name);
+    }
+    folder.write("Makefile", makefile);
+    MakefileRun run(folder.path());
+    run.read();
+    mark_updated(run, targets);
+    MakefileTargetsDict dict(run.context(), folder.file("out"), folder.path(), 0);
+    std::optional<std::string> text = dict.build_targets_object();
+    ASSERT_TRUE(text);
+    ASSERT_GT(text->size(), 100000U);
+    std::optional<std::string> path = dict.dump_targets_in_one_makefile();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(read_file(*path), *text);
+
+    std::string dir = folder.file("out/json_temp_dir");
+    EXPECT_THROW(write_numbered_json(dir, "Makefile",
+                                     [](const JsonPieceSink& sink) {
+                                         sink("{\n    \"Targets\": [");
+                                         throw MakeError("the record failed half-way");
+                                     }),
+                 MakeError);
+    EXPECT_FALSE(path_exists("", dir + "/Makefile2.output.json"));
+    EXPECT_EQ(write_numbered_json(dir, "Makefile", "{}\n"), dir + "/Makefile2.output.json");
+}
+
 struct SourceCase {
     std::string name;
     std::string line;
@@ -429,10 +466,23 @@ Json random_document(std::mt19937& random, int depth)
 TEST(JsonText, TheWriterGivesTheLibrarysTextForRandomDocuments)
 {
     std::mt19937 random(20261216);
+    Json all = Json::array();
     for (int round = 0; round < 2000; ++round) {
         Json document = random_document(random, 0);
         ASSERT_EQ(writer_text(document), library_text(document)) << "round " << round;
+        all.push_back(std::move(document));
     }
+    // Handed to a sink in pieces, the same text.
+    std::vector<std::string> pieces;
+    JsonWriter writer([&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+    writer.value(all);
+    writer.flush();
+    EXPECT_GT(pieces.size(), 1U);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        joined += piece;
+    }
+    EXPECT_EQ(joined, library_text(all));
 }
 
 }  // namespace

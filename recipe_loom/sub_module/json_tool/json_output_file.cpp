@@ -85,6 +85,12 @@ unsigned long highest_output_number(const std::string& folder, std::string_view 
 
 std::string write_numbered_json(const std::string& folder, std::string_view name, const std::string& text)
 {
+    return write_numbered_json(folder, name, [&text](const JsonPieceSink& sink) { sink(text); });
+}
+
+std::string write_numbered_json(const std::string& folder, std::string_view name,
+                                const std::function<void(const JsonPieceSink&)>& produce)
+{
     unsigned long number = highest_output_number(folder, name) + 1;
     for (int attempt = 0; attempt < 100000; ++attempt, ++number) {
         std::string path = folder + "/" + std::string(name) + std::to_string(number) + std::string(kOutputSuffix);
@@ -96,10 +102,22 @@ std::string write_numbered_json(const std::string& folder, std::string_view name
             throw MakeError("cannot create " + path + ": " + std::strerror(errno));
         }
         forget_file_stats();
-        bool written = write_all(fd, text.data(), text.size());
-        bool closed = ::close(fd) == 0;
-        if (!written || !closed) {
-            int error = errno;
+        int error = 0;
+        JsonPieceSink sink = [&](std::string_view piece) {
+            if (!write_all(fd, piece.data(), piece.size())) {
+                error = errno;
+                throw MakeError("cannot write " + path + ": " + std::strerror(error));
+            }
+        };
+        try {
+            produce(sink);
+        } catch (...) {
+            ::close(fd);
+            ::unlink(path.c_str());
+            throw;
+        }
+        if (::close(fd) != 0) {
+            error = errno;
             ::unlink(path.c_str());
             throw MakeError("cannot write " + path + ": " + std::strerror(error));
         }

@@ -10,6 +10,7 @@
 #ifndef RECIPE_LOOM_JSON_TOOL_JSON_OUTPUT_FILE_H
 #define RECIPE_LOOM_JSON_TOOL_JSON_OUTPUT_FILE_H
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ unsigned long highest_output_number(const std::string& folder, std::string_view 
 // 0640 before the umask) and returns the file's path. Throws MakeError
 // when it cannot.
 std::string write_numbered_json(const std::string& folder, std::string_view name, const std::string& text);
+
+// The same with the text made while it is written: produce gets a sink
+// that writes each piece to the claimed file (and throws MakeError when it
+// cannot). Whatever produce throws removes the file and goes on up.
+using JsonPieceSink = std::function<void(std::string_view)>;
+std::string write_numbered_json(const std::string& folder, std::string_view name,
+                                const std::function<void(const JsonPieceSink&)>& produce);
 
 }  // namespace recipe_loom
 

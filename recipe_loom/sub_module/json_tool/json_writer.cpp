@@ -10,12 +10,17 @@ namespace recipe_loom {
 namespace {
 
 constexpr std::size_t kIndent = 4;
+// The size of the pieces handed to a sink.
+constexpr std::size_t kPieceBytes = 32 * 1024;
 constexpr char kHex[] = "0123456789abcdef";
 
 }  // namespace
 
 void JsonWriter::newline_and_indent(std::size_t depth)
 {
+    if (sink_ && out_.size() >= kPieceBytes) {
+        flush();
+    }
     out_ += '\n';
     out_.append(depth * kIndent, ' ');
 }
@@ -179,6 +184,14 @@ void JsonWriter::value(const nlohmann::ordered_json& document)
         before_value();
         out_ += document.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
         return;
+    }
+}
+
+void JsonWriter::flush()
+{
+    if (sink_ && !out_.empty()) {
+        sink_(out_);
+        out_.clear();
     }
 }
 

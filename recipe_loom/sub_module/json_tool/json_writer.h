@@ -10,11 +10,16 @@
  *
  * Members and elements follow one another: key() before every value of an
  * object, none inside an array.
+ *
+ * A writer made with a sink hands the text on in pieces of about 32 KiB as
+ * it grows, and the rest at flush(), so that a large record never stands
+ * whole in memory; without one, take() gives the whole text.
  */
 #ifndef RECIPE_LOOM_JSON_TOOL_JSON_WRITER_H
 #define RECIPE_LOOM_JSON_TOOL_JSON_WRITER_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +30,11 @@ namespace recipe_loom {
 
 class JsonWriter {
 public:
+    using Sink = std::function<void(std::string_view)>;
+
+    JsonWriter() = default;
+    explicit JsonWriter(Sink sink) : sink_(std::move(sink)) {}
+
     void begin_object();
     void end_object();
     void begin_array();
@@ -43,6 +53,9 @@ public:
     // The text so far; the writer is empty afterwards.
     std::string take();
 
+    // Hands the text not yet handed on to the sink.
+    void flush();
+
 private:
     void before_value();
     void open(char bracket);
@@ -50,6 +63,7 @@ private:
     void newline_and_indent(std::size_t depth);
     void string(std::string_view text);
 
+    Sink sink_;
     std::string out_;
     // Per open container: the number of values written into it.
     std::vector<std::size_t> counts_;

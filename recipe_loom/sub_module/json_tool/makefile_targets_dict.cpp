@@ -170,13 +170,8 @@ std::optional<std::string> MakefileTargetsDict::makefile_path() const
     return std::nullopt;
 }
 
-std::optional<std::string> MakefileTargetsDict::build_targets_object() const
+void MakefileTargetsDict::write_record(JsonWriter& out, const std::string& run_makefile) const
 {
-    MAKE_LOG_INFO("Summarizes data of all targets in a Makefile.");
-    std::optional<std::string> run_makefile = makefile_path();
-    if (!run_makefile) {
-        return std::nullopt;
-    }
     const std::string& work_dir = context_.work_dir();
     TargetRecords records;
     bool makefile_updated = false;
@@ -191,7 +186,7 @@ std::optional<std::string> MakefileTargetsDict::build_targets_object() const
         std::string name = has_source_suffix(target.name) ? absolute_path(work_dir, target.name) : target.name;
         std::string makefile = target.makefile_name && !target.makefile_name->empty()
                                    ? absolute_path(work_dir, *target.makefile_name)
-                                   : *run_makefile;
+                                   : run_makefile;
         if (name.empty() || makefile.empty()) {
             return;
         }
@@ -237,7 +232,6 @@ std::optional<std::string> MakefileTargetsDict::build_targets_object() const
         }
     }
 
-    JsonWriter out;
     out.begin_object();
     out.key("Targets");
     out.begin_array();
@@ -269,25 +263,55 @@ std::optional<std::string> MakefileTargetsDict::build_targets_object() const
     out.key("MakeFiles");
     out.begin_array();
     if (makefile_updated) {
-        write_source_file(out, *run_makefile, false);
+        write_source_file(out, run_makefile, false);
     }
     out.end_array();
     out.key("variables");
     write_variables(out, context_.variables_info.variables);
     out.end_object();
+}
+
+std::optional<std::string> MakefileTargetsDict::build_targets_object() const
+{
+    MAKE_LOG_INFO("Summarizes data of all targets in a Makefile.");
+    std::optional<std::string> run_makefile = makefile_path();
+    if (!run_makefile) {
+        return std::nullopt;
+    }
+    JsonWriter out;
+    write_record(out, *run_makefile);
     return out.take();
 }
 
 std::optional<std::string> MakefileTargetsDict::dump_targets_in_one_makefile()
 {
-    std::optional<std::string> text = build_targets_object();
-    if (!text) {
+    // The record goes to its file as it is written, piece by piece.
+    MAKE_LOG_INFO("Summarizes data of all targets in a Makefile.");
+    std::optional<std::string> run_makefile = makefile_path();
+    if (!run_makefile) {
         return std::nullopt;
     }
-    return dump_targets(*text);
+    std::optional<OutputPlace> place = output_place();
+    if (!place) {
+        return std::nullopt;
+    }
+    return write_numbered_json(place->folder, place->name, [&](const JsonPieceSink& sink) {
+        JsonWriter out(sink);
+        write_record(out, *run_makefile);
+        out.flush();
+    });
 }
 
 std::optional<std::string> MakefileTargetsDict::dump_targets(const std::string& text)
+{
+    std::optional<OutputPlace> place = output_place();
+    if (!place) {
+        return std::nullopt;
+    }
+    return write_numbered_json(place->folder, place->name, text);
+}
+
+std::optional<MakefileTargetsDict::OutputPlace> MakefileTargetsDict::output_place()
 {
     std::string temp_dir = join_path(dump_json_dir_, kJsonTempDir);
     make_folders(temp_dir);
@@ -309,7 +333,7 @@ std::optional<std::string> MakefileTargetsDict::dump_targets(const std::string& 
         folder = join_path(temp_dir, sub_folder);
     }
     make_folders(folder);
-    return write_numbered_json(folder, file_part(placed), text);
+    return OutputPlace{folder, std::string(file_part(placed))};
 }
 
 }  // namespace recipe_loom

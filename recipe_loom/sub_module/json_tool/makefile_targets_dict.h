@@ -20,6 +20,7 @@
 
 namespace recipe_loom {
 
+class JsonWriter;
 class MakeContext;
 
 inline constexpr std::string_view kJsonTempDir = "json_temp_dir";
@@ -36,8 +37,8 @@ public:
     // The JSON text of the run's record, or none without a makefile path.
     std::optional<std::string> build_targets_object() const;
 
-    // Builds the record and writes it; the written file's path, or none
-    // when there is no makefile path.
+    // Builds the record and writes it, streaming it into its file; the
+    // written file's path, or none when there is no makefile path.
     std::optional<std::string> dump_targets_in_one_makefile();
 
     // Writes the record's text; none when there is no makefile path.
@@ -48,6 +49,17 @@ public:
     int make_level() const { return make_level_; }
 
 private:
+    struct OutputPlace {
+        std::string folder;
+        std::string name;
+    };
+
+    // The record of the run whose first makefile is run_makefile.
+    void write_record(JsonWriter& out, const std::string& run_makefile) const;
+    // The folder (made when missing) and the file name of the record; none
+    // without a makefile path.
+    std::optional<OutputPlace> output_place();
+
     MakeContext& context_;
     std::string dump_json_dir_;
     std::string source_dir_;

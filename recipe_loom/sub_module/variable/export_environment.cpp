@@ -37,19 +37,17 @@ Environment compute_export_environment(MakeContext& context, VariableList& rule_
 {
     Environment environment;
     VariableList& global = context.global_variables();
-    std::size_t count = 0;
-    for (VariableList* scope = &rule_scope; scope != nullptr; scope = scope->pre_list) {
-        count += scope->variables.size();
-    }
     // The variables listed so far are held until the end, so that the names
     // seen (views of their names) stay valid whatever an expansion below
-    // redefines or removes.
+    // redefines or removes. The chain is walked once: a long chain of
+    // targets makes it as deep as the chain, mostly of empty scopes.
     std::vector<std::shared_ptr<Variable>> held;
-    held.reserve(count);
     std::unordered_set<std::string_view> seen;
-    seen.reserve(count);
     int depth = 1;
     for (VariableList* scope = &rule_scope; scope != nullptr; scope = scope->pre_list, ++depth) {
+        if (scope->variables.size() == 0) {
+            continue;
+        }
         std::size_t first = held.size();
         scope->variables.for_each_entry([&](const std::shared_ptr<Variable>& var) { held.push_back(var); });
         for (std::size_t i = first; i < held.size(); ++i) {
