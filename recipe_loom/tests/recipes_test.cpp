@@ -217,6 +217,18 @@ TEST(ProcessGuard, CountsFromProcAndStopsPastTheLimit)
     EXPECT_FALSE(exists(folder, "ran"));
 }
 
+// bash run on the line as the recipes run it, in the folder ("" for this one).
+ChildResult run_bash_line(const char* option, const char* line, const Environment& environment,
+                          const std::string& work_dir = "")
+{
+    ChildRequest request;
+    request.argv = {"/bin/bash", option, line};
+    request.environment = environment;
+    request.work_dir = work_dir;
+    request.timeout = std::chrono::seconds(20);
+    return run_child(request);
+}
+
 struct NoOpCase {
     const char* name;
     const char* line;
@@ -234,11 +246,7 @@ TEST_P(NoOpLines, AreThoseBashEndsWithZeroAndNoOutput)
     const NoOpCase& c = GetParam();
     EXPECT_EQ(is_no_op_line(c.line, c.option, c.environment), c.is_no_op);
     if (c.is_no_op) {
-        ChildRequest request;
-        request.argv = {"/bin/bash", c.option, c.line};
-        request.environment = c.environment;
-        request.timeout = std::chrono::seconds(20);
-        ChildResult result = run_child(request);
+        ChildResult result = run_bash_line(c.option, c.line, c.environment);
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.standard_output, "");
         EXPECT_EQ(result.standard_error, "");
@@ -362,12 +370,7 @@ TEST_P(InPlaceLines, AreTakenOnlyWhereBashWouldLeaveTheSameTree)
     EXPECT_TRUE(line->run());
     TestFolder theirs;
     lay_out_twin(theirs);
-    ChildRequest request;
-    request.argv = {"/bin/bash", c.option, c.line};
-    request.environment = c.environment;
-    request.work_dir = theirs.path();
-    request.timeout = std::chrono::seconds(20);
-    ChildResult result = run_child(request);
+    ChildResult result = run_bash_line(c.option, c.line, c.environment, theirs.path());
     EXPECT_EQ(result.exit_status, 0) << result.standard_error;
     EXPECT_EQ(tree_of(mine.path()), tree_of(theirs.path()));
 }
