@@ -3,7 +3,9 @@
  * kept across replacement, removal and re-definition, also after the
  * table compacts its holes, and the same answers from a small table
  * searched in order as from a large one with its hash index, beside a
- * plain list of the same steps.
+ * plain list of the same steps. The list of unique words keeps first
+ * occurrences in order however often its storage moves, short words
+ * (held inside the string itself) among them.
  */
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <utility>
 
 #include "utils/ordered_table.h"
+#include "utils/unique_words.h"
 #include "variable/variable.h"
 
 namespace recipe_loom {
@@ -114,6 +117,32 @@ TEST(OrderedTable, EverySizeAnswersAsAPlainList)
                 EXPECT_EQ(found->value(), it->second) << size << " " << name;
             }
         }
+    }
+}
+
+TEST(UniqueWords, KeepFirstOccurrencesInOrderAsAPlainListDoes)
+{
+    for (std::size_t expected : {0U, 3U, 5000U}) {
+        UniqueWords unique(expected);
+        std::vector<std::string> plain;
+        for (int i = 0; i < 3000; ++i) {
+            // Short and long words, each added several times.
+            std::string word = std::to_string((i * 7919) % 1000);
+            if (i % 3 == 0) {
+                word += std::string(40, 'x');
+            }
+            bool fresh = std::find(plain.begin(), plain.end(), word) == plain.end();
+            if (fresh) {
+                plain.push_back(word);
+            }
+            EXPECT_EQ(unique.add(word), fresh) << word;
+        }
+        EXPECT_EQ(unique.words(), plain);
+        for (const std::string& word : plain) {
+            EXPECT_TRUE(unique.contains(word));
+        }
+        EXPECT_FALSE(unique.contains("absent"));
+        EXPECT_EQ(unique.take(), plain);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "parse_tool/archive.h"
 #include "utils/path_text.h"
 #include "utils/text.h"
+#include "utils/unique_words.h"
 
 namespace recipe_loom {
 
@@ -19,13 +20,6 @@ std::string found_path_of(const TargetInfo& targets, const std::string& name)
 {
     const Target* target = targets.get_target(name);
     return target != nullptr && target->target_context.vpath ? *target->target_context.vpath : name;
-}
-
-void push_unique(std::vector<std::string>& words, std::string word)
-{
-    if (std::find(words.begin(), words.end(), word) == words.end()) {
-        words.push_back(std::move(word));
-    }
 }
 
 // A variable as store() makes it, untouched since.
@@ -98,9 +92,10 @@ void MakeContext::setup_automatic_variables(const Rule& rule, const Target& targ
         at = parse_ar_name(at).archive;
     }
     std::vector<std::string> first;
-    std::vector<std::string> normal;
+    UniqueWords normal(rule.prerequisites.size());
     std::vector<std::string> all;
-    std::vector<std::string> order_only;
+    all.reserve(rule.prerequisites.size());
+    UniqueWords order_only;
     for (const Prerequisite& prerequisite : rule.prerequisites) {
         std::string path = found_path_of(target_info, prerequisite.name);
         if (first.empty()) {
@@ -108,15 +103,15 @@ void MakeContext::setup_automatic_variables(const Rule& rule, const Target& targ
         }
         all.push_back(path);
         if (prerequisite.is_order_only) {
-            push_unique(order_only, path);
+            order_only.add(std::move(path));
         } else {
-            push_unique(normal, path);
+            normal.add(std::move(path));
         }
     }
     std::vector<std::string> only_order;
     scope.variables.reserve(scope.variables.size() + kAutomaticCount);
-    for (std::string& path : order_only) {
-        if (std::find(normal.begin(), normal.end(), path) == normal.end()) {
+    for (std::string& path : order_only.take()) {
+        if (!normal.contains(path)) {
             only_order.push_back(std::move(path));
         }
     }
@@ -124,7 +119,7 @@ void MakeContext::setup_automatic_variables(const Rule& rule, const Target& targ
     add_one_auto_var_set("*", {target.target_context.stem}, scope);
     add_one_auto_var_set("%", {target.archive_member}, scope);
     add_one_auto_var_set("<", first, scope);
-    add_one_auto_var_set("^", normal, scope);
+    add_one_auto_var_set("^", normal.words(), scope);
     add_one_auto_var_set("+", all, scope);
     add_one_auto_var_set("|", only_order, scope);
 }

@@ -14,6 +14,7 @@
 #include "target/target.h"
 #include "update/command_executor.h"
 #include "update/target_updater.h"
+#include "utils/unique_words.h"
 
 namespace recipe_loom {
 
@@ -178,7 +179,7 @@ void TargetRuleUpdater::after_prerequisites()
 std::vector<std::string> TargetRuleUpdater::newer_prerequisites() const
 {
     const TargetContext& own = context.target->target_context;
-    std::vector<std::string> names;
+    UniqueWords names(rule->prerequisites.size());
     for (const Prerequisite& prerequisite : rule->prerequisites) {
         const Target* child = make_context.target_info.get_target(prerequisite.name);
         if (prerequisite.is_order_only || child == nullptr) {
@@ -187,12 +188,11 @@ std::vector<std::string> TargetRuleUpdater::newer_prerequisites() const
         const TargetContext& state = child->target_context;
         bool newer = !own.modify_time_before_update || state.is_assumed_new
                      || (state.modify_time && *state.modify_time > *own.modify_time_before_update);
-        const std::string& path = child->found_path();
-        if (newer && std::find(names.begin(), names.end(), path) == names.end()) {
-            names.push_back(path);
+        if (newer) {
+            names.add(child->found_path());
         }
     }
-    return names;
+    return names.take();
 }
 
 bool TargetRuleUpdater::is_need_update()
