@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     mallopt(M_ARENA_MAX, 1);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     recipe_loom::InterfaceSettings settings;
+    settings.process_ends_after_run = true;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
         settings.environment.emplace_back(*entry);
     }

@@ -3,6 +3,9 @@
  */
 #include "main_context/make_interface.h"
 
+#include <memory>
+
+
 #include "commandline/commandline.h"
 #include "functions/function_map.h"
 #include "log/make_logger.h"
@@ -60,16 +63,30 @@ void start_make_interface(const std::vector<std::string>& cmd, const InterfaceSe
         MAKE_LOG_DEBUG("Log_file_path=%s", log_file.c_str());
         MAKE_LOG_DEBUG("%s", rule.c_str());
 
-        MakeUpdater updater(std::move(options), std::move(arguments), settings.environment, start_target_update);
-        updater.set_program_folder(program_folder);
-        updater.set_context_setup([&settings, program_folder](MakeContext& context) {
+        auto updater = std::make_unique<MakeUpdater>(std::move(options), std::move(arguments), settings.environment,
+                                                     start_target_update);
+        // Left to the end of the process on every road out of the run.
+        struct LeftToTheEnd {
+            std::unique_ptr<MakeUpdater>& updater;
+            bool leave;
+            ~LeftToTheEnd()
+            {
+                if (leave) {
+                    // Held where the leak check finds it; never read.
+                    static MakeUpdater* volatile left = nullptr;
+                    left = updater.release();
+                }
+            }
+        } left_to_the_end{updater, settings.process_ends_after_run};
+        updater->set_program_folder(program_folder);
+        updater->set_context_setup([&settings, program_folder](MakeContext& context) {
             init(context);
             context.run_settings.program_folder = program_folder;
             if (settings.context_setup) {
                 settings.context_setup(context);
             }
         });
-        updater.start();
+        updater->start();
     } catch (const SubMakeExit&) {
         throw;
     } catch (const std::exception& error) {

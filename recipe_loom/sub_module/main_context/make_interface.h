@@ -35,6 +35,11 @@ struct InterfaceSettings {
     // Applied to every make context after the built-in functions (tests
     // give their own run settings here).
     std::function<void(MakeContext&)> context_setup;
+    // The process ends right after the run: the run's tables (every
+    // target, rule and variable) are left to the end of the process, which
+    // takes back their memory at once, instead of being taken apart one
+    // object after the other (a tenth of a large makefile's run).
+    bool process_ends_after_run = false;
 };
 
 // cmd: the arguments without the program name. Throws on failure.
