@@ -27,6 +27,7 @@
 #include "json_tool/recipe_sources.h"
 #include "make_exception/make_exception.h"
 #include "utils/path_text.h"
+#include "variable/variable.h"
 #include "variable/variable_parser.h"
 
 namespace recipe_loom::testing {
@@ -424,6 +425,33 @@ TEST(JsonText, TheWriterGivesTheLibrarysTextForEachKindOfValue)
     }
     for (const Json& document : documents) {
         EXPECT_EQ(writer_text(document), library_text(document)) << library_text(document);
+    }
+}
+
+// A variable's entry is the text of its dictionary as the library writes
+// it, withheld values emptied in place: for every shape of the entry.
+TEST(JsonText, AVariableEntryIsItsDictionaryAsTheLibraryWritesIt)
+{
+    std::vector<Variable> variables;
+    variables.emplace_back("CC", "gcc");
+    variables.back().line_num = LineSpan{3, 5};
+    variables.back().makefile = "/src/Makefile";
+    variables.emplace_back("EMPTY_FILE", "", false, Origin::environment);
+    variables.back().makefile = std::nullopt;
+    variables.emplace_back("DB_PASSWORD", "s\xc3\xa9cret \"q\"\n\x80", true, Origin::command_line);
+    variables.back().org_value = "$(X) \x01";
+    variables.back().line_num = LineSpan{0, 0};
+    for (const Variable& variable : variables) {
+        for (bool withheld : {false, true}) {
+            Json record = variable.get_var_dict();
+            if (withheld) {
+                record["var_val"] = "";
+                record["org_value"] = "";
+            }
+            JsonWriter writer;
+            write_variable_record(writer, variable, withheld);
+            EXPECT_EQ(writer.take(), library_text(record)) << variable.name() << " " << withheld;
+        }
     }
 }
 

@@ -135,18 +135,40 @@ void write_variables(JsonWriter& out, const VariableList& variables)
 {
     out.begin_object();
     variables.for_each([&](const Variable& variable) {
-        nlohmann::ordered_json record = variable.get_var_dict();
-        if (is_withheld(variable)) {
-            record["var_val"] = "";
-            record["org_value"] = "";
-        }
         out.key(variable.name());
-        out.value(record);
+        write_variable_record(out, variable, is_withheld(variable));
     });
     out.end_object();
 }
 
 }  // namespace
+
+void write_variable_record(JsonWriter& out, const Variable& variable, bool withheld)
+{
+    out.begin_object();
+    out.key("var_name");
+    out.value(variable.name());
+    out.key("var_val");
+    out.value(withheld ? std::string_view() : std::string_view(variable.value()));
+    out.key("org_value");
+    out.value(withheld ? std::string_view() : std::string_view(variable.org_value));
+    out.key("line_num");
+    if (variable.line_num) {
+        out.begin_array();
+        out.value(variable.line_num->first);
+        out.value(variable.line_num->second);
+        out.end_array();
+    } else {
+        out.value("");
+    }
+    out.key("makefile");
+    if (variable.makefile) {
+        out.value(*variable.makefile);
+    } else {
+        out.null();
+    }
+    out.end_object();
+}
 
 MakefileTargetsDict::MakefileTargetsDict(MakeContext& context, std::string dump_json_dir, std::string source_dir,
                                          int make_level)

@@ -22,8 +22,14 @@ namespace recipe_loom {
 
 class JsonWriter;
 class MakeContext;
+class Variable;
 
 inline constexpr std::string_view kJsonTempDir = "json_temp_dir";
+
+// One entry of "variables": the text of the variable's dictionary
+// (Variable::get_var_dict), written as it is made; withheld, its value and
+// its original value are empty.
+void write_variable_record(JsonWriter& out, const Variable& variable, bool withheld);
 
 class MakefileTargetsDict {
 public:
