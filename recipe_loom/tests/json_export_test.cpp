@@ -411,7 +411,15 @@ TEST(JsonText, TheWriterGivesTheLibrarysTextForEachKindOfValue)
                                       "\xc3", "mixed \x01 \xc3\xa9 \x80\x80 end"};
     for (int byte = 0; byte < 256; ++byte) {
         texts.push_back(std::string(1, static_cast<char>(byte)) + "x");
+        // The byte at every place of a longer text, which is looked at
+        // eight bytes at a time.
+        for (std::size_t place = 0; place < 26; ++place) {
+            std::string text(26, 'a');
+            text[place] = static_cast<char>(byte);
+            texts.push_back(text);
+        }
     }
+    texts.push_back(std::string(1000, 'w') + "\x9f" + std::string(1000, ' ') + "\"\\");
     std::vector<Json> documents = {Json::object(), Json::array(), Json(nullptr), Json(true), Json(false), Json(0),
                                    Json(-17), Json(std::int64_t{9007199254740993}), Json(1.5), Json(-0.25),
                                    Json(std::uint64_t{18446744073709551615u}),

@@ -4,6 +4,7 @@
 #include "json_tool/json_writer.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace recipe_loom {
 
@@ -13,6 +14,48 @@ constexpr std::size_t kIndent = 4;
 // The size of the pieces handed to a sink.
 constexpr std::size_t kPieceBytes = 32 * 1024;
 constexpr char kHex[] = "0123456789abcdef";
+
+// A byte the text cannot hold as it is: a control character, DEL, a quote,
+// a backslash, or a byte past ASCII.
+bool is_special(unsigned char c)
+{
+    return c < 0x20 || c >= 0x7f || c == '"' || c == '\\';
+}
+
+// The first special byte at or after `from`, or the text's size. Eight
+// bytes are looked at together: a word none of whose bytes can be special
+// is passed over whole (the test may take a plain word for a special one,
+// never the other way round; the bytes of such a word are then looked at
+// one by one).
+std::size_t first_special(std::string_view text, std::size_t from)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    auto has_zero_byte = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+    std::size_t at = from;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        std::uint64_t special = (word & kHighs) | ((word - kOnes * 0x20) & ~word & kHighs)
+                                | has_zero_byte(word ^ (kOnes * '"')) | has_zero_byte(word ^ (kOnes * '\\'))
+                                | has_zero_byte(word ^ (kOnes * 0x7f));
+        if (special == 0) {
+            continue;
+        }
+        for (std::size_t end = at + 8; at < end; ++at) {
+            if (is_special(static_cast<unsigned char>(text[at]))) {
+                return at;
+            }
+        }
+        at -= 8;
+    }
+    for (; at < text.size(); ++at) {
+        if (is_special(static_cast<unsigned char>(text[at]))) {
+            return at;
+        }
+    }
+    return text.size();
+}
 
 }  // namespace
 
@@ -74,11 +117,8 @@ void JsonWriter::string(std::string_view text)
     std::size_t start = out_.size();
     out_ += '"';
     std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = first_special(text, 0); i < text.size(); i = first_special(text, i + 1)) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-            continue;
-        }
         out_.append(text.data() + plain, i - plain);
         plain = i + 1;
         if (c >= 0x80) {
