@@ -397,6 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
         InPlaceCase{"shell flags", "mkdir -p x", false, "-ec"},
         InPlaceCase{"no PATH", "mkdir -p x", false, "-c", {}},
         InPlaceCase{"PATH without the command", "mkdir -p x", false, "-c", {{"PATH", "/nowhere"}}},
+        InPlaceCase{"PATH entry bash expands", "touch t", false, "-c", {{"PATH", "~/bin:/usr/bin"}}},
         InPlaceCase{"bash startup file", "mkdir -p x", false, "-c",
                     {{"PATH", "/usr/bin:/bin"}, {"BASH_ENV", "/tmp/x"}}}),
     [](const ::testing::TestParamInfo<InPlaceCase>& info) { return case_name(info.param.name); });

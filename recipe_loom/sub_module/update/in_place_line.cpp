@@ -42,7 +42,9 @@ const std::string* path_value(const Environment& environment)
 
 // bash's search for a command word without "/": the first folder of PATH
 // (an empty entry is the work folder) that holds an executable file of
-// that name. True when that file is the system's own program.
+// that name. True when that file is the system's own program. bash expands
+// a "~" in an entry, which is not followed here: such an entry before the
+// program's folder keeps the line from being taken.
 bool finds_system_program(const Environment& environment, const std::string& work_dir, std::string_view name)
 {
     const std::string* path = path_value(environment);
@@ -53,6 +55,9 @@ bool finds_system_program(const Environment& environment, const std::string& wor
     for (std::size_t start = 0;;) {
         std::size_t colon = entries.find(':', start);
         std::string_view entry = entries.substr(start, colon == std::string_view::npos ? colon : colon - start);
+        if (entry.find('~') != std::string_view::npos) {
+            return false;
+        }
         std::string folder = entry.empty() ? work_dir : join_path(work_dir, entry);
         std::string candidate = folder + "/" + std::string(name);
         struct stat info {};
