@@ -307,47 +307,25 @@ std::optional<std::string> MakefileTargetsDict::build_targets_object() const
 
 std::optional<std::string> MakefileTargetsDict::dump_targets_in_one_makefile()
 {
-    // The record goes to its file as it is written, piece by piece.
     MAKE_LOG_INFO("Summarizes data of all targets in a Makefile.");
     std::optional<std::string> run_makefile = makefile_path();
     if (!run_makefile) {
         return std::nullopt;
     }
-    std::optional<OutputPlace> place = output_place();
-    if (!place) {
-        return std::nullopt;
-    }
-    return write_numbered_json(place->folder, place->name, [&](const JsonPieceSink& sink) {
-        JsonWriter out(sink);
-        write_record(out, *run_makefile);
-        out.flush();
-    });
+    return dump_targets(*run_makefile);
 }
 
-std::optional<std::string> MakefileTargetsDict::dump_targets(const std::string& text)
-{
-    std::optional<OutputPlace> place = output_place();
-    if (!place) {
-        return std::nullopt;
-    }
-    return write_numbered_json(place->folder, place->name, text);
-}
-
-std::optional<MakefileTargetsDict::OutputPlace> MakefileTargetsDict::output_place()
+std::string MakefileTargetsDict::dump_targets(const std::string& run_makefile)
 {
     std::string temp_dir = join_path(dump_json_dir_, kJsonTempDir);
     make_folders(temp_dir);
-    std::optional<std::string> path = makefile_path();
-    if (!path) {
-        return std::nullopt;
-    }
     const std::string& work_dir = context_.work_dir();
     std::string placed;
-    if (path->size() > work_dir.size() && path->compare(0, work_dir.size(), work_dir) == 0
-        && ((*path)[work_dir.size()] == '/' || work_dir == "/")) {
-        placed = path->substr(work_dir == "/" ? 1 : work_dir.size() + 1);
+    if (run_makefile.size() > work_dir.size() && run_makefile.compare(0, work_dir.size(), work_dir) == 0
+        && (run_makefile[work_dir.size()] == '/' || work_dir == "/")) {
+        placed = run_makefile.substr(work_dir == "/" ? 1 : work_dir.size() + 1);
     } else {
-        placed = path->substr(1);
+        placed = run_makefile.substr(1);
     }
     std::string folder = temp_dir;
     std::string_view sub_folder = folder_part(placed);
@@ -355,7 +333,12 @@ std::optional<MakefileTargetsDict::OutputPlace> MakefileTargetsDict::output_plac
         folder = join_path(temp_dir, sub_folder);
     }
     make_folders(folder);
-    return OutputPlace{folder, std::string(file_part(placed))};
+    // The record goes to its file as it is written, piece by piece.
+    return write_numbered_json(folder, file_part(placed), [&](const JsonPieceSink& sink) {
+        JsonWriter out(sink);
+        write_record(out, run_makefile);
+        out.flush();
+    });
 }
 
 }  // namespace recipe_loom

@@ -47,24 +47,17 @@ public:
     // written file's path, or none when there is no makefile path.
     std::optional<std::string> dump_targets_in_one_makefile();
 
-    // Writes the record's text; none when there is no makefile path.
-    std::optional<std::string> dump_targets(const std::string& text);
+    // Writes the record of the run whose first makefile is run_makefile
+    // into its numbered file, streaming it; the file's path.
+    std::string dump_targets(const std::string& run_makefile);
 
     const std::string& dump_json_dir() const { return dump_json_dir_; }
     const std::string& source_dir() const { return source_dir_; }
     int make_level() const { return make_level_; }
 
 private:
-    struct OutputPlace {
-        std::string folder;
-        std::string name;
-    };
-
     // The record of the run whose first makefile is run_makefile.
     void write_record(JsonWriter& out, const std::string& run_makefile) const;
-    // The folder (made when missing) and the file name of the record; none
-    // without a makefile path.
-    std::optional<OutputPlace> output_place();
 
     MakeContext& context_;
     std::string dump_json_dir_;

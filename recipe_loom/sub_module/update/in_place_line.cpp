@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "update/plain_line.h"
 #include "utils/path_text.h"
 
 namespace recipe_loom {
@@ -93,13 +92,22 @@ std::optional<InPlaceLine> InPlaceLine::plan(std::string_view line, std::string_
                                              const Environment& environment, const std::string& work_dir)
 {
     std::optional<std::vector<PlainCommand>> commands = read_plain_line(line);
-    if (!commands || !starts_plainly(line, shell_option, environment) || work_dir.empty()) {
+    if (!commands || !starts_plainly(line, shell_option, environment)) {
+        return std::nullopt;
+    }
+    return plan(*commands, environment, work_dir);
+}
+
+std::optional<InPlaceLine> InPlaceLine::plan(const std::vector<PlainCommand>& commands, const Environment& environment,
+                                             const std::string& work_dir)
+{
+    if (work_dir.empty()) {
         return std::nullopt;
     }
     InPlaceLine planned;
     bool uses_mkdir = false;
     bool uses_touch = false;
-    for (const PlainCommand& command : *commands) {
+    for (const PlainCommand& command : commands) {
         const std::vector<std::string>& words = command.words;
         bool is_mkdir = words.front() == "mkdir";
         if (command.command_word_quoted || (!is_mkdir && words.front() != "touch")) {

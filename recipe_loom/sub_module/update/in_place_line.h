@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "update/plain_line.h"
 #include "variable/export_environment.h"
 
 namespace recipe_loom {
@@ -40,6 +41,9 @@ public:
     // The line's steps, or none when the line is not one of these.
     static std::optional<InPlaceLine> plan(std::string_view line, std::string_view shell_option,
                                            const Environment& environment, const std::string& work_dir);
+    // The same for a plain line already read, which starts plainly.
+    static std::optional<InPlaceLine> plan(const std::vector<PlainCommand>& commands, const Environment& environment,
+                                           const std::string& work_dir);
 
     // Makes the folders and touches the files; false at the first failure.
     bool run() const;

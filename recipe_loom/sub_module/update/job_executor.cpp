@@ -119,10 +119,15 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
     std::string option = shell_option(environment);
     // bash would end a no-op line with 0 and write nothing: it is answered
     // here, and as it starts no process the guard has nothing to count.
-    bool is_no_op = is_no_op_line(command, option, environment) && can_start_shell(work_dir);
+    // A plain line's commands are known before bash starts (plain_line.h).
+    std::optional<std::vector<PlainCommand>> plain;
+    if (starts_plainly(command, option, environment)) {
+        plain = read_plain_line(command);
+    }
+    bool is_no_op = plain && are_no_op_commands(*plain) && can_start_shell(work_dir);
     std::optional<InPlaceLine> in_place;
-    if (!is_no_op && may_run_in_place && !settings.child_starter && can_start_shell(work_dir)) {
-        in_place = InPlaceLine::plan(command, option, environment, work_dir);
+    if (plain && !is_no_op && may_run_in_place && !settings.child_starter && can_start_shell(work_dir)) {
+        in_place = InPlaceLine::plan(*plain, environment, work_dir);
     }
     if (!is_no_op && !in_place && !settings.child_starter) {
         check_process_guard(settings.process_limit);

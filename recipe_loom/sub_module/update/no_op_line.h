@@ -12,10 +12,15 @@
 #define RECIPE_LOOM_UPDATE_NO_OP_LINE_H
 
 #include <string_view>
+#include <vector>
 
+#include "update/plain_line.h"
 #include "variable/export_environment.h"
 
 namespace recipe_loom {
+
+// True when every command of the plain line is an unquoted ":" or "true".
+bool are_no_op_commands(const std::vector<PlainCommand>& commands);
 
 // True when bash run with the option word and the line, in that
 // environment, would end with status 0 and write nothing.
