@@ -85,20 +85,50 @@ private:
             read_dollar_group();
             return;
         }
-        if (std::optional<std::string_view> op = match(kRedirections)) {
-            read_redirection(*op);
-            return;
+        if (starts_operator(c)) {
+            if (std::optional<std::string_view> op = match(kRedirections)) {
+                read_redirection(*op);
+                return;
+            }
+            if (std::optional<std::string_view> op = match(kControlOperators)) {
+                end_word();
+                end_command(pos_);
+                pos_ += op->size();
+                command_start_ = pos_;
+                return;
+            }
         }
-        if (std::optional<std::string_view> op = match(kControlOperators)) {
-            end_word();
-            end_command(pos_);
-            pos_ += op->size();
-            command_start_ = pos_;
-            return;
-        }
+        // The character and the plain ones after it belong to the word.
         in_word_ = true;
-        word_ += c;
-        ++pos_;
+        std::size_t end = pos_ + 1;
+        while (end < line_.size() && is_plain(line_[end])) {
+            ++end;
+        }
+        word_.append(line_.substr(pos_, end - pos_));
+        pos_ = end;
+    }
+
+    // The first characters of the redirection and control operators.
+    static bool starts_operator(char c)
+    {
+        switch (c) {
+            case '<': case '>': case '&': case ';': case '|': case '(': case ')': case '\n': case '\r':
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // A character that step() would only append to the word in progress:
+    // '#' too, which starts a comment only outside a word.
+    static bool is_plain(char c)
+    {
+        switch (c) {
+            case ' ': case '\t': case '\\': case '\'': case '"': case '`': case '$':
+                return false;
+            default:
+                return !starts_operator(c);
+        }
     }
 
     template <std::size_t N>

@@ -6,6 +6,16 @@
 
 namespace recipe_loom {
 
+namespace {
+
+// The blanks that end a word and the characters that quote.
+bool is_special(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\\' || c == '\'' || c == '"';
+}
+
+}  // namespace
+
 std::optional<std::vector<std::string>> split_shell_words(std::string_view text)
 {
     std::vector<std::string> words;
@@ -75,8 +85,13 @@ std::optional<std::vector<std::string>> split_shell_words(std::string_view text)
             }
             continue;
         }
-        word.push_back(c);
-        ++i;
+        // The character and the plain ones after it, in one piece.
+        std::size_t end = i + 1;
+        while (end < n && !is_special(text[end])) {
+            ++end;
+        }
+        word.append(text.substr(i, end - i));
+        i = end;
     }
     if (in_word) {
         words.push_back(std::move(word));
