@@ -446,7 +446,7 @@ TEST(JsonText, AVariableEntryIsItsDictionaryAsTheLibraryWritesIt)
     variables.back().makefile = "/src/Makefile";
     variables.emplace_back("EMPTY_FILE", "", false, Origin::environment);
     variables.back().makefile = std::nullopt;
-    variables.emplace_back("DB_PASSWORD", "s\xc3\xa9cret \"q\"\n\x80", true, Origin::command_line);
+    variables.emplace_back("DB_PASSWORD", "s\xc3\xa9" "cret \"q\"\n\x80", true, Origin::command_line);
     variables.back().org_value = "$(X) \x01";
     variables.back().line_num = LineSpan{0, 0};
     for (const Variable& variable : variables) {

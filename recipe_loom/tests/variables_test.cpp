@@ -4,6 +4,10 @@
  * the JSON export, .VARIABLES, the export decision for recipe
  * environments, and secret-looking names kept out of the log.
  */
+#include <memory>
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -160,6 +164,97 @@ TEST(ExportEnvironment, EnvironmentValuesPassAsStored)
     snippet.read("X = expanded");
     VariableList rule_scope(&snippet.globals());
     EXPECT_EQ(compute_export_environment(snippet.context(), rule_scope), (Environment{{"E", "$(X)"}}));
+}
+
+// The lookup along the chain, scope by scope, as the scopes stand.
+const Variable* walk_lookup(const VariableList& from, const std::string& name)
+{
+    for (const VariableList* scope = &from; scope != nullptr; scope = scope->pre_list()) {
+        const Variable* var = scope->own_var(name);
+        if (var != nullptr && (!var->is_target_specific || !var->config.is_private || scope == from.pre_list())) {
+            return var;
+        }
+    }
+    return nullptr;
+}
+
+// Scopes that hold nothing are passed over by a kept answer: lookups from
+// every scope of a tree of scopes equal the walk over every scope, while
+// variables come and go (private ones among them) and scopes are linked
+// elsewhere, in a random order of such changes.
+TEST(ScopeChain, LookupsPassingOverEmptyScopesEqualTheWalk)
+{
+    std::mt19937 random(20261217);
+    constexpr int kScopes = 40;
+    std::vector<std::unique_ptr<VariableList>> scopes;
+    scopes.push_back(std::make_unique<VariableList>());
+    scopes[0]->add_var(std::make_shared<Variable>("G", "global", false, Origin::file));
+    for (int i = 1; i < kScopes; ++i) {
+        // Mostly a chain, now and then a branch off an earlier scope.
+        int outer = random() % 4 == 0 ? static_cast<int>(random() % i) : i - 1;
+        scopes.push_back(std::make_unique<VariableList>(scopes[outer].get()));
+    }
+    const std::vector<std::string> names = {"G", "A", "B", "C"};
+    int checked = 0;
+    for (int step = 0; step < 3000; ++step) {
+        VariableList& scope = *scopes[random() % kScopes];
+        const std::string& name = names[random() % names.size()];
+        switch (random() % 5) {
+            case 0: {
+                auto var = std::make_shared<Variable>(name, "v" + std::to_string(step), false, Origin::file);
+                var->is_target_specific = random() % 3 == 0;
+                var->config.is_private = var->is_target_specific && random() % 2 == 0;
+                scope.add_var(var);
+                break;
+            }
+            case 1:
+                scope.del_var(name);
+                break;
+            case 2: {
+                // Linked to a scope made before it, so that no loop forms.
+                std::size_t index = 0;
+                while (scopes[index].get() != &scope) {
+                    ++index;
+                }
+                if (index > 0) {
+                    scope.set_pre_list(scopes[random() % index].get());
+                }
+                break;
+            }
+            default:
+                for (const auto& from : scopes) {
+                    for (const std::string& looked_up : names) {
+                        ASSERT_EQ(from->get_var(looked_up), walk_lookup(*from, looked_up)) << "step " << step;
+                        ASSERT_EQ(from->get_var_shared(looked_up).get(), walk_lookup(*from, looked_up));
+                        ++checked;
+                    }
+                }
+        }
+    }
+    EXPECT_GT(checked, 100000);
+}
+
+// A variable that a scope in the middle of a chain gains after the scopes
+// below it were looked through reaches their recipes' environment, and
+// leaves it again when it is removed.
+TEST(ScopeChain, ExportedVariableOfAMiddleScopeReachesTheRuleBelow)
+{
+    Snippet snippet;
+    snippet.read("export TOP = 1");
+    std::vector<std::unique_ptr<VariableList>> chain;
+    chain.push_back(std::make_unique<VariableList>(&snippet.globals()));
+    for (int i = 1; i < 50; ++i) {
+        chain.push_back(std::make_unique<VariableList>(chain.back().get()));
+    }
+    VariableList rule_scope(chain.back().get());
+    EXPECT_EQ(compute_export_environment(snippet.context(), rule_scope), (Environment{{"TOP", "1"}}));
+    auto middle = std::make_shared<Variable>("MID", "2", false, Origin::file);
+    middle->need_export = ExportMark::do_export;
+    chain[20]->add_var(middle);
+    EXPECT_EQ(sorted(compute_export_environment(snippet.context(), rule_scope)),
+              (Environment{{"MID", "2"}, {"TOP", "1"}}));
+    chain[20]->del_var("MID");
+    EXPECT_EQ(compute_export_environment(snippet.context(), rule_scope), (Environment{{"TOP", "1"}}));
 }
 
 TEST(SecretNames, ValuesOfOutsideOriginAreLoggedByNameOnly)

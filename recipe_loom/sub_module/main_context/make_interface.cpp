@@ -73,7 +73,7 @@ void start_make_interface(const std::vector<std::string>& cmd, const InterfaceSe
             {
                 if (leave) {
                     // Held where the leak check finds it; never read.
-                    static MakeUpdater* volatile left = nullptr;
+                    [[maybe_unused]] static MakeUpdater* volatile left = nullptr;
                     left = updater.release();
                 }
             }

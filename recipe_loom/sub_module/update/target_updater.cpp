@@ -28,8 +28,8 @@ TargetUpdater::TargetUpdater(MakeContext& make_context, Target& target, TargetRu
     open_targets_->insert(&target);
     is_open_ = true;
     context.is_intermediate = is_intermediate;
-    target.var_list.pre_list =
-        parent_rule != nullptr ? &parent_rule->context.target->var_list : &make_context.global_variables();
+    target.var_list.set_pre_list(parent_rule != nullptr ? &parent_rule->context.target->var_list
+                                                        : &make_context.global_variables());
 }
 
 void TargetUpdater::update(UpdateCallback callback)

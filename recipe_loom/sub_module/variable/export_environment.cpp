@@ -39,20 +39,20 @@ Environment compute_export_environment(MakeContext& context, VariableList& rule_
     VariableList& global = context.global_variables();
     // The variables listed so far are held until the end, so that the names
     // seen (views of their names) stay valid whatever an expansion below
-    // redefines or removes. The chain is walked once: a long chain of
-    // targets makes it as deep as the chain, mostly of empty scopes.
+    // redefines or removes. The chain is walked once, over the scopes that
+    // hold variables: a long chain of targets makes it as deep as the
+    // chain, mostly of empty scopes.
     std::vector<std::shared_ptr<Variable>> held;
     std::unordered_set<std::string_view> seen;
-    int depth = 1;
-    for (VariableList* scope = &rule_scope; scope != nullptr; scope = scope->pre_list, ++depth) {
-        if (scope->variables.size() == 0) {
-            continue;
-        }
+    // A private variable counts in the scope right outside the rule's only.
+    const VariableList* target_scope = rule_scope.pre_list();
+    for (VariableList* scope = rule_scope.first_holding(); scope != nullptr;
+         scope = scope->pre_list() != nullptr ? scope->pre_list()->first_holding() : nullptr) {
         std::size_t first = held.size();
         scope->variables.for_each_entry([&](const std::shared_ptr<Variable>& var) { held.push_back(var); });
         for (std::size_t i = first; i < held.size(); ++i) {
             const std::shared_ptr<Variable>& var = held[i];
-            if (var->is_target_specific && var->config.is_private && depth != 2) {
+            if (var->is_target_specific && var->config.is_private && scope != target_scope) {
                 continue;
             }
             if (!seen.insert(var->name()).second) {

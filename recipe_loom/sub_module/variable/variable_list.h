@@ -5,10 +5,18 @@
  * walks the chain outwards; a private target-specific variable is seen only
  * from the scope right inside its own (a rule of that target), never from
  * the targets below it.
+ *
+ * A chain of targets makes the chain of scopes as deep as itself, and most
+ * of its scopes hold nothing. first_holding() passes over them: each empty
+ * scope keeps the first scope outwards that holds variables, and that
+ * answer stands until a scope that another one leads through gains its
+ * first variable, loses its last or is linked elsewhere (a count of such
+ * changes, shared by all scopes, tells the answers that are out of date).
  */
 #ifndef RECIPE_LOOM_VARIABLE_VARIABLE_LIST_H
 #define RECIPE_LOOM_VARIABLE_VARIABLE_LIST_H
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,15 +32,24 @@ class VariableList {
 public:
     explicit VariableList(VariableList* pre_list = nullptr,
                           std::optional<std::string> target_name = std::nullopt)
-        : pre_list(pre_list), target_name(std::move(target_name))
+        : target_name(std::move(target_name))
     {
+        set_pre_list(pre_list);
     }
     VariableList(const VariableList&) = delete;
     VariableList& operator=(const VariableList&) = delete;
 
+    // The enclosing scope, or null for the outermost.
+    VariableList* pre_list() const { return pre_list_; }
+    void set_pre_list(VariableList* outer);
+
+    // This scope when it holds variables, otherwise the first enclosing
+    // scope that does, or null.
+    VariableList* first_holding() const;
+
     // The variable visible under the name from this scope, or null.
-    Variable* get_var(std::string_view name, int depth = 1) const;
-    std::shared_ptr<Variable> get_var_shared(std::string_view name, int depth = 1) const;
+    Variable* get_var(std::string_view name) const;
+    std::shared_ptr<Variable> get_var_shared(std::string_view name) const;
 
     // This scope's own entry, whatever its marks, or null.
     Variable* own_var(std::string_view name) const { return variables.find(name); }
@@ -54,9 +71,22 @@ public:
     }
     std::vector<std::string> names() const;
 
-    VariableList* pre_list;
+    // Changed through add_var and del_var only, which keep the answers of
+    // first_holding() true.
     OrderedTable<Variable> variables;
     std::optional<std::string> target_name;
+
+private:
+    // Counts the changes that may alter an answer of first_holding().
+    static std::uint64_t layout_changes_;
+
+    VariableList* pre_list_ = nullptr;
+    // Another scope has this one as its enclosing scope.
+    bool encloses_ = false;
+    // For an empty scope: the answer of first_holding() and the count of
+    // changes it was found at (0: none found yet).
+    mutable VariableList* holding_ = nullptr;
+    mutable std::uint64_t holding_at_ = 0;
 };
 
 }  // namespace recipe_loom

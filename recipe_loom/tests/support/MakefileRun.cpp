@@ -154,7 +154,7 @@ bool MakefileRun::visit(const std::string& name, Target* parent, bool as_interme
     }
     MakeContext& context = *context_;
     Target* target = context.add_prerequisite_to_target_list(name);
-    target->var_list.pre_list = parent != nullptr ? &parent->var_list : &context.global_variables();
+    target->var_list.set_pre_list(parent != nullptr ? &parent->var_list : &context.global_variables());
     context.pattern_rule_mgr.add_pattern_specific_var(*target);
     std::optional<std::int64_t> before = get_target_modify_time(context, *target, false);
     if (target->rules.empty()) {

@@ -154,7 +154,7 @@ std::string Snippet::expand_in_rule(const std::vector<std::string>& chain, const
     VariableList* outer = &globals();
     for (const std::string& name : chain) {
         Target& link = target(name);
-        link.var_list.pre_list = outer;
+        link.var_list.set_pre_list(outer);
         outer = &link.var_list;
     }
     Target& own = target(chain.back());
