@@ -1,7 +1,8 @@
 /*
  * The rotating "makefile.log": the line format, the level filter, the
  * file's folder, rotation at the size limit into zip backups that unzip
- * reads (one deflate entry "makefile.log", two backups kept), a failed
+ * reads (one deflate entry "makefile.log", two backups kept, each the
+ * file byte for byte with its mode), a failed
  * rotation that keeps the log and the older backup, the lock shared with
  * other processes (a busy lock is waited for, a line dropped after the wait
  * is counted in the next one), four processes writing at once with no line
@@ -14,12 +15,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "TestFolder.h"
+#include "log/log_backup.h"
 #include "log/make_logger.h"
 #include "make_exception/make_exception.h"
 
@@ -149,6 +152,28 @@ TEST_F(MakeLog, RotationKeepsTwoZipBackups)
     EXPECT_EQ(std::stoi(current.size() > 0 ? std::regex_replace(current.back(), std::regex(".*line (\\d+).*"), "$1")
                                            : "0"),
               written - 1);
+}
+
+// A backup holds the file byte for byte, whatever its size against the
+// pieces it is read in, with the file's mode.
+TEST_F(MakeLog, ABackupHoldsTheWholeFileWithItsMode)
+{
+    std::mt19937 random(7);
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{8191}, std::size_t{3500017}}) {
+        std::string text(size, ' ');
+        for (char& c : text) {
+            c = static_cast<char>(' ' + random() % 95);
+        }
+        std::string source = folder.write("source.log", text);
+        std::string backup = folder.file("backup.zip");
+        fs::remove(backup);
+        fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        ASSERT_EQ(write_zip_backup(source, "makefile.log", backup), "") << size;
+        CommandResult unpacked = run_command({"unzip", "-p", backup});
+        ASSERT_EQ(unpacked.output.size(), size);
+        EXPECT_TRUE(unpacked.output == text) << size;
+        EXPECT_NE(run_command({"zipinfo", backup}).output.find("-rw-r-----"), std::string::npos) << size;
+    }
 }
 
 TEST_F(MakeLog, ALineThatWouldReachTheLimitRotatesFirst)

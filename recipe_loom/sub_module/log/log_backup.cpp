@@ -1,7 +1,8 @@
 /*
  * The zip backup writer, over libzip: the source file goes in through a
- * stdio stream opened without following links, the archive comes out of an
- * in-memory buffer source and is written to an exclusive temporary file.
+ * source of our own over a descriptor opened without following links, the
+ * archive comes out of an in-memory buffer source and is written to an
+ * exclusive temporary file.
  * libzip (with the crypto library it brings) is loaded at the first
  * rotation, not at every start of the program: a recursive build starts
  * the program once per sub-make, and most runs never rotate.
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,10 @@ namespace {
 // this level packs tightly, and a rotation stops the run while it packs.
 constexpr zip_uint32_t kDeflateLevel = 1;
 
+// About a megabyte, and no multiple of the pieces libzip asks for, so that
+// its requests also take the end of one read and the start of the next.
+constexpr std::size_t kReadBufferBytes = 1000 * 1000;
+
 #ifndef RECIPE_LOOM_LIBZIP_SONAME
 #define RECIPE_LOOM_LIBZIP_SONAME "libzip.so.4"
 #endif
@@ -42,7 +48,7 @@ struct ZipApi {
     decltype(&::zip_error_strerror) error_strerror;
     decltype(&::zip_strerror) strerror_of;
     decltype(&::zip_source_buffer_create) source_buffer_create;
-    decltype(&::zip_source_filep_create) source_filep_create;
+    decltype(&::zip_source_function_create) source_function_create;
     decltype(&::zip_source_keep) source_keep;
     decltype(&::zip_source_free) source_free;
     decltype(&::zip_source_open) source_open;
@@ -86,7 +92,7 @@ const ZipApi* zip_api(std::string& error)
             bind(handle, "zip_error_strerror", api.error_strerror, failure);
             bind(handle, "zip_strerror", api.strerror_of, failure);
             bind(handle, "zip_source_buffer_create", api.source_buffer_create, failure);
-            bind(handle, "zip_source_filep_create", api.source_filep_create, failure);
+            bind(handle, "zip_source_function_create", api.source_function_create, failure);
             bind(handle, "zip_source_keep", api.source_keep, failure);
             bind(handle, "zip_source_free", api.source_free, failure);
             bind(handle, "zip_source_open", api.source_open, failure);
@@ -113,6 +119,173 @@ std::string errno_text(const char* what)
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// The log as libzip reads it: the bytes the file holds when it is opened,
+// read a megabyte at a time (libzip's own file source reads a few KiB per
+// call, twelve thousand reads for a 100 MB log). Owns the descriptor.
+class LogSource {
+public:
+    explicit LogSource(int fd) : fd_(fd), buffer_(kReadBufferBytes) {}
+    ~LogSource() { ::close(fd_); }
+    LogSource(const LogSource&) = delete;
+    LogSource& operator=(const LogSource&) = delete;
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<LogSource*>(self)->answer(data, length, command);
+    }
+
+private:
+    zip_int64_t answer(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                return open();
+            case ZIP_SOURCE_READ:
+                return read(static_cast<char*>(data), length);
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT:
+                return stat(data, length);
+            case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+                return attributes(data, length);
+            case ZIP_SOURCE_ERROR:
+                if (length < 2 * sizeof(int)) {
+                    return -1;
+                }
+                static_cast<int*>(data)[0] = zip_error_;
+                static_cast<int*>(data)[1] = system_error_;
+                return 2 * sizeof(int);
+            case ZIP_SOURCE_FREE:
+                delete this;
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_OPEN) | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_READ)
+                       | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_CLOSE)
+                       | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_STAT)
+                       | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_GET_FILE_ATTRIBUTES)
+                       | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ERROR)
+                       | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_FREE)
+                       | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_SUPPORTS);
+            default:
+                return fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+    zip_int64_t fail(int zip_error, int system_error)
+    {
+        zip_error_ = zip_error;
+        system_error_ = system_error;
+        return -1;
+    }
+
+    // Lines that other processes append while the archive is made are not
+    // taken: the entry holds what the file held at the start.
+    bool take_size()
+    {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0) {
+            return false;
+        }
+        size_ = static_cast<zip_uint64_t>(st.st_size);
+        mtime_ = st.st_mtime;
+        mode_ = st.st_mode;
+        sized_ = true;
+        return true;
+    }
+
+    zip_int64_t open()
+    {
+        if (!sized_ && !take_size()) {
+            return fail(ZIP_ER_READ, errno);
+        }
+        if (::lseek(fd_, 0, SEEK_SET) != 0) {
+            return fail(ZIP_ER_SEEK, errno);
+        }
+        offset_ = 0;
+        begin_ = 0;
+        end_ = 0;
+        return 0;
+    }
+
+    zip_int64_t read(char* out, zip_uint64_t length)
+    {
+        zip_uint64_t done = 0;
+        while (done < length && offset_ < size_) {
+            if (begin_ == end_) {
+                std::size_t want = static_cast<std::size_t>(std::min<zip_uint64_t>(buffer_.size(), size_ - offset_));
+                ssize_t got = ::read(fd_, buffer_.data(), want);
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got < 0) {
+                    return fail(ZIP_ER_READ, errno);
+                }
+                if (got == 0) {
+                    // Shorter than it was: what is there is the entry.
+                    size_ = offset_;
+                    break;
+                }
+                begin_ = 0;
+                end_ = static_cast<std::size_t>(got);
+            }
+            std::size_t piece = static_cast<std::size_t>(
+                std::min<zip_uint64_t>({length - done, end_ - begin_, size_ - offset_}));
+            std::memcpy(out + done, buffer_.data() + begin_, piece);
+            begin_ += piece;
+            done += piece;
+            offset_ += piece;
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+
+    zip_int64_t stat(void* data, zip_uint64_t length)
+    {
+        if (length < sizeof(zip_stat_t)) {
+            return fail(ZIP_ER_INVAL, 0);
+        }
+        if (!sized_ && !take_size()) {
+            return fail(ZIP_ER_READ, errno);
+        }
+        auto* st = static_cast<zip_stat_t*>(data);
+        std::memset(st, 0, sizeof *st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        st->size = size_;
+        st->mtime = mtime_;
+        return sizeof(zip_stat_t);
+    }
+
+    // The entry keeps the file's Unix mode, as libzip's file source gives it.
+    zip_int64_t attributes(void* data, zip_uint64_t length)
+    {
+        if (length < sizeof(zip_file_attributes_t)) {
+            return fail(ZIP_ER_INVAL, 0);
+        }
+        if (!sized_ && !take_size()) {
+            return fail(ZIP_ER_READ, errno);
+        }
+        auto* attributes = static_cast<zip_file_attributes_t*>(data);
+        std::memset(attributes, 0, sizeof *attributes);
+        attributes->version = 1;
+        attributes->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+        attributes->host_system = ZIP_OPSYS_UNIX;
+        attributes->external_file_attributes =
+            (static_cast<zip_uint32_t>(mode_) << 16) | ((mode_ & S_IWUSR) != 0 ? 0u : 1u);
+        return sizeof(zip_file_attributes_t);
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    zip_uint64_t offset_ = 0;
+    zip_uint64_t size_ = 0;
+    time_t mtime_ = 0;
+    mode_t mode_ = 0;
+    bool sized_ = false;
+    int zip_error_ = ZIP_ER_OK;
+    int system_error_ = 0;
+};
+
 // The archive's bytes, or an error text in `error`.
 std::vector<char> build_archive(const std::string& source_path, const std::string& entry_name,
                                 std::string& error)
@@ -128,19 +301,15 @@ std::vector<char> build_archive(const std::string& source_path, const std::strin
         error = errno_text("open log for compression");
         return bytes;
     }
-    FILE* input = ::fdopen(fd, "rb");
-    if (input == nullptr) {
-        error = errno_text("fdopen");
-        ::close(fd);
-        return bytes;
-    }
+    // The source owns the descriptor from here on.
+    auto* source = new LogSource(fd);
     zip_error_t zerr;
     zip.error_init(&zerr);
     zip_source_t* out = zip.source_buffer_create(nullptr, 0, 0, &zerr);
     if (out == nullptr) {
         error = zip.error_strerror(&zerr);
         zip.error_fini(&zerr);
-        std::fclose(input);
+        LogSource::callback(source, nullptr, 0, ZIP_SOURCE_FREE);
         return bytes;
     }
     zip.source_keep(out);
@@ -150,14 +319,14 @@ std::vector<char> build_archive(const std::string& source_path, const std::strin
         zip.error_fini(&zerr);
         zip.source_free(out);
         zip.source_free(out);
-        std::fclose(input);
+        LogSource::callback(source, nullptr, 0, ZIP_SOURCE_FREE);
         return bytes;
     }
-    // The stream source owns `input` from here on.
-    zip_source_t* in = zip.source_filep_create(input, 0, -1, &zerr);
+    // The function source frees `source` when it is freed itself.
+    zip_source_t* in = zip.source_function_create(LogSource::callback, source, &zerr);
     if (in == nullptr) {
         error = zip.error_strerror(&zerr);
-        std::fclose(input);
+        LogSource::callback(source, nullptr, 0, ZIP_SOURCE_FREE);
         zip.discard(archive);
         zip.source_free(out);
         zip.error_fini(&zerr);
