@@ -114,7 +114,7 @@ bool LogHandler::rotate()
     return true;
 }
 
-void LogHandler::emit(std::string_view line, std::time_t when)
+void LogHandler::start_line(std::time_t when)
 {
     if (!line_ends_.empty() && when != pending_since_) {
         flush();
@@ -122,7 +122,10 @@ void LogHandler::emit(std::string_view line, std::time_t when)
     if (line_ends_.empty()) {
         pending_since_ = when;
     }
-    pending_.append(line);
+}
+
+void LogHandler::end_line()
+{
     line_ends_.push_back(pending_.size());
     if (pending_.size() >= settings_.batch_bytes) {
         flush();

@@ -53,7 +53,19 @@ public:
     bool open();
 
     // Takes one formatted line (ending in a line end), logged at `when`.
-    void emit(std::string_view line, std::time_t when);
+    void emit(std::string_view line, std::time_t when)
+    {
+        emit_with(when, [line](std::string& pending) { pending.append(line); });
+    }
+    // The same for the line that `append` adds to the end of the text it is
+    // given, which is formatted there instead of being copied in.
+    template <typename Append>
+    void emit_with(std::time_t when, Append&& append)
+    {
+        start_line(when);
+        append(pending_);
+        end_line();
+    }
     // Writes the lines taken so far.
     void flush();
 
@@ -61,6 +73,11 @@ public:
     std::uint64_t dropped_lines() const { return dropped_; }
 
 private:
+    // Around a line added to pending_: the lines of an earlier second are
+    // written first, and the batch when it is full.
+    void start_line(std::time_t when);
+    void end_line();
+
     bool reopen();
     // The size of the file at the path when it is still the open one.
     std::optional<std::uint64_t> named_file_size();

@@ -33,7 +33,7 @@ std::optional<LogLevel> level_from_name(std::string_view name)
     return std::nullopt;
 }
 
-void format_log_line(std::string& line, std::time_t when, LogLevel level, long pid, const LogSite& site,
+void append_log_line(std::string& line, std::time_t when, LogLevel level, long pid, const LogSite& site,
                      std::string_view message)
 {
     // Lines come many to a second: the date text is made once per second.
@@ -52,9 +52,8 @@ void format_log_line(std::string& line, std::time_t when, LogLevel level, long p
     std::size_t line_size =
         static_cast<std::size_t>(std::to_chars(line_text, line_text + sizeof line_text, site.line).ptr - line_text);
     std::string_view name = level_name(level);
-    line.clear();
-    line.reserve(64 + stamp_size + name.size() + pid_size + site.module.size() + site.function.size() + line_size
-                 + message.size());
+    line.reserve(line.size() + 64 + stamp_size + name.size() + pid_size + site.module.size() + site.function.size()
+                 + line_size + message.size());
     line += '[';
     line.append(stamp, stamp_size);
     line += "] [";
@@ -76,7 +75,7 @@ std::string format_log_line(std::time_t when, LogLevel level, long pid, const Lo
                             std::string_view message)
 {
     std::string line;
-    format_log_line(line, when, level, pid, site, message);
+    append_log_line(line, when, level, pid, site, message);
     return line;
 }
 

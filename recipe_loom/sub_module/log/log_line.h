@@ -33,8 +33,8 @@ struct LogSite {
 
 std::string format_log_line(std::time_t when, LogLevel level, long pid, const LogSite& site,
                             std::string_view message);
-// The same line written over `line`, whose storage is reused.
-void format_log_line(std::string& line, std::time_t when, LogLevel level, long pid, const LogSite& site,
+// The same line appended to `out`.
+void append_log_line(std::string& out, std::time_t when, LogLevel level, long pid, const LogSite& site,
                      std::string_view message);
 
 // The stem of a source file path, for LogSite::module.

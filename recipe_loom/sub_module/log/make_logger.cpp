@@ -74,8 +74,8 @@ void MakeLogger::write(LogLevel level, const LogSite& site, std::string_view mes
         return;
     }
     std::time_t when = std::time(nullptr);
-    format_log_line(line_, when, level, current_pid(), site, message);
-    handler_->emit(line_, when);
+    const long pid = current_pid();
+    handler_->emit_with(when, [&](std::string& pending) { append_log_line(pending, when, level, pid, site, message); });
 }
 
 void load_make_log_config(const std::string& level, const std::string& path,

@@ -48,8 +48,6 @@ public:
 private:
     LogLevel level_;
     std::unique_ptr<LogHandler> handler_;
-    // The line being written, its storage kept from record to record.
-    std::string line_;
 };
 
 // Sets up the process's logger; the level must be "DEBUG", "INFO",
