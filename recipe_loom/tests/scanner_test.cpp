@@ -5,12 +5,16 @@
  * patterns, and the function seam (raw arguments split at top-level
  * commas, unknown names empty).
  */
+#include <optional>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "CaseName.h"
 #include "Snippet.h"
 #include "parse_tool/expand.h"
 #include "parse_tool/pattern.h"
+#include "parse_tool/word_parser.h"
 #include "parse_tool/words.h"
 
 namespace recipe_loom::testing {
@@ -136,6 +140,53 @@ public:
     }
     mutable std::vector<std::string> calls;
 };
+
+// The byte-by-byte search for a reference's closer and for a function's
+// commas finds what the word scanner finds with the same settings, on
+// random texts of the characters that matter to either.
+TEST(Scanner, TopLevelSearchEqualsTheWordScanner)
+{
+    struct Setting {
+        char delimiter;
+        TokenKind kind;
+        std::optional<BraceType> braces;
+        bool stop_on_comment;
+        TokenSet set;
+    };
+    const Setting settings[] = {
+        {')', TokenKind::right_paren, BraceType::paren, true, TokenSet::full},
+        {')', TokenKind::right_paren, BraceType::paren, false, TokenSet::full},
+        {'}', TokenKind::right_brace, BraceType::brace, true, TokenSet::full},
+        {'}', TokenKind::right_brace, BraceType::brace, false, TokenSet::full},
+        {',', TokenKind::comma, std::nullopt, false, TokenSet::function},
+        {',', TokenKind::comma, std::nullopt, true, TokenSet::full},
+    };
+    const std::string alphabet = "$$(){}#,\\\\ \t\n:=a";
+    std::mt19937 random(1217);
+    int found = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        const Setting& setting = settings[random() % std::size(settings)];
+        std::size_t start = text.empty() ? 0 : random() % (text.size() + 1);
+        std::size_t end = random() % 4 == 0 ? random() % (text.size() + 2) : text.size();
+        ParseConfig config;
+        config.delimiters.add(setting.kind);
+        config.stop_on_comment = setting.stop_on_comment;
+        config.regular_compile = setting.set;
+        config.brace_type = setting.braces;
+        WordParser parser(text, start, end, config);
+        std::optional<Token> breaker = parser.find_breaker();
+        std::size_t expected = breaker && breaker->kind == setting.kind ? breaker->pos : std::string::npos;
+        ASSERT_EQ(find_top_level(text, start, end, setting.delimiter, setting.braces, setting.stop_on_comment),
+                  expected)
+            << "text \"" << text << "\" from " << start << " to " << end << " delimiter " << setting.delimiter;
+        found += expected != std::string::npos;
+    }
+    EXPECT_GT(found, 20000);
+}
 
 TEST(FunctionSeam, RawArgumentsSplitAtTopLevelCommas)
 {

@@ -169,20 +169,15 @@ void expand_value_of(std::string& out, const std::shared_ptr<Variable>& var, std
 std::vector<std::string_view> split_arguments(std::string_view text)
 {
     std::vector<std::string_view> arguments;
-    ParseConfig config;
-    config.delimiters.add(TokenKind::comma);
-    config.stop_on_comment = false;
-    config.regular_compile = TokenSet::function;
-    WordParser parser(text, 0, text.size(), config);
     std::size_t piece_start = 0;
     while (true) {
-        std::optional<Token> comma = parser.find_breaker();
-        if (!comma) {
+        std::size_t comma = find_top_level(text, piece_start, text.size(), ',', std::nullopt, false);
+        if (comma == std::string_view::npos) {
             arguments.push_back(text.substr(piece_start));
             return arguments;
         }
-        arguments.push_back(text.substr(piece_start, comma->pos - piece_start));
-        piece_start = comma->end();
+        arguments.push_back(text.substr(piece_start, comma - piece_start));
+        piece_start = comma + 1;
         if (piece_start >= text.size()) {
             arguments.push_back(std::string_view());
             return arguments;
@@ -238,13 +233,8 @@ enum class ReferenceKind { variable, function, substitution };
 [[gnu::noinline]] std::size_t find_reference_closer(std::string_view text, std::size_t open, bool stop_on_comment)
 {
     bool paren = text[open + 1] == '(';
-    ParseConfig config;
-    config.delimiters.add(paren ? TokenKind::right_paren : TokenKind::right_brace);
-    config.stop_on_comment = stop_on_comment;
-    config.brace_type = paren ? BraceType::paren : BraceType::brace;
-    WordParser closer(text, open + 2, text.size(), config);
-    std::optional<Token> end = closer.find_breaker();
-    return end ? end->pos : std::string_view::npos;
+    return find_top_level(text, open + 2, text.size(), paren ? ')' : '}', paren ? BraceType::paren : BraceType::brace,
+                          stop_on_comment);
 }
 
 // The inner text of '$(...)' or '${...}', without escaped line ends.

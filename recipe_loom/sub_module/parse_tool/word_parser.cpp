@@ -136,6 +136,65 @@ std::optional<Token> WordParser::find_breaker()
     return walk(nullptr);
 }
 
+std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t end, char delimiter,
+                           std::optional<BraceType> brace_type, bool stop_on_comment)
+{
+    end = std::min(end, text.size());
+    // The walk's tokens that matter here: "$(" "${" "(" ")" "{" "}" and the
+    // delimiter, and the "$" tokens ("$$", "$" and a character), which take
+    // the character after the "$" with them (a "$" before a line end is
+    // none, but the line end is none of these characters either). The other
+    // tokens hold none of these characters. A run of backslashes before a
+    // delimiter cannot reach back over an earlier one, so it is counted
+    // back to the start.
+    const bool parens = !brace_type || *brace_type == BraceType::paren;
+    const bool braces = !brace_type || *brace_type == BraceType::brace;
+    Family family = Family::none;
+    int depth = 0;
+    std::size_t pos = start;
+    auto open = [&](Family opened) {
+        if (depth == 0) {
+            family = opened;
+            depth = 1;
+        } else if (family == opened) {
+            ++depth;
+        }
+    };
+    while (pos < end) {
+        const char c = text[pos];
+        if (c == '$') {
+            if (pos + 1 >= end) {
+                ++pos;
+                continue;
+            }
+            const char next = text[pos + 1];
+            if (next == '(' && parens) {
+                open(Family::paren);
+            } else if (next == '{' && braces) {
+                open(Family::brace);
+            }
+            pos += 2;
+            continue;
+        }
+        if (depth == 0 && (c == delimiter || (c == '#' && stop_on_comment))) {
+            if (backslashes_before(text, pos, start) % 2 == 1) {
+                ++pos;
+                continue;
+            }
+            return c == delimiter ? pos : std::string_view::npos;
+        }
+        if (c == '(' && parens) {
+            open(Family::paren);
+        } else if (c == '{' && braces) {
+            open(Family::brace);
+        } else if (depth > 0 && ((c == ')' && family == Family::paren) || (c == '}' && family == Family::brace))) {
+            --depth;
+        }
+        ++pos;
+    }
+    return std::string_view::npos;
+}
+
 ScanResult parse_next_word(std::string_view text, std::size_t start, std::size_t end, const Delimiters& delimiters,
                            TokenSet set)
 {

@@ -64,6 +64,15 @@ private:
 ScanResult parse_next_word(std::string_view text, std::size_t start, std::size_t end, const Delimiters& delimiters,
                            TokenSet set = TokenSet::full);
 
+// What find_breaker() of a WordParser over text[start, end) finds when its
+// only delimiter is `delimiter` (")", "}" or ","), with the full or the
+// function token set, the given brace type and comment rule: the position
+// of that delimiter, or npos when the text ends first or (stop_on_comment)
+// a "#" at depth 0 ends it. The same walk byte by byte, for the expander,
+// which asks it for every reference and every function call it expands.
+std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t end, char delimiter,
+                           std::optional<BraceType> brace_type, bool stop_on_comment);
+
 }  // namespace recipe_loom
 
 #endif
