@@ -238,16 +238,30 @@ private:
         return static_cast<zip_int64_t>(done);
     }
 
-    zip_int64_t stat(void* data, zip_uint64_t length)
+    // The structure libzip gave room for, zeroed, once the file's size, time
+    // and mode are known; null with the error set otherwise.
+    template <typename Answer>
+    Answer* answer_room(void* data, zip_uint64_t length)
     {
-        if (length < sizeof(zip_stat_t)) {
-            return fail(ZIP_ER_INVAL, 0);
+        if (length < sizeof(Answer)) {
+            fail(ZIP_ER_INVAL, 0);
+            return nullptr;
         }
         if (!sized_ && !take_size()) {
-            return fail(ZIP_ER_READ, errno);
+            fail(ZIP_ER_READ, errno);
+            return nullptr;
         }
-        auto* st = static_cast<zip_stat_t*>(data);
-        std::memset(st, 0, sizeof *st);
+        auto* answer = static_cast<Answer*>(data);
+        std::memset(answer, 0, sizeof *answer);
+        return answer;
+    }
+
+    zip_int64_t stat(void* data, zip_uint64_t length)
+    {
+        auto* st = answer_room<zip_stat_t>(data, length);
+        if (st == nullptr) {
+            return -1;
+        }
         st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
         st->size = size_;
         st->mtime = mtime_;
@@ -257,14 +271,10 @@ private:
     // The entry keeps the file's Unix mode, as libzip's file source gives it.
     zip_int64_t attributes(void* data, zip_uint64_t length)
     {
-        if (length < sizeof(zip_file_attributes_t)) {
-            return fail(ZIP_ER_INVAL, 0);
+        auto* attributes = answer_room<zip_file_attributes_t>(data, length);
+        if (attributes == nullptr) {
+            return -1;
         }
-        if (!sized_ && !take_size()) {
-            return fail(ZIP_ER_READ, errno);
-        }
-        auto* attributes = static_cast<zip_file_attributes_t*>(data);
-        std::memset(attributes, 0, sizeof *attributes);
         attributes->version = 1;
         attributes->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
         attributes->host_system = ZIP_OPSYS_UNIX;
