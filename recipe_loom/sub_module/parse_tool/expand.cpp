@@ -189,14 +189,23 @@ std::vector<std::string_view> split_arguments(std::string_view text)
 // recursion (expand_into, dispatch_reference, expand_var_with_name_into)
 // stay small: the nesting limit is reached on a stack of bounded size.
 
+// The head of a reference: its first word, up to a blank or ":" at depth 0.
+const ParseConfig& head_config()
+{
+    static const ParseConfig config = [] {
+        ParseConfig made;
+        made.delimiters = Delimiters{" ", ":"};
+        made.stop_on_comment = false;
+        made.regular_compile = TokenSet::function;
+        return made;
+    }();
+    return config;
+}
+
 [[gnu::noinline]] void call_function(std::string& out, std::string_view inner, VariableList& scope,
                                      MakeContext& context)
 {
-    ParseConfig config;
-    config.delimiters = Delimiters{" ", ":"};
-    config.stop_on_comment = false;
-    config.regular_compile = TokenSet::function;
-    WordParser parser(inner, 0, inner.size(), config);
+    WordParser parser(inner, 0, inner.size(), head_config());
     ScanResult head = parser.parse_next_word();
     std::string_view arguments_text = inner.substr(head.breaker->end());
     MAKE_LOG_DEBUG("Function_name:%s, arg_list:%s", head.word.c_str(), std::string(arguments_text).c_str());
@@ -213,11 +222,7 @@ enum class ReferenceKind { variable, function, substitution };
 // substitution reference, neither a variable reference.
 [[gnu::noinline]] ReferenceKind classify_reference(std::string_view inner)
 {
-    ParseConfig config;
-    config.delimiters = Delimiters{" ", ":"};
-    config.stop_on_comment = false;
-    config.regular_compile = TokenSet::function;
-    WordParser parser(inner, 0, inner.size(), config);
+    WordParser parser(inner, 0, inner.size(), head_config());
     std::optional<Token> breaker = parser.find_breaker();
     if (!breaker) {
         return ReferenceKind::variable;

@@ -4,6 +4,8 @@
  */
 #include "parse_tool/word_parser.h"
 
+#include <array>
+
 #include "utils/text.h"
 
 namespace recipe_loom {
@@ -152,6 +154,15 @@ std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t
     Family family = Family::none;
     int depth = 0;
     std::size_t pos = start;
+    // The characters that are none of those pass in runs.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        plain.fill(true);
+        for (unsigned char c : std::string_view("$(){}#,")) {
+            plain[c] = false;
+        }
+        return plain;
+    }();
     auto open = [&](Family opened) {
         if (depth == 0) {
             family = opened;
@@ -162,6 +173,10 @@ std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t
     };
     while (pos < end) {
         const char c = text[pos];
+        if (kPlain[static_cast<unsigned char>(c)] && c != delimiter) {
+            ++pos;
+            continue;
+        }
         if (c == '$') {
             if (pos + 1 >= end) {
                 ++pos;
