@@ -52,13 +52,9 @@ public:
     // Opens (creating) the file: false when it cannot be opened.
     bool open();
 
-    // Takes one formatted line (ending in a line end), logged at `when`.
-    void emit(std::string_view line, std::time_t when)
-    {
-        emit_with(when, [line](std::string& pending) { pending.append(line); });
-    }
-    // The same for the line that `append` adds to the end of the text it is
-    // given, which is formatted there instead of being copied in.
+    // Takes one line logged at `when`: the one that `append` adds (ending
+    // in a line end) to the end of the text it is given, so that the line
+    // is formatted there instead of being copied in.
     template <typename Append>
     void emit_with(std::time_t when, Append&& append)
     {

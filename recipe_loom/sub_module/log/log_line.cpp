@@ -71,12 +71,4 @@ void append_log_line(std::string& line, std::time_t when, LogLevel level, long p
     line += '\n';
 }
 
-std::string format_log_line(std::time_t when, LogLevel level, long pid, const LogSite& site,
-                            std::string_view message)
-{
-    std::string line;
-    append_log_line(line, when, level, pid, site, message);
-    return line;
-}
-
 }  // namespace recipe_loom

@@ -31,9 +31,7 @@ struct LogSite {
     int line;
 };
 
-std::string format_log_line(std::time_t when, LogLevel level, long pid, const LogSite& site,
-                            std::string_view message);
-// The same line appended to `out`.
+// One log line in the fixed format, with its line end, appended to `out`.
 void append_log_line(std::string& out, std::time_t when, LogLevel level, long pid, const LogSite& site,
                      std::string_view message);
 

@@ -46,8 +46,7 @@ Environment compute_export_environment(MakeContext& context, VariableList& rule_
     std::unordered_set<std::string_view> seen;
     // A private variable counts in the scope right outside the rule's only.
     const VariableList* target_scope = rule_scope.pre_list();
-    for (VariableList* scope = rule_scope.first_holding(); scope != nullptr;
-         scope = scope->pre_list() != nullptr ? scope->pre_list()->first_holding() : nullptr) {
+    for (VariableList* scope = rule_scope.first_holding(); scope != nullptr; scope = scope->next_holding()) {
         std::size_t first = held.size();
         scope->variables.for_each_entry([&](const std::shared_ptr<Variable>& var) { held.push_back(var); });
         for (std::size_t i = first; i < held.size(); ++i) {

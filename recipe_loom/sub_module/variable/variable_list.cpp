@@ -42,30 +42,34 @@ VariableList* VariableList::first_holding() const
     return found;
 }
 
-// A private target-specific variable is seen from the scope right inside
-// its own only: the scope that this one's chain reaches first.
-Variable* VariableList::get_var(std::string_view name) const
+namespace {
+
+// The entry that find(scope) gives in the first scope from `from` outwards
+// that has one visible from there. A private target-specific variable is
+// seen from the scope right inside its own only: the scope that the chain
+// of `from` reaches first.
+template <typename Find>
+auto find_visible(const VariableList& from, Find find) -> decltype(find(from))
 {
-    for (const VariableList* scope = first_holding(); scope != nullptr;
-         scope = scope->pre_list_ != nullptr ? scope->pre_list_->first_holding() : nullptr) {
-        Variable* var = scope->variables.find(name);
-        if (var != nullptr && (!var->is_target_specific || !var->config.is_private || scope == pre_list_)) {
+    for (const VariableList* scope = from.first_holding(); scope != nullptr; scope = scope->next_holding()) {
+        auto var = find(*scope);
+        if (var && (!var->is_target_specific || !var->config.is_private || scope == from.pre_list())) {
             return var;
         }
     }
     return nullptr;
 }
 
+}  // namespace
+
+Variable* VariableList::get_var(std::string_view name) const
+{
+    return find_visible(*this, [name](const VariableList& scope) { return scope.variables.find(name); });
+}
+
 std::shared_ptr<Variable> VariableList::get_var_shared(std::string_view name) const
 {
-    for (const VariableList* scope = first_holding(); scope != nullptr;
-         scope = scope->pre_list_ != nullptr ? scope->pre_list_->first_holding() : nullptr) {
-        std::shared_ptr<Variable> var = scope->variables.find_shared(name);
-        if (var && (!var->is_target_specific || !var->config.is_private || scope == pre_list_)) {
-            return var;
-        }
-    }
-    return nullptr;
+    return find_visible(*this, [name](const VariableList& scope) { return scope.variables.find_shared(name); });
 }
 
 void VariableList::add_var(std::shared_ptr<Variable> variable)

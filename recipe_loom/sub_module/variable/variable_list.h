@@ -46,6 +46,8 @@ public:
     // This scope when it holds variables, otherwise the first enclosing
     // scope that does, or null.
     VariableList* first_holding() const;
+    // The first scope outside this one that holds variables, or null.
+    VariableList* next_holding() const { return pre_list_ != nullptr ? pre_list_->first_holding() : nullptr; }
 
     // The variable visible under the name from this scope, or null.
     Variable* get_var(std::string_view name) const;
