@@ -1,8 +1,8 @@
 /*
- * The recipe_loom program: runs the interpreter's entry on a thread with a
- * stack large enough for its nesting limit, with the process's environment,
- * prints the outcome line and exits with its status. One thread works at a
- * time, so the program keeps one malloc arena.
+ * The recipe_loom program: runs the interpreter's entry on a stack large
+ * enough for its nesting limit, with the process's environment, prints the
+ * outcome line and exits with its status. The program keeps one malloc
+ * arena.
  */
 #include <malloc.h>
 
@@ -18,9 +18,9 @@ extern char** environ;
 
 int main(int argc, char** argv)
 {
-    // The work runs on the large-stack thread while this one waits: with one
-    // malloc arena it takes from the main heap, which grows in large steps,
-    // instead of a thread arena grown a few pages at a time.
+    // One malloc arena: every allocation takes from the main heap, which
+    // grows in large steps, never from a thread arena grown a few pages at
+    // a time.
     mallopt(M_ARENA_MAX, 1);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     recipe_loom::InterfaceSettings settings;

@@ -138,7 +138,7 @@ TEST(SelfReferenceLog, TheInnermostVariableAndTheFailure)
     EXPECT_EQ(log.count("Failed to expand the variable:A\n"), 1U);
 }
 
-TEST(Nesting, FailuresCrossTheThreadBoundary)
+TEST(Nesting, FailuresCrossTheStackSwitch)
 {
     EXPECT_THROW(run_with_large_stack([] { throw MakeScanException("inside"); }), MakeScanException);
 }

@@ -148,7 +148,7 @@ ReadResult read_one_makefile(const std::string& fixture_dir, std::string_view te
         return result;
     }
     try {
-        if (stack == Stack::own_thread) {
+        if (stack == Stack::own_stack) {
             run_with_large_stack([&] { read_and_update(fixture_dir, text); });
         } else {
             read_and_update(fixture_dir, text);

@@ -39,13 +39,13 @@ struct ReadResult {
 };
 
 enum class Stack {
-    own_thread,  // a thread with the interpreter's large stack
-    caller,      // the calling thread, whose stack must be as large
+    own_stack,  // the interpreter's large stack, switched to
+    caller,     // the calling thread's own stack, which must be as large
 };
 
 // Any failure other than the run's own ones passes through.
 ReadResult read_one_makefile(const std::string& fixture_dir, std::string_view text,
-                             Stack stack = Stack::own_thread);
+                             Stack stack = Stack::own_stack);
 
 }  // namespace recipe_loom::fuzz
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::string(dir != nullptr ? dir : RECIPE_LOOM_FUZZ_FIXTURE);
     }();
     // On libFuzzer's own thread: run_fuzz.sh gives it an unlimited stack, so
-    // that a thread need not be made for each input.
+    // that the large stack need not be mapped for each input.
     recipe_loom::fuzz::read_one_makefile(fixture, std::string_view(reinterpret_cast<const char*>(data), size),
                                          recipe_loom::fuzz::Stack::caller);
     return 0;

@@ -1,5 +1,5 @@
 /*
- * Running a piece of work on a thread with a large stack. The interpreter's
+ * Running a piece of work on a large stack. The interpreter's
  * expansions, rule searches and update steps call each other directly and
  * may nest as deep as the nesting limit allows (see nesting_guard.h); the
  * main thread's stack (8 MiB by default) is far too small for that, so the
@@ -19,8 +19,9 @@ namespace recipe_loom {
 // committed when touched.
 inline constexpr std::size_t kInterpreterStackBytes = std::size_t(2) << 30;
 
-// Runs work on a new thread with a stack of stack_bytes and waits for it.
-// Throws std::system_error when the thread cannot be started.
+// Runs work on a stack of stack_bytes of its own, in the calling thread,
+// and returns when it is done. Throws std::system_error when the stack
+// cannot be mapped or switched to.
 void run_with_large_stack(const std::function<void()>& work,
                           std::size_t stack_bytes = kInterpreterStackBytes);
 
