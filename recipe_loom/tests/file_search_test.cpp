@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "Snippet.h"
 #include "TestFolder.h"
@@ -19,6 +20,7 @@
 #include "parse_tool/file_search.h"
 #include "parse_tool/glob.h"
 #include "parse_tool/modify_time.h"
+#include "utils/path_text.h"
 
 namespace recipe_loom::testing {
 namespace {
@@ -220,6 +222,69 @@ TEST_F(Files, LinkTimesCountWithCheckSymlink)
     ASSERT_EQ(::utimensat(AT_FDCWD, work.file("link.h").c_str(), new_time, AT_SYMLINK_NOFOLLOW), 0);
     EXPECT_EQ(file_modify_time(work.path(), "link.h", false), 1000 * std::int64_t(1000000000));
     EXPECT_EQ(file_modify_time(work.path(), "link.h", true), 5000 * std::int64_t(1000000000));
+}
+
+// The textbook form: split at slashes, drop "." and empty parts, let ".."
+// take the part before it away (at the root it stays there; a relative
+// path keeps the ".." that nothing cancels).
+std::string normalized_by_parts(std::string_view path)
+{
+    if (path.empty()) {
+        return ".";
+    }
+    bool absolute = path[0] == '/';
+    std::vector<std::string> parts;
+    std::string part;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') {
+            part += path[i];
+            continue;
+        }
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+            } else if (!absolute) {
+                parts.push_back(part);
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+    }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        out += (k > 0 ? "/" : "") + parts[k];
+    }
+    return out.empty() ? "." : out;
+}
+
+TEST(PathText, NormalizedPaths)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "."},           {".", "."},           {"/", "/"},           {"//", "/"},
+        {"a/./b/", "a/b"},   {"a//b", "a/b"},      {"a/../b", "b"},      {"../a/..", ".."},
+        {"../../a", "../../a"}, {"a/../..", ".."},  {"/..", "/"},         {"/a/../../b", "/b"},
+        {"///a/b/..", "/a"}, {"a/b/../../..", ".."}, {"..a/b", "..a/b"}, {".../x/..", "..."},
+    };
+    for (const auto& [path, expected] : cases) {
+        EXPECT_EQ(normalize_path(path), expected) << path;
+    }
+    EXPECT_EQ(absolute_path("/top/sub", "../lib/./x.c"), "/top/lib/x.c");
+    EXPECT_EQ(absolute_path("/top", "/abs//y.c"), "/abs/y.c");
+}
+
+TEST(PathText, NormalizedPathsEqualThePartByPartForm)
+{
+    std::mt19937 random(20261217);
+    const char* pieces[] = {"/", "/", "a", "bc", ".", "..", "...", ".a"};
+    for (int round = 0; round < 100000; ++round) {
+        std::string path;
+        int length = static_cast<int>(random() % 9);
+        for (int k = 0; k < length; ++k) {
+            path += pieces[random() % std::size(pieces)];
+        }
+        ASSERT_EQ(normalize_path(path), normalized_by_parts(path)) << path;
+    }
 }
 
 }  // namespace

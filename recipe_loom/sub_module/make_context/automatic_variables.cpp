@@ -22,7 +22,7 @@ std::string found_path_of(const TargetInfo& targets, const std::string& name)
     return target != nullptr && target->target_context.vpath ? *target->target_context.vpath : name;
 }
 
-// A variable as store() makes it, untouched since.
+// A variable as AutomaticStore makes it, untouched since.
 bool is_plain_automatic(const Variable& var)
 {
     return var.from_origin == Origin::automatic && !var.is_recursive && !var.is_target_specific
@@ -31,25 +31,42 @@ bool is_plain_automatic(const Variable& var)
            && var.makefile->empty();
 }
 
-void store(VariableList& scope, std::string_view name, std::string value)
-{
-    // A rule's scope is set up when its prerequisites are done and again
-    // before its recipe runs: the second time, the variables of the first
-    // take their new values in place.
-    if (Variable* own = scope.own_var(name); own != nullptr && is_plain_automatic(*own)) {
-        own->set_value(std::move(value));
-        return;
+// Stores the automatic variables of one scope. A rule's scope is set up
+// when its prerequisites are done and again before its recipe runs: the
+// second time, the variables of the first take their new values in place.
+// A scope that held no variables when its setup began gains each of the
+// names as a new one, without a search; a scope set up before finds its
+// variables where the names come in the same order.
+class AutomaticStore {
+public:
+    AutomaticStore(VariableList& scope, bool scope_was_empty) : scope_(scope), fresh_(scope_was_empty) {}
+
+    void store(std::string_view name, std::string value)
+    {
+        auto made = [&] { return std::make_shared<Variable>(std::string(name), std::move(value), false, Origin::automatic); };
+        if (fresh_) {
+            scope_.add_new_var(made());
+            return;
+        }
+        if (Variable* own = scope_.own_var_from(name, hint_); own != nullptr && is_plain_automatic(*own)) {
+            own->set_value(std::move(value));
+            return;
+        }
+        scope_.add_var(made());
     }
-    scope.add_var(std::make_shared<Variable>(std::string(name), std::move(value), false, Origin::automatic));
-}
 
-// The seven variables with their D and F forms.
-constexpr std::size_t kAutomaticCount = 21;
+    // The variable and its D and F forms, from the words of its value.
+    void store_set(std::string_view name, const std::vector<std::string>& words);
 
-}  // namespace
+private:
+    VariableList& scope_;
+    bool fresh_;
+    // Where the next name is looked for first: a setup again stores the
+    // names in the order of the first.
+    std::size_t hint_ = 0;
+};
 
-void MakeContext::add_one_auto_var_set(std::string_view name, const std::vector<std::string>& words,
-                                       VariableList& scope)
+void AutomaticStore::store_set(std::string_view name, const std::vector<std::string>& words)
 {
     // Each word of the value, as blank-separated pieces (a value of one
     // empty word has an empty folder and file part).
@@ -79,10 +96,21 @@ void MakeContext::add_one_auto_var_set(std::string_view name, const std::vector<
     }
     std::string key(name);
     key += 'D';
-    store(scope, key, std::move(folders));
+    store(key, std::move(folders));
     key.back() = 'F';
-    store(scope, key, std::move(files));
-    store(scope, name, std::move(value));
+    store(key, std::move(files));
+    store(name, std::move(value));
+}
+
+// The seven variables with their D and F forms.
+constexpr std::size_t kAutomaticCount = 21;
+
+}  // namespace
+
+void MakeContext::add_one_auto_var_set(std::string_view name, const std::vector<std::string>& words,
+                                       VariableList& scope)
+{
+    AutomaticStore(scope, false).store_set(name, words);
 }
 
 void MakeContext::setup_automatic_variables(const Rule& rule, const Target& target, VariableList& scope)
@@ -109,19 +137,20 @@ void MakeContext::setup_automatic_variables(const Rule& rule, const Target& targ
         }
     }
     std::vector<std::string> only_order;
-    scope.variables.reserve(scope.variables.size() + kAutomaticCount);
     for (std::string& path : order_only.take()) {
         if (!normal.contains(path)) {
             only_order.push_back(std::move(path));
         }
     }
-    add_one_auto_var_set("@", {at}, scope);
-    add_one_auto_var_set("*", {target.target_context.stem}, scope);
-    add_one_auto_var_set("%", {target.archive_member}, scope);
-    add_one_auto_var_set("<", first, scope);
-    add_one_auto_var_set("^", normal.words(), scope);
-    add_one_auto_var_set("+", all, scope);
-    add_one_auto_var_set("|", only_order, scope);
+    AutomaticStore store(scope, scope.variables.empty());
+    scope.variables.reserve(scope.variables.size() + kAutomaticCount);
+    store.store_set("@", {at});
+    store.store_set("*", {target.target_context.stem});
+    store.store_set("%", {target.archive_member});
+    store.store_set("<", first);
+    store.store_set("^", normal.words());
+    store.store_set("+", all);
+    store.store_set("|", only_order);
 }
 
 }  // namespace recipe_loom

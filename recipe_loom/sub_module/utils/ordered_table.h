@@ -41,6 +41,19 @@ public:
         return slot == kNone ? nullptr : slots_[slot].entry.get();
     }
 
+    // The entry stored under the name, looked for first at the slot `hint`,
+    // which then names the slot after the entry found. Names looked up in
+    // the order they were stored are found at once.
+    T* find_from(std::string_view name, std::size_t& hint) const
+    {
+        std::size_t slot = hint < slots_.size() && slots_[hint].entry && slots_[hint].key == name ? hint : locate(name);
+        if (slot == kNone) {
+            return nullptr;
+        }
+        hint = slot + 1;
+        return slots_[slot].entry.get();
+    }
+
     std::shared_ptr<T> find_shared(std::string_view name) const
     {
         std::size_t slot = locate(name);
@@ -60,6 +73,13 @@ public:
             slots_[slot] = Slot{key, std::move(entry)};
             return;
         }
+        put_new(key, std::move(entry));
+    }
+
+    // Stores the entry at the end under a key that the table does not hold
+    // yet, without looking for it first.
+    void put_new(std::string_view key, std::shared_ptr<T> entry)
+    {
         if (indexed_) {
             index_.emplace(key, slots_.size());
         }

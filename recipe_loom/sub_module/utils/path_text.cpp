@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "utils/file_stat_cache.h"
 
@@ -33,10 +32,20 @@ std::string normalize_path(std::string_view path)
     if (path.empty()) {
         return ".";
     }
-    bool absolute = path[0] == '/';
     // POSIX keeps exactly two leading slashes; make's paths never use them,
     // so every run of leading slashes becomes one.
-    std::vector<std::string_view> parts;
+    const bool absolute = path[0] == '/';
+    std::string out;
+    out.reserve(path.size());
+    if (absolute) {
+        out += '/';
+    }
+    // The kept parts stand from `parts` on, joined by slashes. A relative
+    // path's ".." parts that nothing before them cancels lead the kept
+    // parts and end at `leading_ups`: a ".." cancels the part before it
+    // only past that point.
+    const std::size_t parts = out.size();
+    std::size_t leading_ups = parts;
     std::size_t i = 0;
     while (i < path.size()) {
         std::size_t slash = path.find('/', i);
@@ -49,23 +58,27 @@ std::string normalize_path(std::string_view path)
             continue;
         }
         if (part == "..") {
-            if (!parts.empty() && parts.back() != "..") {
-                parts.pop_back();
-            } else if (!absolute) {
-                parts.push_back(part);
+            if (out.size() > leading_ups) {
+                std::size_t cut = out.rfind('/');
+                out.resize(cut == std::string::npos || cut < parts ? parts : cut);
+                continue;
             }
-            continue;
+            if (absolute) {
+                continue;
+            }
         }
-        parts.push_back(part);
-    }
-    std::string out = absolute ? "/" : "";
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (k > 0) {
+        if (out.size() > parts) {
             out += '/';
         }
-        out += parts[k];
+        out += part;
+        if (part == "..") {
+            leading_ups = out.size();
+        }
     }
-    return out.empty() ? "." : out;
+    if (out.empty()) {
+        out = ".";
+    }
+    return out;
 }
 
 std::string absolute_path(std::string_view folder, std::string_view path)

@@ -72,7 +72,11 @@ std::shared_ptr<Variable> VariableList::get_var_shared(std::string_view name) co
     return find_visible(*this, [name](const VariableList& scope) { return scope.variables.find_shared(name); });
 }
 
-void VariableList::add_var(std::shared_ptr<Variable> variable)
+void VariableList::add_var(std::shared_ptr<Variable> variable) { store(std::move(variable), false); }
+
+void VariableList::add_new_var(std::shared_ptr<Variable> variable) { store(std::move(variable), true); }
+
+void VariableList::store(std::shared_ptr<Variable> variable, bool is_new)
 {
     if (variable->name().empty()) {
         MAKE_LOG_DEBUG("Var name is none, ignored");
@@ -80,7 +84,11 @@ void VariableList::add_var(std::shared_ptr<Variable> variable)
     }
     std::string_view key = variable->name();
     const bool was_empty = variables.size() == 0;
-    variables.put(key, std::move(variable));
+    if (is_new) {
+        variables.put_new(key, std::move(variable));
+    } else {
+        variables.put(key, std::move(variable));
+    }
     if (was_empty && encloses_) {
         ++layout_changes_;
     }

@@ -55,6 +55,9 @@ public:
 
     // This scope's own entry, whatever its marks, or null.
     Variable* own_var(std::string_view name) const { return variables.find(name); }
+    // The same, looked for first at the place `hint`, which then names the
+    // place after the variable found (see OrderedTable::find_from).
+    Variable* own_var_from(std::string_view name, std::size_t& hint) const { return variables.find_from(name, hint); }
     std::shared_ptr<Variable> own_var_shared(std::string_view name) const
     {
         return variables.find_shared(name);
@@ -63,6 +66,8 @@ public:
     // Stores the variable under its name, replacing an entry of that name;
     // a variable with an empty name is not stored.
     void add_var(std::shared_ptr<Variable> variable);
+    // Stores a variable whose name this scope does not hold yet.
+    void add_new_var(std::shared_ptr<Variable> variable);
     void del_var(std::string_view name);
 
     // The own variables in definition order.
@@ -73,12 +78,14 @@ public:
     }
     std::vector<std::string> names() const;
 
-    // Changed through add_var and del_var only, which keep the answers of
-    // first_holding() true.
+    // Changed through add_var, add_new_var and del_var only, which keep the
+    // answers of first_holding() true.
     OrderedTable<Variable> variables;
     std::optional<std::string> target_name;
 
 private:
+    void store(std::shared_ptr<Variable> variable, bool is_new);
+
     // Counts the changes that may alter an answer of first_holding().
     static std::uint64_t layout_changes_;
 
