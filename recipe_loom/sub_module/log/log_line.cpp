@@ -4,7 +4,9 @@
 #include "log/log_line.h"
 
 #include <charconv>
-#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
 
 namespace recipe_loom {
 
@@ -36,31 +38,40 @@ std::optional<LogLevel> level_from_name(std::string_view name)
 void append_log_line(std::string& line, std::time_t when, LogLevel level, long pid, const LogSite& site,
                      std::string_view message)
 {
-    // Lines come many to a second: the date text is made once per second.
-    static std::time_t stamped = -1;
-    static char stamp[32] = "";
-    static std::size_t stamp_size = 0;
-    if (when != stamped) {
+    // Lines come many to a second, from one process and mostly at one
+    // level: the head up to the site, "[date] [LEVEL] [processID:N]
+    // [MainThread] [", is made again only when one of the three changes.
+    static std::time_t head_when = -1;
+    static LogLevel head_level = LogLevel::info;
+    static long head_pid = -1;
+    static char head[128];
+    static std::size_t head_size = 0;
+    if (when != head_when || level != head_level || pid != head_pid) {
         struct tm local;
         localtime_r(&when, &local);
-        stamp_size = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-        stamped = when;
+        char stamp[32];
+        std::size_t stamp_size = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        char pid_text[24];
+        char* pid_end = std::to_chars(pid_text, pid_text + sizeof pid_text, pid).ptr;
+        std::string_view name = level_name(level);
+        std::size_t size = 0;
+        for (std::string_view piece : {std::string_view("["), std::string_view(stamp, stamp_size),
+                                       std::string_view("] ["), name, std::string_view("] [processID:"),
+                                       std::string_view(pid_text, static_cast<std::size_t>(pid_end - pid_text)),
+                                       std::string_view("] [MainThread] [")}) {
+            std::memcpy(head + size, piece.data(), piece.size());
+            size += piece.size();
+        }
+        head_size = size;
+        head_when = when;
+        head_level = level;
+        head_pid = pid;
     }
-    char pid_text[24];
-    std::size_t pid_size = static_cast<std::size_t>(std::to_chars(pid_text, pid_text + sizeof pid_text, pid).ptr - pid_text);
     char line_text[16];
     std::size_t line_size =
         static_cast<std::size_t>(std::to_chars(line_text, line_text + sizeof line_text, site.line).ptr - line_text);
-    std::string_view name = level_name(level);
-    line.reserve(line.size() + 64 + stamp_size + name.size() + pid_size + site.module.size() + site.function.size()
-                 + line_size + message.size());
-    line += '[';
-    line.append(stamp, stamp_size);
-    line += "] [";
-    line += name;
-    line += "] [processID:";
-    line.append(pid_text, pid_size);
-    line += "] [MainThread] [";
+    line.reserve(line.size() + head_size + site.module.size() + site.function.size() + line_size + message.size() + 6);
+    line.append(head, head_size);
     line += site.module;
     line += ':';
     line += site.function;

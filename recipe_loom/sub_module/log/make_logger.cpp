@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -114,10 +115,7 @@ bool format_plain(std::string& out, const char* format, va_list args)
 {
     out.clear();
     const char* plain = format;
-    for (const char* at = format; *at != '\0'; ++at) {
-        if (*at != '%') {
-            continue;
-        }
+    for (const char* at = std::strchr(format, '%'); at != nullptr; at = std::strchr(at + 1, '%')) {
         out.append(plain, static_cast<std::size_t>(at - plain));
         char conversion = at[1];
         if (conversion == 's') {
