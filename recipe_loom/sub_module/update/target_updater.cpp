@@ -63,8 +63,8 @@ void TargetUpdater::do_update()
     state.modify_time_before_update =
         get_target_modify_time(make_context, target, make_context.make_config.is_check_symbol_link);
     state.modify_time = state.modify_time_before_update;
-    std::string time = target.get_modify_time_str();
-    MAKE_LOG_INFO("%s>>update target:%s  modify time:%s", indent.c_str(), target.name.c_str(), time.c_str());
+    MAKE_LOG_INFO("%s>>update target:%s  modify time:%s", indent.c_str(), target.name.c_str(),
+                  target.get_modify_time_str().c_str());
     if (target.rules.empty()) {
         target.rules.push_back(std::make_shared<Rule>());
     }
@@ -121,12 +121,14 @@ void TargetUpdater::finish(int result)
         state.update_result = result;
     }
     state.is_changed = state.modify_time != state.modify_time_before_update || state.is_assumed_new;
-    std::string after = target.get_modify_time_str();
-    std::optional<std::int64_t> now = state.modify_time;
-    state.modify_time = state.modify_time_before_update;
-    std::string before = target.get_modify_time_str();
-    state.modify_time = now;
-    MAKE_LOG_INFO("%s%s modify time:%s vs %s", indent.c_str(), target.name.c_str(), before.c_str(), after.c_str());
+    if (make_log_enabled(LogLevel::info)) {
+        std::string after = target.get_modify_time_str();
+        std::optional<std::int64_t> now = state.modify_time;
+        state.modify_time = state.modify_time_before_update;
+        std::string before = target.get_modify_time_str();
+        state.modify_time = now;
+        MAKE_LOG_INFO("%s%s modify time:%s vs %s", indent.c_str(), target.name.c_str(), before.c_str(), after.c_str());
+    }
     // The callback runs from the slot, once nothing of this update is on
     // the stack: it may drop the last other owner of this updater.
     make_context.cur_asyn_func_info = [self = shared_from_this(), result] {
