@@ -3,6 +3,7 @@
  */
 #include "json_tool/json_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -59,13 +60,27 @@ std::size_t first_special(std::string_view text, std::size_t from)
 
 }  // namespace
 
+void JsonWriter::grow(std::size_t n)
+{
+    out_.resize(std::max({out_.size() * 2, used_ + n, std::size_t(256)}));
+}
+
+void JsonWriter::put(std::string_view text)
+{
+    if (!text.empty()) {
+        std::memcpy(room(text.size()), text.data(), text.size());
+    }
+}
+
 void JsonWriter::newline_and_indent(std::size_t depth)
 {
-    if (sink_ && out_.size() >= kPieceBytes) {
+    if (sink_ && used_ >= kPieceBytes) {
         flush();
     }
-    out_ += '\n';
-    out_.append(depth * kIndent, ' ');
+    std::size_t blanks = depth * kIndent;
+    char* at = room(1 + blanks);
+    *at = '\n';
+    std::memset(at + 1, ' ', blanks);
 }
 
 void JsonWriter::before_value()
@@ -76,7 +91,7 @@ void JsonWriter::before_value()
     }
     if (!counts_.empty()) {
         if (counts_.back()++ > 0) {
-            out_ += ',';
+            put(',');
         }
         newline_and_indent(counts_.size());
     }
@@ -85,7 +100,7 @@ void JsonWriter::before_value()
 void JsonWriter::open(char bracket)
 {
     before_value();
-    out_ += bracket;
+    put(bracket);
     counts_.push_back(0);
 }
 
@@ -96,7 +111,7 @@ void JsonWriter::close(char bracket)
     if (!empty) {
         newline_and_indent(counts_.size());
     }
-    out_ += bracket;
+    put(bracket);
 }
 
 void JsonWriter::begin_object() { open('{'); }
@@ -108,57 +123,59 @@ void JsonWriter::key(std::string_view name)
 {
     before_value();
     string(name);
-    out_ += ": ";
+    put(": ");
     after_key_ = true;
 }
 
 void JsonWriter::string(std::string_view text)
 {
-    std::size_t start = out_.size();
-    out_ += '"';
+    std::size_t start = used_;
+    put('"');
     std::size_t plain = 0;
     for (std::size_t i = first_special(text, 0); i < text.size(); i = first_special(text, i + 1)) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        out_.append(text.data() + plain, i - plain);
+        put(text.substr(plain, i - plain));
         plain = i + 1;
         if (c >= 0x80) {
             // Past ASCII the library's own UTF-8 decoding decides the
             // escapes and the replacement of bytes that are not UTF-8.
-            out_.resize(start);
-            out_ += nlohmann::ordered_json(std::string(text)).dump(-1, ' ', true,
-                                                                  nlohmann::ordered_json::error_handler_t::replace);
+            used_ = start;
+            put(nlohmann::ordered_json(std::string(text)).dump(-1, ' ', true,
+                                                              nlohmann::ordered_json::error_handler_t::replace));
             return;
         }
         switch (c) {
         case '"':
-            out_ += "\\\"";
+            put("\\\"");
             break;
         case '\\':
-            out_ += "\\\\";
+            put("\\\\");
             break;
         case '\b':
-            out_ += "\\b";
+            put("\\b");
             break;
         case '\f':
-            out_ += "\\f";
+            put("\\f");
             break;
         case '\n':
-            out_ += "\\n";
+            put("\\n");
             break;
         case '\r':
-            out_ += "\\r";
+            put("\\r");
             break;
         case '\t':
-            out_ += "\\t";
+            put("\\t");
             break;
-        default:
-            out_ += "\\u00";
-            out_ += kHex[c >> 4];
-            out_ += kHex[c & 0xf];
+        default: {
+            char* at = room(6);
+            std::memcpy(at, "\\u00", 4);
+            at[4] = kHex[c >> 4];
+            at[5] = kHex[c & 0xf];
+        }
         }
     }
-    out_.append(text.data() + plain, text.size() - plain);
-    out_ += '"';
+    put(text.substr(plain));
+    put('"');
 }
 
 void JsonWriter::value(std::string_view text)
@@ -170,7 +187,7 @@ void JsonWriter::value(std::string_view text)
 void JsonWriter::value(bool flag)
 {
     before_value();
-    out_ += flag ? "true" : "false";
+    put(flag ? std::string_view("true") : std::string_view("false"));
 }
 
 void JsonWriter::value(std::int64_t number)
@@ -178,13 +195,13 @@ void JsonWriter::value(std::int64_t number)
     before_value();
     char digits[24];
     auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out_.append(digits, end);
+    put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 void JsonWriter::null()
 {
     before_value();
-    out_ += "null";
+    put("null");
 }
 
 void JsonWriter::value(const nlohmann::ordered_json& document)
@@ -222,23 +239,25 @@ void JsonWriter::value(const nlohmann::ordered_json& document)
         // Unsigned and floating-point numbers, binary values: as the
         // library writes them.
         before_value();
-        out_ += document.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+        put(document.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace));
         return;
     }
 }
 
 void JsonWriter::flush()
 {
-    if (sink_ && !out_.empty()) {
-        sink_(out_);
-        out_.clear();
+    if (sink_ && used_ > 0) {
+        sink_(std::string_view(out_.data(), used_));
+        used_ = 0;
     }
 }
 
 std::string JsonWriter::take()
 {
+    out_.resize(used_);
     std::string text = std::move(out_);
     out_.clear();
+    used_ = 0;
     counts_.clear();
     after_key_ = false;
     return text;

@@ -63,8 +63,25 @@ private:
     void newline_and_indent(std::size_t depth);
     void string(std::string_view text);
 
+    // The text is written into out_, which is kept larger than the text:
+    // the first used_ bytes hold it. room(n) makes n more bytes writable
+    // and returns where they start; put() appends.
+    char* room(std::size_t n)
+    {
+        if (out_.size() - used_ < n) {
+            grow(n);
+        }
+        char* at = out_.data() + used_;
+        used_ += n;
+        return at;
+    }
+    void grow(std::size_t n);
+    void put(char c) { *room(1) = c; }
+    void put(std::string_view text);
+
     Sink sink_;
     std::string out_;
+    std::size_t used_ = 0;
     // Per open container: the number of values written into it.
     std::vector<std::size_t> counts_;
     bool after_key_ = false;
