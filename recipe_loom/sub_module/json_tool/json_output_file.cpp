@@ -48,6 +48,11 @@ unsigned long output_number(std::string_view entry, std::string_view name)
 void make_folders(const std::string& folder)
 {
     forget_file_stats();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        // Every folder on the way is there: each mkdir would find it.
+        return;
+    }
     std::string path;
     std::size_t pos = 0;
     while (pos <= folder.size()) {
@@ -64,7 +69,6 @@ void make_folders(const std::string& folder)
             throw MakeError("cannot create the folder " + path + ": " + std::strerror(errno));
         }
     }
-    struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         throw MakeError("cannot create the folder " + folder + ": not a folder");
     }
