@@ -38,6 +38,14 @@ std::optional<LogLevel> level_from_name(std::string_view name)
 void append_log_line(std::string& line, std::time_t when, LogLevel level, long pid, const LogSite& site,
                      std::string_view message)
 {
+    line.reserve(line.size() + 128 + site.module.size() + site.function.size() + message.size());
+    append_log_head(line, when, level, pid, site);
+    line += message;
+    line += '\n';
+}
+
+void append_log_head(std::string& line, std::time_t when, LogLevel level, long pid, const LogSite& site)
+{
     // Lines come many to a second, from one process and mostly at one
     // level: the head up to the site, "[date] [LEVEL] [processID:N]
     // [MainThread] [", is made again only when one of the three changes.
@@ -70,7 +78,6 @@ void append_log_line(std::string& line, std::time_t when, LogLevel level, long p
     char line_text[16];
     std::size_t line_size =
         static_cast<std::size_t>(std::to_chars(line_text, line_text + sizeof line_text, site.line).ptr - line_text);
-    line.reserve(line.size() + head_size + site.module.size() + site.function.size() + line_size + message.size() + 6);
     line.append(head, head_size);
     line += site.module;
     line += ':';
@@ -78,8 +85,6 @@ void append_log_line(std::string& line, std::time_t when, LogLevel level, long p
     line += ':';
     line.append(line_text, line_size);
     line += "] ";
-    line += message;
-    line += '\n';
 }
 
 }  // namespace recipe_loom

@@ -34,6 +34,9 @@ struct LogSite {
 // One log line in the fixed format, with its line end, appended to `out`.
 void append_log_line(std::string& out, std::time_t when, LogLevel level, long pid, const LogSite& site,
                      std::string_view message);
+// The line up to its message: everything append_log_line writes before
+// the message.
+void append_log_head(std::string& out, std::time_t when, LogLevel level, long pid, const LogSite& site);
 
 // The stem of a source file path, for LogSite::module.
 constexpr std::string_view module_of(std::string_view file)

@@ -108,14 +108,24 @@ bool make_log_enabled(LogLevel level)
 
 namespace {
 
-// The program's own formats use "%s" and "%d" only: those are put in place
-// here; false (nothing to rely on in `out`) at any other conversion, which
-// vsnprintf then formats.
-bool format_plain(std::string& out, const char* format, va_list args)
+// The program's own formats use "%s" and "%d" only (and "%%"): those are
+// put in place by format_plain; a format with any other conversion goes
+// through vsnprintf.
+bool is_plain_format(const char* format)
 {
-    out.clear();
+    for (const char* at = std::strchr(format, '%'); at != nullptr; at = std::strchr(at + 2, '%')) {
+        if (at[1] != 's' && at[1] != 'd' && at[1] != '%') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Appends a plain format (is_plain_format) with its arguments to `out`.
+void format_plain(std::string& out, const char* format, va_list args)
+{
     const char* plain = format;
-    for (const char* at = std::strchr(format, '%'); at != nullptr; at = std::strchr(at + 1, '%')) {
+    for (const char* at = std::strchr(format, '%'); at != nullptr; at = std::strchr(at + 2, '%')) {
         out.append(plain, static_cast<std::size_t>(at - plain));
         char conversion = at[1];
         if (conversion == 's') {
@@ -125,19 +135,57 @@ bool format_plain(std::string& out, const char* format, va_list args)
             char digits[16];
             int value = va_arg(args, int);
             out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
-        } else if (conversion == '%') {
-            out += '%';
         } else {
-            return false;
+            out += '%';
         }
-        ++at;
-        plain = at + 1;
+        plain = at + 2;
     }
     out += plain;
-    return true;
+}
+
+// Any other format, through vsnprintf; null when it fails.
+std::optional<std::string_view> format_with_vsnprintf(const char* format, va_list args)
+{
+    static std::vector<char> buffer(512);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    if (n >= 0 && static_cast<std::size_t>(n) >= buffer.size()) {
+        buffer.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, again);
+    }
+    va_end(again);
+    if (n < 0) {
+        return std::nullopt;
+    }
+    return std::string_view(buffer.data(), static_cast<std::size_t>(n));
 }
 
 }  // namespace
+
+void MakeLogger::write_format(LogLevel level, const LogSite& site, const char* format, va_list args)
+{
+    if (static_cast<int>(level) < static_cast<int>(level_)) {
+        return;
+    }
+    if (!is_plain_format(format)) {
+        if (std::optional<std::string_view> message = format_with_vsnprintf(format, args)) {
+            write(level, site, *message);
+        }
+        return;
+    }
+    // A plain format is put straight into the batch, after the line's head.
+    std::time_t when = std::time(nullptr);
+    const long pid = current_pid();
+    handler_->emit_with(when, [&](std::string& pending) {
+        append_log_head(pending, when, level, pid, site);
+        va_list copy;
+        va_copy(copy, args);
+        format_plain(pending, format, copy);
+        va_end(copy);
+        pending += '\n';
+    });
+}
 
 void make_log_write(LogLevel level, const LogSite& site, const char* format, ...)
 {
@@ -145,34 +193,10 @@ void make_log_write(LogLevel level, const LogSite& site, const char* format, ...
     if (logger == nullptr) {
         return;
     }
-    // One message buffer for every record, kept at the size of the longest
-    // so far.
-    static std::string message;
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    bool plain = format_plain(message, format, args);
+    logger->write_format(level, site, format, args);
     va_end(args);
-    if (!plain) {
-        static std::vector<char> buffer(512);
-        va_list once_more;
-        va_copy(once_more, again);
-        int n = std::vsnprintf(buffer.data(), buffer.size(), format, again);
-        if (n >= 0 && static_cast<std::size_t>(n) >= buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(n) + 1);
-            std::vsnprintf(buffer.data(), buffer.size(), format, once_more);
-        }
-        va_end(once_more);
-        va_end(again);
-        if (n < 0) {
-            return;
-        }
-        message.assign(buffer.data(), static_cast<std::size_t>(n));
-    } else {
-        va_end(again);
-    }
-    logger->write(level, site, message);
 }
 
 }  // namespace recipe_loom

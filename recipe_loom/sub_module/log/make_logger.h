@@ -17,6 +17,7 @@
 #ifndef RECIPE_LOOM_LOG_MAKE_LOGGER_H
 #define RECIPE_LOOM_LOG_MAKE_LOGGER_H
 
+#include <cstdarg>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,8 @@ public:
     LogHandler& handler() { return *handler_; }
 
     void write(LogLevel level, const LogSite& site, std::string_view message);
+    // The record of a printf-style format with its arguments.
+    void write_format(LogLevel level, const LogSite& site, const char* format, va_list args);
 
 private:
     LogLevel level_;
