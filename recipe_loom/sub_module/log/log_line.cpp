@@ -8,6 +8,8 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "utils/local_date.h"
+
 namespace recipe_loom {
 
 std::string_view level_name(LogLevel level)
@@ -55,15 +57,13 @@ void append_log_head(std::string& line, std::time_t when, LogLevel level, long p
     static char head[128];
     static std::size_t head_size = 0;
     if (when != head_when || level != head_level || pid != head_pid) {
-        struct tm local;
-        localtime_r(&when, &local);
-        char stamp[32];
-        std::size_t stamp_size = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        static LocalDate date;
+        std::string_view stamp = date.text(when);
         char pid_text[24];
         char* pid_end = std::to_chars(pid_text, pid_text + sizeof pid_text, pid).ptr;
         std::string_view name = level_name(level);
         std::size_t size = 0;
-        for (std::string_view piece : {std::string_view("["), std::string_view(stamp, stamp_size),
+        for (std::string_view piece : {std::string_view("["), stamp,
                                        std::string_view("] ["), name, std::string_view("] [processID:"),
                                        std::string_view(pid_text, static_cast<std::size_t>(pid_end - pid_text)),
                                        std::string_view("] [MainThread] [")}) {
