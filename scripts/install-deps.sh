@@ -18,7 +18,7 @@ packages=(
   libxcrypt-source
   clang-14 libclang-rt-14-dev
   libssl-dev
-  libzip-dev unzip zip
+  libzip-dev zlib1g-dev unzip zip
   libpcre2-dev
   faketime bear strace file
   nasm elfutils dwz debugedit patch diffutils

@@ -6,7 +6,8 @@
  * rotation that keeps the log and the older backup, the lock shared with
  * other processes (a busy lock is waited for, a line dropped after the wait
  * is counted in the next one), four processes writing at once with no line
- * lost, and no writing through a symbolic link.
+ * lost, and no writing through a symbolic link; the backup's deflate stream
+ * made in pieces on several threads is the file's bytes with their CRC.
  */
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,9 +22,12 @@
 #include <sstream>
 #include <thread>
 
+#include <zlib.h>
+
 #include "TestFolder.h"
 #include "log/log_backup.h"
 #include "log/make_logger.h"
+#include "log/parallel_deflate.h"
 #include "make_exception/make_exception.h"
 
 namespace recipe_loom::testing {
@@ -174,6 +178,76 @@ TEST_F(MakeLog, ABackupHoldsTheWholeFileWithItsMode)
         EXPECT_TRUE(unpacked.output == text) << size;
         EXPECT_NE(run_command({"zipinfo", backup}).output.find("-rw-r-----"), std::string::npos) << size;
     }
+}
+
+// The pieces laid end to end inflate as one stream to the file's bytes,
+// whatever the number of pieces and threads; matches reach back across the
+// seams (a log's long blank runs) and the stream is not much larger than
+// a whole-file compression: each piece adds a block head of its own.
+TEST_F(MakeLog, PiecesDeflatedOnSeveralThreadsAreOneStream)
+{
+    std::mt19937 random(11);
+    std::string log_like;
+    while (log_like.size() < 600000) {
+        log_like += "[2026-12-17 15:38:26] [INFO] [processID:8015] [MainThread] [target_updater:do_update:66]";
+        log_like += std::string(random() % 3000, ' ') + ">>update target:t" + std::to_string(random() % 5000) + "\n";
+    }
+    std::string noise(70001, ' ');
+    for (char& c : noise) {
+        c = static_cast<char>(random());
+    }
+    struct Case {
+        const std::string* text;
+        std::size_t piece_bytes;
+        unsigned threads;
+    };
+    std::string empty;
+    for (const Case& c : {Case{&log_like, 4096, 3}, Case{&log_like, 32 * 1024, 1}, Case{&log_like, 100000, 8},
+                          Case{&noise, 1000, 4}, Case{&noise, 70001, 2}, Case{&empty, 4096, 4}}) {
+        const std::string& text = *c.text;
+        std::string path = folder.write("pieces.log", text);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        DeflatedFile deflated;
+        DeflateSettings settings;
+        settings.piece_bytes = c.piece_bytes;
+        settings.threads = c.threads;
+        ASSERT_EQ(deflate_file(fd, text.size(), settings, deflated), "");
+        ::close(fd);
+        std::string stream;
+        for (const auto& piece : deflated.pieces) {
+            stream.append(piece.begin(), piece.end());
+        }
+        EXPECT_EQ(deflated.size, text.size());
+        EXPECT_EQ(deflated.deflated, stream.size());
+        EXPECT_EQ(deflated.crc, ::crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+        z_stream inflater{};
+        ASSERT_EQ(::inflateInit2(&inflater, -MAX_WBITS), Z_OK);
+        std::string back(text.size() + 1, '\0');
+        inflater.next_in = reinterpret_cast<Bytef*>(stream.data());
+        inflater.avail_in = static_cast<uInt>(stream.size());
+        inflater.next_out = reinterpret_cast<Bytef*>(back.data());
+        inflater.avail_out = static_cast<uInt>(back.size());
+        EXPECT_EQ(::inflate(&inflater, Z_FINISH), Z_STREAM_END) << c.piece_bytes;
+        EXPECT_EQ(inflater.avail_in, 0u);
+        back.resize(back.size() - inflater.avail_out);
+        ::inflateEnd(&inflater);
+        EXPECT_TRUE(back == text) << c.piece_bytes << " " << c.threads;
+        if (c.text == &log_like) {
+            uLong whole = ::compressBound(static_cast<uLong>(text.size()));
+            std::string one(whole, '\0');
+            ASSERT_EQ(::compress2(reinterpret_cast<Bytef*>(one.data()), &whole,
+                                  reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 1),
+                      Z_OK);
+            EXPECT_LT(stream.size(), whole + whole / 10 + 64 * deflated.pieces.size()) << c.piece_bytes;
+        }
+    }
+    // A file shorter than it was said to be is an error, not a short entry.
+    std::string path = folder.write("short.log", "only this");
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    DeflatedFile deflated;
+    EXPECT_NE(deflate_file(fd, 100000, DeflateSettings{1, 4096, 2}, deflated), "");
+    ::close(fd);
 }
 
 TEST_F(MakeLog, ALineThatWouldReachTheLimitRotatesFirst)

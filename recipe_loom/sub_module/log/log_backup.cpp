@@ -1,8 +1,8 @@
 /*
- * The zip backup writer, over libzip: the source file goes in through a
- * source of our own over a descriptor opened without following links, the
- * archive comes out of an in-memory buffer source and is written to an
- * exclusive temporary file.
+ * The zip backup writer, over libzip: the source file goes in deflated
+ * already, through a source of our own over a descriptor opened without
+ * following links; the archive comes out of an in-memory buffer source and
+ * is written to an exclusive temporary file.
  * libzip (with the crypto library it brings) is loaded at the first
  * rotation, not at every start of the program: a recursive build starts
  * the program once per sub-make, and most runs never rotate.
@@ -22,6 +22,7 @@
 #include <cstring>
 #include <vector>
 
+#include "log/parallel_deflate.h"
 #include "utils/path_text.h"
 #include "utils/write_all.h"
 
@@ -30,12 +31,9 @@ namespace recipe_loom {
 namespace {
 
 // The fastest deflate level: a log is mostly repeated text, which even
-// this level packs tightly, and a rotation stops the run while it packs.
+// this level packs tightly, and a rotation stops the run while it packs
+// (on several threads, parallel_deflate.h).
 constexpr zip_uint32_t kDeflateLevel = 1;
-
-// About a megabyte, and no multiple of the pieces libzip asks for, so that
-// its requests also take the end of one read and the start of the next.
-constexpr std::size_t kReadBufferBytes = 1000 * 1000;
 
 #ifndef RECIPE_LOOM_LIBZIP_SONAME
 #define RECIPE_LOOM_LIBZIP_SONAME "libzip.so.4"
@@ -119,12 +117,13 @@ std::string errno_text(const char* what)
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-// The log as libzip reads it: the bytes the file holds when it is opened,
-// read a megabyte at a time (libzip's own file source reads a few KiB per
-// call, twelve thousand reads for a 100 MB log). Owns the descriptor.
+// The log as libzip reads it: the deflate stream of the bytes the file
+// holds when it is opened, made on several threads (parallel_deflate.h)
+// and handed to libzip as data that is compressed already, with its CRC
+// once it is made. Owns the descriptor.
 class LogSource {
 public:
-    explicit LogSource(int fd) : fd_(fd), buffer_(kReadBufferBytes) {}
+    explicit LogSource(int fd) : fd_(fd) {}
     ~LogSource() { ::close(fd_); }
     LogSource(const LogSource&) = delete;
     LogSource& operator=(const LogSource&) = delete;
@@ -198,42 +197,33 @@ private:
         if (!sized_ && !take_size()) {
             return fail(ZIP_ER_READ, errno);
         }
-        if (::lseek(fd_, 0, SEEK_SET) != 0) {
-            return fail(ZIP_ER_SEEK, errno);
+        if (!deflated_) {
+            DeflateSettings settings;
+            settings.level = kDeflateLevel;
+            if (!deflate_file(fd_, size_, settings, stream_).empty()) {
+                return fail(ZIP_ER_READ, EIO);
+            }
+            size_ = stream_.size;
+            deflated_ = true;
         }
+        piece_ = 0;
         offset_ = 0;
-        begin_ = 0;
-        end_ = 0;
         return 0;
     }
 
     zip_int64_t read(char* out, zip_uint64_t length)
     {
         zip_uint64_t done = 0;
-        while (done < length && offset_ < size_) {
-            if (begin_ == end_) {
-                std::size_t want = static_cast<std::size_t>(std::min<zip_uint64_t>(buffer_.size(), size_ - offset_));
-                ssize_t got = ::read(fd_, buffer_.data(), want);
-                if (got < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (got < 0) {
-                    return fail(ZIP_ER_READ, errno);
-                }
-                if (got == 0) {
-                    // Shorter than it was: what is there is the entry.
-                    size_ = offset_;
-                    break;
-                }
-                begin_ = 0;
-                end_ = static_cast<std::size_t>(got);
+        while (done < length && piece_ < stream_.pieces.size()) {
+            const std::vector<unsigned char>& piece = stream_.pieces[piece_];
+            std::size_t take = static_cast<std::size_t>(std::min<zip_uint64_t>(length - done, piece.size() - offset_));
+            std::memcpy(out + done, piece.data() + offset_, take);
+            done += take;
+            offset_ += take;
+            if (offset_ == piece.size()) {
+                ++piece_;
+                offset_ = 0;
             }
-            std::size_t piece = static_cast<std::size_t>(
-                std::min<zip_uint64_t>({length - done, end_ - begin_, size_ - offset_}));
-            std::memcpy(out + done, buffer_.data() + begin_, piece);
-            begin_ += piece;
-            done += piece;
-            offset_ += piece;
         }
         return static_cast<zip_int64_t>(done);
     }
@@ -256,15 +246,23 @@ private:
         return answer;
     }
 
+    // Deflated data: libzip copies it as it stands and takes the CRC from
+    // the statistics it asks for once it has read the data.
     zip_int64_t stat(void* data, zip_uint64_t length)
     {
         auto* st = answer_room<zip_stat_t>(data, length);
         if (st == nullptr) {
             return -1;
         }
-        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
         st->size = size_;
         st->mtime = mtime_;
+        st->comp_method = ZIP_CM_DEFLATE;
+        if (deflated_) {
+            st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+            st->crc = stream_.crc;
+            st->comp_size = stream_.deflated;
+        }
         return sizeof(zip_stat_t);
     }
 
@@ -284,10 +282,10 @@ private:
     }
 
     int fd_;
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    zip_uint64_t offset_ = 0;
+    DeflatedFile stream_;
+    bool deflated_ = false;
+    std::size_t piece_ = 0;
+    std::size_t offset_ = 0;
     zip_uint64_t size_ = 0;
     time_t mtime_ = 0;
     mode_t mode_ = 0;
