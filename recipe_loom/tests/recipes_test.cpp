@@ -26,7 +26,7 @@
 #include "make_exception/make_exception.h"
 #include "update/command_cfg.h"
 #include "update/command_executor.h"
-#include "update/in_place_line.h"
+#include "parse_tool/in_place_line.h"
 #include "update/no_op_line.h"
 #include "update/process_guard.h"
 #include "utils/child_process.h"
@@ -305,6 +305,97 @@ TEST(Recipes, NoOpLinesSkipTheGuardAndSetShellStatus)
     run.context().run_settings.process_limit = 0;
     EXPECT_THROW(run.update("guarded"), TooManyProcesses);
     EXPECT_FALSE(exists(folder, "ran"));
+}
+
+struct FileTestCase {
+    const char* name;
+    const char* line;
+    bool is_passed;
+};
+
+class FileTestLines : public ::testing::TestWithParam<FileTestCase> {};
+
+// An or-list taken for one that its file test ends must be one that bash
+// ends with 0 and no output (the rest would fail or write); the others
+// must not be taken.
+TEST_P(FileTestLines, AreThoseBashEndsAtThePassedTest)
+{
+    const FileTestCase& c = GetParam();
+    TestFolder folder;
+    folder.write("present", "p");
+    folder.write("dir/inside", "i");
+    std::filesystem::create_symlink("present", folder.file("link"));
+    std::filesystem::create_symlink("missing", folder.file("dangling"));
+    std::optional<std::vector<PlainCommand>> or_list = read_plain_or_list(c.line);
+    EXPECT_EQ(or_list && is_passed_file_test(*or_list, folder.path()), c.is_passed);
+    if (c.is_passed) {
+        ChildResult result = run_bash_line("-c", c.line, {{"PATH", "/usr/bin:/bin"}}, folder.path());
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.standard_output, "");
+        EXPECT_EQ(result.standard_error, "");
+        EXPECT_FALSE(exists(folder, "ran"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileTestLines,
+    ::testing::Values(
+        FileTestCase{"present file", "test -f present || touch ran", true},
+        FileTestCase{"several alternatives", "test -f present || touch ran || false", true},
+        FileTestCase{"absolute path and a comment", "test -f /etc/passwd || touch ran # c", true},
+        FileTestCase{"link to a file", "test -f link || touch ran", true},
+        FileTestCase{"quoted operand", "test -f 'present' || touch ran", true},
+        FileTestCase{"folder", "test -f dir || touch ran", false},
+        FileTestCase{"missing file", "test -f missing || touch ran", false},
+        FileTestCase{"dangling link", "test -f dangling || touch ran", false},
+        FileTestCase{"device", "test -f /dev/null || touch ran", false},
+        FileTestCase{"test alone", "test -f present", false},
+        FileTestCase{"and list", "test -f present && touch ran", false},
+        FileTestCase{"or then and", "test -f present || false && touch ran", false},
+        FileTestCase{"or then sequence", "test -f present || false; touch ran", false},
+        FileTestCase{"dangling or", "test -f present ||", false},
+        FileTestCase{"pipe", "test -f present | touch ran", false},
+        FileTestCase{"other test", "test -d dir || touch ran", false},
+        FileTestCase{"negated test", "test ! -f missing || touch ran", false},
+        FileTestCase{"quoted command word", "'test' -f present || touch ran", false},
+        FileTestCase{"expansion in the rest", "test -f present || touch $(ran)", false},
+        FileTestCase{"expansion in the operand", "test -f $F || touch ran", false}),
+    [](const ::testing::TestParamInfo<FileTestCase>& info) { return case_name(info.param.name); });
+
+// automake's "test -f config.h || $(MAKE) stamp-h1" starts no process once
+// config.h is there; when it is not, bash runs the line as always.
+TEST(Recipes, APassedFileTestEndsItsOrListWithoutAShell)
+{
+    TestFolder folder;
+    folder.write("config.h", "#define X 1\n");
+    folder.write("Makefile", "all:\n\t@test -f config.h || touch ran\n"
+                             "missing:\n\t@test -f nothing.h || touch ran\n");
+    GoalUpdate run(folder.path());
+    run.context().run_settings.process_limit = 0;
+    EXPECT_EQ(run.update("all"), 0);
+    EXPECT_EQ(run.run().expand("$(.SHELLSTATUS)"), "0");
+    EXPECT_FALSE(exists(folder, "ran"));
+    EXPECT_THROW(run.update("missing"), TooManyProcesses);
+    GoalUpdate again(folder.path());
+    EXPECT_EQ(again.update("missing"), 0);
+    EXPECT_TRUE(exists(folder, "ran"));
+}
+
+// $(shell mkdir -p ...) makes its folders itself and gives nothing; a step
+// that fails leaves the command to bash, which reports it once.
+TEST(InPlaceLine, ShellFunctionFoldersAreMadeInPlace)
+{
+    LogCapture log;
+    TestFolder folder;
+    folder.write("present", "p");
+    folder.write("Makefile", "made := [$(shell mkdir -p obj/a obj/b && touch obj/stamp)]\n"
+                             "failed := [$(shell mkdir -p present/sub)]\nall:\n");
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.run().expand("$(made)$(failed)"), "[][]");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("obj/a")));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("obj/b")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("obj/stamp")));
+    EXPECT_EQ(log.count("mkdir: cannot create directory"), 1U);
 }
 
 // Much output on both streams at once cannot block the child.

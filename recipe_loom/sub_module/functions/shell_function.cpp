@@ -3,13 +3,19 @@
  */
 #include "functions/shell_function.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "load_shell_dependency_dictionary/shell_dependency_dict_loader.h"
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
+#include "parse_tool/in_place_line.h"
 #include "utils/child_process.h"
+#include "utils/file_stat_cache.h"
 #include "utils/text.h"
+
+extern char** environ;
 
 namespace recipe_loom {
 
@@ -27,6 +33,36 @@ std::string raw_argument_text(const std::vector<std::string_view>& arguments)
         text += arguments[i];
     }
     return text;
+}
+
+constexpr const char* kShell = "/bin/bash";
+
+// A command of "mkdir -p" and "touch" that the program does itself
+// (parse_tool/in_place_line.h), with this process's environment, in which
+// bash would run it: on success they print nothing, as bash and they
+// would. A step that fails leaves the command to bash, which makes the
+// same folders again and says what failed. kbuild makes the folders of
+// every sub-make's objects this way.
+bool done_in_place(const std::string& command, const std::string& work_dir)
+{
+    if (work_dir.empty() || ::access(kShell, X_OK) != 0 || ::access(work_dir.c_str(), X_OK) != 0) {
+        return false;
+    }
+    Environment environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string_view text = *entry;
+        std::size_t equals = text.find('=');
+        if (equals != std::string_view::npos) {
+            environment.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+        }
+    }
+    std::optional<InPlaceLine> line = InPlaceLine::plan(command, "-c", environment, work_dir);
+    if (!line) {
+        return false;
+    }
+    bool done = line->run();
+    forget_file_stats();
+    return done;
 }
 
 }  // namespace
@@ -79,8 +115,11 @@ void FuncShell::process(std::string& out)
         return;
     }
     std::string command = joined_arguments();
+    if (!settings.child_starter && done_in_place(command, make_context.work_dir())) {
+        return;
+    }
     ChildRequest request;
-    request.argv = {"/bin/bash", "-c", command};
+    request.argv = {kShell, "-c", command};
     request.work_dir = make_context.work_dir();
     request.timeout = settings.shell_timeout;
     // The command may start this program, whose lines follow the ones so far.

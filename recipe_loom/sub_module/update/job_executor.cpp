@@ -13,7 +13,7 @@
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
 #include "make_exception/make_exception.h"
-#include "update/in_place_line.h"
+#include "parse_tool/in_place_line.h"
 #include "update/no_op_line.h"
 #include "update/process_guard.h"
 #include "update/sub_command.h"
@@ -117,14 +117,20 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
     const RunSettings& settings = make_context.run_settings;
     std::string command(line);
     std::string option = shell_option(environment);
-    // bash would end a no-op line with 0 and write nothing: it is answered
-    // here, and as it starts no process the guard has nothing to count.
+    // bash would end a no-op line, or an or-list that a passed file test
+    // ends, with 0 and write nothing: it is answered here, and as it starts
+    // no process the guard has nothing to count.
     // A plain line's commands are known before bash starts (plain_line.h).
     std::optional<std::vector<PlainCommand>> plain;
-    if (starts_plainly(command, option, environment)) {
+    bool starts_plain = starts_plainly(command, option, environment);
+    if (starts_plain) {
         plain = read_plain_line(command);
     }
     bool is_no_op = plain && are_no_op_commands(*plain) && can_start_shell(work_dir);
+    if (starts_plain && !plain && !settings.child_starter) {
+        std::optional<std::vector<PlainCommand>> or_list = read_plain_or_list(command);
+        is_no_op = or_list && is_passed_file_test(*or_list, work_dir) && can_start_shell(work_dir);
+    }
     std::optional<InPlaceLine> in_place;
     if (plain && !is_no_op && may_run_in_place && !settings.child_starter && can_start_shell(work_dir)) {
         in_place = InPlaceLine::plan(*plain, environment, work_dir);

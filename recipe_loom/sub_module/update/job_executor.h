@@ -8,11 +8,11 @@
  * read and dropped, standard error captured for the log, all through the
  * run settings' child starter. Before it the process guard counts the
  * program's processes, unless that starter is a stand-in that starts no
- * process. A line that only runs the shell's no-op built-in
- * (update/no_op_line.h) ends with 0 without a shell and without the guard,
- * as it starts no process. So does a dry run's discovery line of
+ * process. A line that only runs the shell's no-op built-in, or an or-list
+ * that starts with a file test that passes (update/no_op_line.h), ends
+ * with 0 without a shell and without the guard, as it starts no process. So does a dry run's discovery line of
  * "mkdir -p" and "touch" commands that the program can do itself
- * (update/in_place_line.h), when the caller allows it and the run
+ * (parse_tool/in_place_line.h), when the caller allows it and the run
  * settings' starter is the real one; should a step fail, bash runs the
  * whole line after all.
  *

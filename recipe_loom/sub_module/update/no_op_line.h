@@ -1,6 +1,6 @@
 /*
  * The sub-lines whose run is known before it starts: a plain line
- * (update/plain_line.h) whose every simple command is the shell's no-op
+ * (parse_tool/plain_line.h) whose every simple command is the shell's no-op
  * built-in (":" or "true", unquoted). bash ends such a line with status 0
  * and writes nothing, whatever the words, as long as it starts plainly
  * (the option word "-c", nothing in the environment that changes how bash
@@ -11,16 +11,26 @@
 #ifndef RECIPE_LOOM_UPDATE_NO_OP_LINE_H
 #define RECIPE_LOOM_UPDATE_NO_OP_LINE_H
 
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "update/plain_line.h"
+#include "parse_tool/plain_line.h"
 #include "variable/export_environment.h"
 
 namespace recipe_loom {
 
 // True when every command of the plain line is an unquoted ":" or "true".
 bool are_no_op_commands(const std::vector<PlainCommand>& commands);
+
+// True for an or-list (parse_tool/plain_line.h) of at least two commands
+// whose first is an unquoted "test -f FILE" where FILE, against the work
+// folder, is a regular file now (found through links, as test finds it;
+// none under /dev/, which bash's test reads in its own way): bash ends
+// such a line with status 0 and writes nothing, without running the rest.
+// automake's "test -f config.h || $(MAKE) stamp-h1" is one in every
+// configured folder.
+bool is_passed_file_test(const std::vector<PlainCommand>& or_list, const std::string& work_dir);
 
 // True when bash run with the option word and the line, in that
 // environment, would end with status 0 and write nothing.

@@ -157,9 +157,12 @@ void TargetRuleUpdater::after_prerequisites()
         finish(context.failed_result);
         return;
     }
-    make_context.setup_automatic_variables(*rule, target, var_list);
-    make_context.add_one_auto_var_set("?", newer_prerequisites(), var_list);
+    // The rule's scope is read only by its recipe lines, which run right
+    // after the intermediate pass: its automatic variables are set then,
+    // from the state that pass leaves, and not for a decision alone.
     if (context.is_updating_intermediate) {
+        make_context.setup_automatic_variables(*rule, target, var_list);
+        make_context.add_one_auto_var_set("?", newer_prerequisites(), var_list);
         run_next_command();
         return;
     }

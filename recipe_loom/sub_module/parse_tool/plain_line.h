@@ -2,8 +2,8 @@
  * The sub-lines that bash takes word for word: plain characters (letters,
  * digits and punctuation that bash takes literally), single-quoted
  * strings, double-quoted ones without "$", "`", "\" or "!", none across a
- * line end, simple commands joined by ";" or "&&", and a comment that may
- * end the line. Nothing in such a line is expanded, redirected or
+ * line end, simple commands joined by ";" or "&&" (or, read as an or-list,
+ * by "||" alone), and a comment that may end the line. Nothing in such a line is expanded, redirected or
  * substituted, so its commands and their words are known before bash
  * starts: read_plain_line() gives them, quotes removed.
  *
@@ -12,8 +12,8 @@
  * exported functions) and the line and the environment fit into one
  * argument vector: starts_plainly() says so.
  */
-#ifndef RECIPE_LOOM_UPDATE_PLAIN_LINE_H
-#define RECIPE_LOOM_UPDATE_PLAIN_LINE_H
+#ifndef RECIPE_LOOM_PARSE_TOOL_PLAIN_LINE_H
+#define RECIPE_LOOM_PARSE_TOOL_PLAIN_LINE_H
 
 #include <optional>
 #include <string>
@@ -34,6 +34,8 @@ struct PlainCommand {
 // The simple commands of the line, or none when the line holds anything
 // else (an empty command among them, a lone "&", "||", a line end).
 std::optional<std::vector<PlainCommand>> read_plain_line(std::string_view line);
+// The same for commands joined by "||" and nothing else.
+std::optional<std::vector<PlainCommand>> read_plain_or_list(std::string_view line);
 
 bool starts_plainly(std::string_view line, std::string_view shell_option, const Environment& environment);
 

@@ -1,7 +1,8 @@
 /*
- * InPlaceLine: a discovery sub-line of a dry run (-n) that the program
- * does itself instead of starting bash and the commands: a plain line
- * (update/plain_line.h) that starts plainly and whose every simple command
+ * InPlaceLine: a discovery sub-line of a dry run (-n), or the command of
+ * a $(shell) call, that the program does itself instead of starting bash
+ * and the commands: a plain line
+ * (parse_tool/plain_line.h) that starts plainly and whose every simple command
  * is "mkdir -p" (or "--parents", any number of times) or "touch", each with
  * operands only (none starting with "-"), where the environment's PATH
  * finds the system's own mkdir and touch (/usr/bin or /bin) first and the
@@ -23,15 +24,15 @@
  * (update/dry_run_trail.h): a folder per library of a tree would otherwise
  * cost a bash and a mkdir each.
  */
-#ifndef RECIPE_LOOM_UPDATE_IN_PLACE_LINE_H
-#define RECIPE_LOOM_UPDATE_IN_PLACE_LINE_H
+#ifndef RECIPE_LOOM_PARSE_TOOL_IN_PLACE_LINE_H
+#define RECIPE_LOOM_PARSE_TOOL_IN_PLACE_LINE_H
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "update/plain_line.h"
+#include "parse_tool/plain_line.h"
 #include "variable/export_environment.h"
 
 namespace recipe_loom {

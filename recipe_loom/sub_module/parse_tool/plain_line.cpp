@@ -1,9 +1,9 @@
 /*
  * Reading a plain sub-line: a character set that leaves bash nothing to
  * expand, quoted strings that it takes literally, the operators ";" and
- * "&&", and a last comment.
+ * "&&" (or "||" alone), and a last comment.
  */
-#include "update/plain_line.h"
+#include "parse_tool/plain_line.h"
 
 #include <array>
 #include <cctype>
@@ -38,13 +38,16 @@ bool is_blank(char c)
 
 class PlainReader {
 public:
-    explicit PlainReader(std::string_view line) : line_(line) {}
+    // or_list: the commands are joined by "||" only (";" and "&&" not
+    // taken); otherwise by ";" and "&&" only.
+    PlainReader(std::string_view line, bool or_list) : line_(line), or_list_(or_list) {}
 
     std::optional<std::vector<PlainCommand>> read()
     {
         for (std::size_t i = 0; i < line_.size(); ++i) {
             char c = line_[i];
-            bool word_start = i == 0 || is_blank(line_[i - 1]) || line_[i - 1] == ';' || line_[i - 1] == '&';
+            bool word_start = i == 0 || is_blank(line_[i - 1]) || line_[i - 1] == ';' || line_[i - 1] == '&'
+                              || line_[i - 1] == '|';
             if (c == '#' && word_start) {
                 // A comment to the end of the line, which is the line's end.
                 if (line_.find('\n', i) != std::string_view::npos) {
@@ -71,12 +74,13 @@ public:
             } else if (is_blank(c)) {
                 end_word();
             } else if (c == ';') {
-                if (!end_command(true)) {
+                if (or_list_ || !end_command(true)) {
                     return std::nullopt;
                 }
-            } else if (c == '&') {
-                // "&&" only: a lone "&" is a background job.
-                if (i + 1 >= line_.size() || line_[i + 1] != '&' || !end_command(false)) {
+            } else if (c == '&' || c == '|') {
+                // "&&" or "||" only: a lone "&" is a background job, a lone
+                // "|" a pipe.
+                if ((c == '|') != or_list_ || i + 1 >= line_.size() || line_[i + 1] != c || !end_command(false)) {
                     return std::nullopt;
                 }
                 ++i;
@@ -127,6 +131,7 @@ private:
     }
 
     std::string_view line_;
+    bool or_list_;
     std::vector<PlainCommand> commands_ = std::vector<PlainCommand>(1);
     std::string word_;
     bool in_word_ = false;
@@ -138,7 +143,12 @@ private:
 
 std::optional<std::vector<PlainCommand>> read_plain_line(std::string_view line)
 {
-    return PlainReader(line).read();
+    return PlainReader(line, false).read();
+}
+
+std::optional<std::vector<PlainCommand>> read_plain_or_list(std::string_view line)
+{
+    return PlainReader(line, true).read();
 }
 
 bool starts_plainly(std::string_view line, std::string_view shell_option, const Environment& environment)

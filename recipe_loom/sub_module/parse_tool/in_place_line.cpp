@@ -2,7 +2,7 @@
  * A dry run's mkdir -p and touch line done in place: the line's shape, the
  * programs PATH finds, and the steps.
  */
-#include "update/in_place_line.h"
+#include "parse_tool/in_place_line.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
