@@ -35,8 +35,6 @@ std::string raw_argument_text(const std::vector<std::string_view>& arguments)
     return text;
 }
 
-constexpr const char* kShell = "/bin/bash";
-
 // A command of "mkdir -p" and "touch" that the program does itself
 // (parse_tool/in_place_line.h), with this process's environment, in which
 // bash would run it: on success they print nothing, as bash and they
@@ -45,7 +43,7 @@ constexpr const char* kShell = "/bin/bash";
 // every sub-make's objects this way.
 bool done_in_place(const std::string& command, const std::string& work_dir)
 {
-    if (work_dir.empty() || ::access(kShell, X_OK) != 0 || ::access(work_dir.c_str(), X_OK) != 0) {
+    if (work_dir.empty() || !can_start_shell(work_dir)) {
         return false;
     }
     Environment environment;
@@ -119,7 +117,7 @@ void FuncShell::process(std::string& out)
         return;
     }
     ChildRequest request;
-    request.argv = {kShell, "-c", command};
+    request.argv = {kBashPath, "-c", command};
     request.work_dir = make_context.work_dir();
     request.timeout = settings.shell_timeout;
     // The command may start this program, whose lines follow the ones so far.

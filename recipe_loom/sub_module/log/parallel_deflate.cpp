@@ -109,18 +109,15 @@ public:
             out_.pieces.clear();
             return error_;
         }
-        std::uint64_t offset = 0;
         out_.crc = 0;
         out_.deflated = 0;
         for (std::size_t i = 0; i < count_; ++i) {
-            std::uint64_t length = piece_length(i);
             out_.crc = i == 0 ? crcs_[i]
                               : static_cast<std::uint32_t>(::crc32_combine(out_.crc, crcs_[i],
-                                                                           static_cast<z_off_t>(length)));
+                                                                           static_cast<z_off_t>(piece_length(i))));
             out_.deflated += out_.pieces[i].size();
-            offset += length;
         }
-        out_.size = offset;
+        out_.size = size_;
         return "";
     }
 

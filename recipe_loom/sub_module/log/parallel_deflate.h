@@ -34,8 +34,8 @@ struct DeflateSettings {
 
 // Deflates the first `size` bytes of the file open at `fd` (read with
 // pread, the descriptor's offset untouched). Returns "" on success,
-// otherwise what failed; a file that turns out shorter gives the bytes
-// it holds.
+// otherwise what failed, a file that turns out shorter among it; `out`
+// holds no pieces then.
 std::string deflate_file(int fd, std::uint64_t size, const DeflateSettings& settings, DeflatedFile& out);
 
 }  // namespace recipe_loom

@@ -1,9 +1,11 @@
 /*
  * Reading a plain sub-line: a character set that leaves bash nothing to
  * expand, quoted strings that it takes literally, the operators ";" and
- * "&&" (or "||" alone), and a last comment.
+ * "&&" (or "||" alone), and a last comment; and whether bash can start.
  */
 #include "parse_tool/plain_line.h"
+
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
@@ -169,6 +171,11 @@ bool starts_plainly(std::string_view line, std::string_view shell_option, const 
         size += name.size() + value.size() + 2;
     }
     return size < kArgumentRoom;
+}
+
+bool can_start_shell(const std::string& work_dir)
+{
+    return ::access(kBashPath, X_OK) == 0 && (work_dir.empty() || ::access(work_dir.c_str(), X_OK) == 0);
 }
 
 }  // namespace recipe_loom

@@ -39,6 +39,12 @@ std::optional<std::vector<PlainCommand>> read_plain_or_list(std::string_view lin
 
 bool starts_plainly(std::string_view line, std::string_view shell_option, const Environment& environment);
 
+// The shell that runs every recipe line and $(shell) command.
+constexpr const char* kBashPath = "/bin/bash";
+
+// bash can be started in the work folder (empty: this process's own).
+bool can_start_shell(const std::string& work_dir);
+
 }  // namespace recipe_loom
 
 #endif

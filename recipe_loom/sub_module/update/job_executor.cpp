@@ -25,7 +25,6 @@ namespace recipe_loom {
 
 namespace {
 
-constexpr const char* kShell = "/bin/bash";
 constexpr std::string_view kShellStatus = ".SHELLSTATUS";
 constexpr std::string_view kShellFlags = ".SHELLFLAGS";
 
@@ -95,12 +94,6 @@ void set_shell_status(VariableList& globals, int status)
     globals.add_var(std::make_shared<Variable>(std::string(kShellStatus), std::move(text), false, Origin::file));
 }
 
-// bash can be started in the work folder.
-bool can_start_shell(const std::string& work_dir)
-{
-    return ::access(kShell, X_OK) == 0 && (work_dir.empty() || ::access(work_dir.c_str(), X_OK) == 0);
-}
-
 }  // namespace
 
 JobExecutor::JobExecutor(MakeContext& make_context, const Environment& env_vars)
@@ -159,7 +152,7 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
         script.emplace(command);
         MAKE_LOG_INFO("The line is longer than one argument may be; bash reads it from a script file.");
     }
-    request.argv = {kShell, option, script ? script->source_line() : command};
+    request.argv = {kBashPath, option, script ? script->source_line() : command};
     request.environment = environment;
     request.work_dir = work_dir;
     request.timeout = settings.recipe_timeout;
@@ -172,7 +165,7 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
         throw MakeError("command: " + command + " execution timeout");
     }
     if (!result.started) {
-        result.standard_error = std::string(kShell) + ": " + std::strerror(result.start_error);
+        result.standard_error = std::string(kBashPath) + ": " + std::strerror(result.start_error);
     }
     if (!result.standard_error.empty()) {
         MAKE_LOG_INFO("Error message: %s.", result.standard_error.c_str());
