@@ -5,8 +5,10 @@
  * file byte for byte with its mode), a failed
  * rotation that keeps the log and the older backup, the lock shared with
  * other processes (a busy lock is waited for, a line dropped after the wait
- * is counted in the next one), four processes writing at once with no line
- * lost, and no writing through a symbolic link; the backup's deflate stream
+ * is counted in the next one, the last batch waits longer and a loss at
+ * close is counted on standard error), four processes writing at once and
+ * eight rotating small files together with no line lost, and no writing
+ * through a symbolic link; the backup's deflate stream
  * made in pieces on several threads is the file's bytes with their CRC.
  */
 #include <fcntl.h>
@@ -348,6 +350,40 @@ TEST_F(MakeLog, ABusyLockIsWaitedForAndAnExpiredWaitIsCounted)
     EXPECT_NE(log_text().find("waited for"), std::string::npos);
 }
 
+TEST_F(MakeLog, TheLastBatchWaitsForTheCloseWaitAndALossThenIsReported)
+{
+    // No line follows the last batch to carry a count: it waits longer, and
+    // what is still dropped is counted on standard error.
+    LogFileSettings settings{104857600, 2, std::chrono::milliseconds(50), std::chrono::milliseconds(5000)};
+    setup("INFO", settings);
+    MAKE_LOG_INFO("start");
+    make_log_flush();
+    auto holder = std::make_unique<LockHolder>(log_path());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.reset();
+    });
+    MAKE_LOG_INFO("written at close");
+    ::testing::internal::CaptureStderr();
+    reset_make_log();
+    release.join();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(read_file(log_path()).find("written at close"), std::string::npos);
+
+    settings.close_lock_wait = std::chrono::milliseconds(100);
+    setup("INFO", settings);
+    {
+        LockHolder busy(log_path());
+        MAKE_LOG_INFO("lost at close one");
+        MAKE_LOG_INFO("lost at close two");
+        ::testing::internal::CaptureStderr();
+        reset_make_log();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "recipe_loom: 2 log lines dropped from " + log_path() + ": the log lock stayed busy\n");
+    }
+    EXPECT_EQ(read_file(log_path()).find("lost at close"), std::string::npos);
+}
+
 TEST_F(MakeLog, NoWritingThroughASymbolicLink)
 {
     std::string victim = folder.write("victim.txt", "keep\n");
@@ -413,6 +449,19 @@ TEST_F(MakeLog, FourProcessesRotatingTogetherLoseNoLine)
     std::vector<std::string> lines = write_from_processes(folder.path(), 4, 400, LogFileSettings{32768, 20});
     EXPECT_TRUE(fs::exists(folder.file("makefile.log.3.zip")));
     expect_every_line_once(lines, 4, 400);
+}
+
+TEST_F(MakeLog, EightProcessesRotatingSmallFilesLoseNoLine)
+{
+    // Small files and small batches: a process often finds the file it has
+    // just started rotated away by another one before its lock came back.
+    // The wait is long: what is looked at here is the rotation, not a lock
+    // that stays busy on a loaded machine.
+    LogFileSettings settings{4096, 64, std::chrono::milliseconds(20000)};
+    settings.batch_bytes = 1024;
+    std::vector<std::string> lines = write_from_processes(folder.path(), 8, 150, settings);
+    EXPECT_TRUE(fs::exists(folder.file("makefile.log.20.zip")));
+    expect_every_line_once(lines, 8, 150);
 }
 
 }  // namespace

@@ -35,7 +35,11 @@ LogHandler::LogHandler(std::string path, LogFileSettings settings)
 
 LogHandler::~LogHandler()
 {
-    flush();
+    flush_waiting(settings_.close_lock_wait);
+    if (dropped_ > 0) {
+        std::fprintf(stderr, "recipe_loom: %llu log lines dropped from %s: the log lock stayed busy\n",
+                     static_cast<unsigned long long>(dropped_), path_.c_str());
+    }
     if (fd_ >= 0) {
         ::close(fd_);
     }
@@ -109,8 +113,6 @@ bool LogHandler::rotate()
     }
     unlock_log_file(old_fd);
     ::close(old_fd);
-    // Hold the lock on the new file until the lines are written.
-    lock_log_file(fd_, settings_.lock_wait);
     return true;
 }
 
@@ -146,7 +148,9 @@ void LogHandler::append(std::size_t from, std::size_t to)
     }
 }
 
-void LogHandler::flush()
+void LogHandler::flush() { flush_waiting(settings_.lock_wait); }
+
+void LogHandler::flush_waiting(std::chrono::milliseconds wait)
 {
     if (line_ends_.empty()) {
         return;
@@ -157,26 +161,12 @@ void LogHandler::flush()
         drop_pending();
         return;
     }
-    auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
-    std::optional<std::uint64_t> size;
-    while (true) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() < 0 || !lock_log_file(fd_, left)) {
-            drop_pending();
-            return;
-        }
-        // Another process may have rotated the file while this one waited.
-        size = named_file_size();
-        if (size) {
-            break;
-        }
-        unlock_log_file(fd_);
-        if (!reopen()) {
-            drop_pending();
-            return;
-        }
+    std::optional<std::uint64_t> size = lock_named_file(wait);
+    if (!size) {
+        drop_pending();
+        return;
     }
+    const std::uint64_t noted = dropped_;
     if (dropped_ > 0) {
         // The count goes at the end of the first line, before its line end.
         std::size_t at = line_ends_.front();
@@ -190,6 +180,7 @@ void LogHandler::flush()
         for (std::size_t& end : line_ends_) {
             end += note.size();
         }
+        dropped_ = 0;
     }
     // The size the path showed under the lock is the open file's. A line
     // that would bring the file to the limit goes into a fresh one; when the
@@ -197,13 +188,24 @@ void LogHandler::flush()
     std::uint64_t file_size = *size;
     std::size_t written = 0;
     std::size_t begin = 0;
-    for (std::size_t end : line_ends_) {
+    for (std::size_t i = 0; i < line_ends_.size(); ++i) {
+        std::size_t end = line_ends_[i];
         std::uint64_t length = end - begin;
         if (file_size + length >= settings_.max_bytes) {
             append(written, begin);
             written = begin;
             if (rotate()) {
-                file_size = 0;
+                // The new file is locked again, and it is the one the path
+                // names then: other processes may have written into it, or
+                // rotated it in turn, before the lock came back to this one.
+                size = lock_named_file(wait);
+                if (!size) {
+                    dropped_ = (i == 0 ? noted : 0) + (line_ends_.size() - i);
+                    pending_.clear();
+                    line_ends_.clear();
+                    return;
+                }
+                file_size = *size;
             }
         }
         file_size += length;
@@ -211,9 +213,28 @@ void LogHandler::flush()
     }
     append(written, pending_.size());
     unlock_log_file(fd_);
-    dropped_ = 0;
     pending_.clear();
     line_ends_.clear();
+}
+
+std::optional<std::uint64_t> LogHandler::lock_named_file(std::chrono::milliseconds wait)
+{
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    while (true) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0 || !lock_log_file(fd_, left)) {
+            return std::nullopt;
+        }
+        // Another process may have rotated the file while this one waited.
+        if (std::optional<std::uint64_t> size = named_file_size()) {
+            return size;
+        }
+        unlock_log_file(fd_);
+        if (!reopen()) {
+            return std::nullopt;
+        }
+    }
 }
 
 }  // namespace recipe_loom

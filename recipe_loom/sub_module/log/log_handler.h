@@ -13,11 +13,15 @@
  *   - line by line, when the file's size plus the line reaches the size
  *     limit, the lines before it are written, the file is compressed into
  *     "<file>.1.zip", the older backups move one place up
- *     ("<file>.2.zip" ...), and a new empty file is started;
+ *     ("<file>.2.zip" ...), a new empty file is started, the full one's
+ *     lock is given up and the file the path names then is locked (other
+ *     processes may have written into the new file, or rotated it, first);
  *   - the lines are appended.
  * A lock that stays busy for longer than the lock wait drops the batch; the
- * count of dropped lines is noted in the next line written. The file and
- * its backups are never opened through a symbolic link.
+ * count of dropped lines is noted in the next line written. When the log is
+ * closed no line comes later: the last batch waits for the longer close
+ * wait, and lines still dropped then are counted on standard error. The
+ * file and its backups are never opened through a symbolic link.
  */
 #ifndef RECIPE_LOOM_LOG_LOG_HANDLER_H
 #define RECIPE_LOOM_LOG_LOG_HANDLER_H
@@ -38,6 +42,8 @@ struct LogFileSettings {
     std::uint64_t max_bytes = 104857600;
     int backup_count = 2;
     std::chrono::milliseconds lock_wait{1000};
+    // The wait of the last batch, written when the log is closed.
+    std::chrono::milliseconds close_lock_wait{10000};
     // The gathered text that is written at once.
     std::size_t batch_bytes = 64 * 1024;
 };
@@ -77,13 +83,19 @@ private:
     bool reopen();
     // The size of the file at the path when it is still the open one.
     std::optional<std::uint64_t> named_file_size();
-    // True when a new empty file took the place of the full one.
+    // True when a new empty file took the place of the full one; the lock
+    // on the full one is then given up, and none is held.
     bool rotate();
+    // Locks the file the path names, reopening it when another process
+    // replaced the open one, and gives its size; nothing when the wait ran
+    // out or the file could not be opened (no lock is held then).
+    std::optional<std::uint64_t> lock_named_file(std::chrono::milliseconds wait);
     std::string backup_name(int index) const;
 
     // Writes pending_[from, to) at the end of the file.
     void append(std::size_t from, std::size_t to);
     void drop_pending();
+    void flush_waiting(std::chrono::milliseconds wait);
 
     std::string path_;
     LogFileSettings settings_;
