@@ -382,6 +382,23 @@ TEST_F(MakeLog, TheLastBatchWaitsForTheCloseWaitAndALossThenIsReported)
                   "recipe_loom: 2 log lines dropped from " + log_path() + ": the log lock stayed busy\n");
     }
     EXPECT_EQ(read_file(log_path()).find("lost at close"), std::string::npos);
+
+    // A batch dropped during the run already: the end waits only the lock
+    // wait, not the close wait, on a holder that may never let go.
+    settings.close_lock_wait = std::chrono::milliseconds(20000);
+    setup("INFO", settings);
+    {
+        LockHolder stuck(log_path());
+        MAKE_LOG_INFO("lost in the run");
+        make_log_flush();
+        MAKE_LOG_INFO("lost at the end");
+        auto started = std::chrono::steady_clock::now();
+        ::testing::internal::CaptureStderr();
+        reset_make_log();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "recipe_loom: 2 log lines dropped from " + log_path() + ": the log lock stayed busy\n");
+    }
 }
 
 TEST_F(MakeLog, NoWritingThroughASymbolicLink)

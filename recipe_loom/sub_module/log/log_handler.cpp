@@ -35,7 +35,10 @@ LogHandler::LogHandler(std::string path, LogFileSettings settings)
 
 LogHandler::~LogHandler()
 {
-    flush_waiting(settings_.close_lock_wait);
+    // Lines dropped and not yet counted mean that the lock stayed busy for
+    // the whole wait a moment ago: the close wait is then not waited again
+    // (a stuck holder would hold up every process's end).
+    flush_waiting(dropped_ > 0 ? settings_.lock_wait : settings_.close_lock_wait);
     if (dropped_ > 0) {
         std::fprintf(stderr, "recipe_loom: %llu log lines dropped from %s: the log lock stayed busy\n",
                      static_cast<unsigned long long>(dropped_), path_.c_str());

@@ -20,7 +20,8 @@
  * A lock that stays busy for longer than the lock wait drops the batch; the
  * count of dropped lines is noted in the next line written. When the log is
  * closed no line comes later: the last batch waits for the longer close
- * wait, and lines still dropped then are counted on standard error. The
+ * wait (the lock wait, when the batch before it was dropped already), and
+ * lines still dropped then are counted on standard error. The
  * file and its backups are never opened through a symbolic link.
  */
 #ifndef RECIPE_LOOM_LOG_LOG_HANDLER_H
