@@ -203,9 +203,12 @@ void LogHandler::flush_waiting(std::chrono::milliseconds wait)
                 // rotated it in turn, before the lock came back to this one.
                 size = lock_named_file(wait);
                 if (!size) {
-                    dropped_ = (i == 0 ? noted : 0) + (line_ends_.size() - i);
-                    pending_.clear();
-                    line_ends_.clear();
+                    // The lines from this one on are dropped; the count of
+                    // earlier ones with them when the first line, which
+                    // carries it, is among them.
+                    dropped_ = i == 0 ? noted : 0;
+                    line_ends_.erase(line_ends_.begin(), line_ends_.begin() + static_cast<std::ptrdiff_t>(i));
+                    drop_pending();
                     return;
                 }
                 file_size = *size;
