@@ -16,7 +16,9 @@ each run with the arguments that script gives make (-C, -k, M=, goals).
 
 Each run starts on a fresh copy of the laid-out tree, so every run sees the
 same files (the kernel's folder runs in the laid-out tree itself: see
-Project). For each project: the median wall time of the runs, the peak
+Project). The commands of a project run round by round, one run of each
+in turn, so that a drift of the machine's speed falls on all of them
+alike. For each project: the median wall time of the runs, the peak
 resident memory (GNU time's maximum, which takes in sub-makes), the ratios
 to make -n, the number of processes started (execve calls counted by
 strace -f) and the exit statuses (the dry runs of gprofng and of the
@@ -126,17 +128,26 @@ def fresh_copy(project, run_root):
     return run_root
 
 
-def measure(project, argv_of, run_root, runs, count_processes):
-    samples = []
+def measure(project, argv_ofs, run_root, runs, count_processes):
+    """Runs each command of argv_ofs runs times, round by round (one run of
+    each, in turn, then the next round), so that a drift of the machine's
+    speed during the measurement falls on every command alike. For each
+    command: the median wall time, the highest peak memory, the number of
+    processes (-1 unless counted) and the exit statuses."""
+    samples = [[] for _ in argv_ofs]
     for _ in range(runs):
-        cwd = fresh_copy(project, run_root)
-        samples.append(timed(argv_of(cwd), cwd))
-    procs = -1
-    if count_processes:
-        cwd = fresh_copy(project, run_root)
-        procs = processes(argv_of(cwd), cwd)
-    return (statistics.median(s[0] for s in samples), max(s[1] for s in samples), procs,
-            "/".join(sorted({str(s[2]) for s in samples})))
+        for index, argv_of in enumerate(argv_ofs):
+            cwd = fresh_copy(project, run_root)
+            samples[index].append(timed(argv_of(cwd), cwd))
+    results = []
+    for index, argv_of in enumerate(argv_ofs):
+        procs = -1
+        if count_processes[index]:
+            cwd = fresh_copy(project, run_root)
+            procs = processes(argv_of(cwd), cwd)
+        results.append((statistics.median(s[0] for s in samples[index]), max(s[1] for s in samples[index]), procs,
+                        "/".join(sorted({str(s[2]) for s in samples[index]}))))
+    return results
 
 
 def lay_out(work, real_trees, names, tree_names):
@@ -205,21 +216,25 @@ def main():
           flush=True)
     rows = {}
     for project in projects:
-        make = measure(project, lambda cwd: ["make", "-n"] + project.args_for(cwd), run_root, args.runs,
-                       not args.no_processes)
-        loom_run = measure(project, lambda cwd: loom_argv(project, cwd), run_root, args.runs, not args.no_processes)
+        commands = [lambda cwd: ["make", "-n"] + project.args_for(cwd), lambda cwd: loom_argv(project, cwd)]
+        counted = [not args.no_processes, not args.no_processes]
+        # recipe_loom runs every line through bash, make through the
+        # makefile's SHELL (/bin/sh, dash here, unless the makefile says
+        # otherwise): make with bash as its shell sets the two apart.
+        if not args.no_bash_peer:
+            commands.append(lambda cwd: ["make", "-n", "SHELL=/bin/bash"] + project.args_for(cwd))
+            counted.append(False)
+        results = measure(project, commands, run_root, args.runs, counted)
+        make, loom_run = results[0], results[1]
+        # The JSON folder holds recipe_loom's last run (make writes none).
         if args.save_json:
             keep = os.path.join(os.path.abspath(args.save_json), project.name)
             shutil.rmtree(keep, ignore_errors=True)
             shutil.copytree(json_dir, keep)
         rows[project.name] = (make, loom_run)
-        # recipe_loom runs every line through bash, make through the
-        # makefile's SHELL (/bin/sh, dash here, unless the makefile says
-        # otherwise): make with bash as its shell sets the two apart.
         bash_peer = ""
         if not args.no_bash_peer:
-            with_bash = measure(project, lambda cwd: ["make", "-n", "SHELL=/bin/bash"] + project.args_for(cwd),
-                                run_root, args.runs, False)
+            with_bash = results[2]
             bash_peer = f"{with_bash[0]:>12.3f}{loom_run[0] / with_bash[0]:>8.2f}"
         print(f"{project.name:<20}{make[0]:>10.3f}{loom_run[0]:>10.3f}{loom_run[0] / make[0]:>8.2f}"
               f"{make[1] / 1024:>10.1f}{loom_run[1] / 1024:>10.1f}{loom_run[1] / make[1]:>7.2f}"
