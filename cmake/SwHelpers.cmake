@@ -170,6 +170,26 @@ function(sw_test_code)
   endforeach()
 endfunction()
 
+# GoogleTest's header, precompiled once for every test program: the test
+# code of every program is compiled with the same options, so each of them
+# reads the one precompiled header in place of the header's text.
+function(_sw_gtest_pch)
+  if(TARGET sw_gtest_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/sw_gtest_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The unit that precompiles GoogleTest's header for the test programs.\n")
+  endif()
+  add_library(sw_gtest_pch OBJECT ${source})
+  sw_test_code(sw_gtest_pch)
+  # Code made as for the test programs, which are executables.
+  set_target_properties(sw_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(sw_gtest_pch PRIVATE -fPIE)
+  target_link_libraries(sw_gtest_pch PRIVATE GTest::gtest)
+  target_precompile_headers(sw_gtest_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
 # sw_gtest(<name> SOURCES ... LIBS ... [LABEL <label>] [UNITY])
 # A GoogleTest program whose every test is a CTest entry with the label
 # (default unit) and the sanitizer environment. A parameterised case is
@@ -185,6 +205,8 @@ function(sw_gtest name)
   _sw_check_label("${T_LABEL}")
   add_executable(${name} ${T_SOURCES})
   sw_test_code(${name})
+  _sw_gtest_pch()
+  target_precompile_headers(${name} REUSE_FROM sw_gtest_pch)
   if(T_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # A test fixture in a file's anonymous namespace is not the unit's own.
