@@ -6,9 +6,11 @@
 #
 # PREFIX is the install prefix (the folder that holds Workbay/). The script
 # lays out a work folder PREFIX/example_workspace/tools/example whose
-# "divuvazov" is the installed copy, and lists every C and C++ source that
-# the recorded compile commands name, with the include folders and
-# definitions of its command (example/params_from_json.py). Results go to
+# "divuvazov" is the installed copy, and lists every compile of a C, C++ or
+# assembler source that the recorded commands hold, with the include folders
+# of its command and the macros its flags and forced includes define
+# (example/params_from_json.py; what the file cannot say goes to its log,
+# divuvazov_arguments.log beside it). Results go to
 # PREFIX/example_workspace/results/<folder of the source>/. Prints the path
 # of the parameter file (default PREFIX/example_workspace/divuvazov_arguments.json).
 set -euo pipefail

@@ -2,8 +2,9 @@
 # The main job on the bundled example project with an installed tree:
 # recipe_loom walks the project's Makefile as a dry run and writes the JSON
 # of its targets and compile commands; the macro_sieve parameter file is
-# built from those commands (include folders and -D definitions as
-# recorded); macro_sieve preprocesses every source they name; and each
+# built from those commands (their include folders, and the macros their
+# flags and forced includes define); macro_sieve preprocesses every source
+# they name; and each
 # file's architecture-dependent blocks and architecture macros are shown.
 #
 #   example/run_example.sh PREFIX
@@ -34,7 +35,7 @@ echo "$outcome"
 find "$json" -name '*.output.json' | sort | sed 's/^/  JSON: /'
 
 param=$(bash "$here/make_params.sh" "$prefix" "$json")
-echo "Parameter file: $param"
+echo "Parameter file: $param (what it cannot carry: ${param%.json}.log)"
 if ! codes=$("$bin/macro_sieve" "$param"); then
   echo "macro_sieve failed: $codes" >&2
   exit 1

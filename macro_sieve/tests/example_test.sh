@@ -42,7 +42,10 @@ sources=$(grep '^SetSrcFileName' "$prefix/calls" | sed 's/.* //' | sed "s|^$exam
 [ "$sources" = "src/core/cycles.c src/core/vec_add.c src/main.cpp src/util/checksum.cpp " ] ||
   { echo "sources: $sources"; exit 1; }
 grep -q "^SetProjIncludePaths .* 2 \[$example/project/include|$example/project/include/cpu\]" "$prefix/calls"
-grep -q "^SetPreDefineMacros .* 1 \[EXAMPLE_VERSION=2\]" "$prefix/calls"
+# The line's -D, and what its -O2 predefines.
+grep -q "^SetPreDefineMacros .* 2 \[EXAMPLE_VERSION=2|__OPTIMIZE__=1\]" "$prefix/calls"
+# -O2 also removes a predefined macro, which the parameter file cannot say.
+grep -q "src/main.cpp: the flags remove __NO_INLINE__ " "$prefix/example_workspace/divuvazov_arguments.log"
 grep -q "^SetOutputPath .* $prefix/example_workspace/results/src/util$" "$prefix/calls"
 grep -q "^CreateDivuvazovSubject .* $prefix/example_workspace/tools/example/$SW_DIVUVAZOV_LOG_CFG$" \
   "$prefix/calls"
