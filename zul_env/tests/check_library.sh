@@ -4,7 +4,9 @@
 #  - it needs no C++ runtime: no libstdc++ among its dependencies, and no
 #    reference to a C++ runtime symbol;
 #  - it has no static constructors besides its load-time constructor
-#    (compilers name the functions that run them _GLOBAL__sub_I_...).
+#    (compilers name the functions that run them _GLOBAL__sub_I_...);
+#  - its bounded functions copy through its own __wrap_memcpy, a local
+#    name: memcpy_s calls it.
 set -eu
 lib=$1
 fail=0
@@ -19,6 +21,14 @@ if nm -D --undefined-only "$lib" | grep -v ' __cxa_finalize' | grep -E ' (_Z|__c
 fi
 if nm "$lib" | grep '_GLOBAL__sub_I'; then
   echo "has static constructors"
+  fail=1
+fi
+if ! nm "$lib" | grep -q ' t __wrap_memcpy$'; then
+  echo "has no local __wrap_memcpy"
+  fail=1
+fi
+if ! objdump -d --no-show-raw-insn --disassemble=memcpy_s "$lib" | grep -q 'call.*<__wrap_memcpy>'; then
+  echo "memcpy_s does not copy through __wrap_memcpy"
   fail=1
 fi
 exit $fail

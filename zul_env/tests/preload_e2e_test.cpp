@@ -40,4 +40,28 @@ const ToolCase kTools[] = {
 INSTANTIATE_TEST_SUITE_P(Tools, ZulPreloadedTool, ::testing::ValuesIn(kTools),
                          [](const auto& info) { return std::string(info.param.title); });
 
+// The library is loaded before every library of the program: a name it
+// exported would take the place of the program's own definition. The
+// program defines each name the library keeps to itself and prints what it
+// reached (4242 from its own definitions), traced or not.
+TEST(ZulOwnNames, ProgramKeepsItsOwnDefinitions)
+{
+    ChildResult plain = run_plain({ZUL_OWN_NAMES});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::vector<std::string> lines = lines_of(plain.out);
+    ASSERT_EQ(lines.size(), 25u) << plain.out;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.substr(line.find(' ') + 1), "4242") << line;
+    }
+    const std::vector<std::vector<std::string>> envs = {
+        {"ZUL_WHITELIST=make", "ZUL_RANDOMLIST=zul_own_names", "ZUL_UIDLIST=zul_own_names"},
+        {"ZUL_TRACE_ENABLE=yes", "ZUL_TRACE_OUTPUT=/nonexistent/trace.db", "ZUL_TRACE_MAP=zul_own_names:ar"},
+    };
+    for (const auto& env : envs) {
+        ChildResult preloaded = run_preloaded({ZUL_OWN_NAMES}, env);
+        EXPECT_EQ(preloaded.status, 0);
+        EXPECT_EQ(preloaded.out, plain.out) << env[0];
+    }
+}
+
 }  // namespace

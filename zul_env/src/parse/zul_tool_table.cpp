@@ -5,13 +5,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "base/zul_export.h"
 #include "parse/zul_parsers.h"
 #include "parse/zul_template.h"
 
 #define ZUL_ROW(name, parser) {name, parser, {}}
 
-ZUL_EXPORT struct zul_trace_cmd g_trace_compile_group[ZUL_TOOL_TABLE_ROWS] = {
+struct zul_trace_cmd g_trace_compile_group[ZUL_TOOL_TABLE_ROWS] = {
     ZUL_ROW("gcc", zul_parse_gcc_cmd),
     ZUL_ROW("cc1", zul_parse_cc1_cmd),
     ZUL_ROW("as", zul_parse_as_cmd),
@@ -86,8 +85,8 @@ ZUL_EXPORT struct zul_trace_cmd g_trace_compile_group[ZUL_TOOL_TABLE_ROWS] = {
     ZUL_ROW("ccache", nullptr),
 };
 
-ZUL_EXPORT struct zul_trace_cmd g_trace_template_cmd = ZUL_ROW("template", zul_parse_template_cmd);
-ZUL_EXPORT struct zul_trace_cmd g_trace_build_default = ZUL_ROW("default", nullptr);
+struct zul_trace_cmd g_trace_template_cmd = ZUL_ROW("template", zul_parse_template_cmd);
+struct zul_trace_cmd g_trace_build_default = ZUL_ROW("default", nullptr);
 
 #undef ZUL_ROW
 

@@ -6,12 +6,11 @@
 #include <dlfcn.h>
 
 #include "base/zul_busy.h"
-#include "base/zul_export.h"
 #include "config/zul_config.h"
 #include "record/zul_db_descriptors.h"
 
 extern "C" {
-#define ZUL_DEFINE_SQLITE(name) ZUL_EXPORT zul_sqlite3_##name##_fn g_zul_sqlite3_##name = nullptr;
+#define ZUL_DEFINE_SQLITE(name) zul_sqlite3_##name##_fn g_zul_sqlite3_##name = nullptr;
 ZUL_SQLITE_FUNCTIONS(ZUL_DEFINE_SQLITE)
 #undef ZUL_DEFINE_SQLITE
 }

@@ -2,7 +2,7 @@
  * SQLite, bound at run time.
  *
  * The library never links SQLite: it opens "libsqlite3.so.0" when a traced
- * command starts and binds, by name, the functions it calls into exported
+ * command starts and binds, by name, the functions it calls into the
  * pointers g_zul_sqlite3_<name>: the seven of the connection and the
  * one-shot calls (open, close, exec, get_table, free_table, busy_handler,
  * last_insert_rowid) and the seven of prepared statements (prepare_v2,
