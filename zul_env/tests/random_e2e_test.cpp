@@ -123,6 +123,23 @@ TEST(ZulRandomDerived, RandAndRandomShareOneSeed)
     EXPECT_NE(body(run_preloaded({kProbe, "rand", "6"}, {})), rands);
 }
 
+// The C library's getentropy fills its buffer past the getrandom
+// replacement: it has one of its own, drawing from the same seed.
+TEST(ZulRandomDerived, GetentropyGivesWhatGetrandomGives)
+{
+    const std::vector<std::string> env = {"ZUL_RANDOMLIST=zul_probe"};
+    ChildResult entropy = run_preloaded({kProbe, "getentropy", "16"}, env);
+    ASSERT_EQ(entropy.status, 0) << entropy.err;
+    const std::vector<std::string> lines = lines_of(entropy.out);
+    ASSERT_EQ(lines.size(), 2u) << entropy.out;
+    EXPECT_EQ(lines[0], "getentropy 0");
+    EXPECT_EQ(lines[1], lines_of(run_preloaded({kProbe, "getrandom", "16"}, env).out).at(1));
+    EXPECT_EQ(run_preloaded({kProbe, "getentropy", "16"}, env).out, entropy.out);
+    EXPECT_NE(run_preloaded({kProbe, "getentropy", "16"}, {"ZUL_RANDOMLIST=make"}).out, entropy.out);
+    // Its limit of 256 bytes stays.
+    EXPECT_EQ(run_preloaded({kProbe, "getentropy", "257"}, env).out, "getentropy -1\n\n");
+}
+
 class ZulRandomReplay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -163,6 +180,16 @@ TEST_F(ZulRandomReplay, RecordThenReplay)
     EXPECT_EQ(probe({"getrandom", "16"}).out, recorded.out);
     // The replay list wins over the random list.
     EXPECT_EQ(probe({"getrandom", "16"}, {"ZUL_RANDOMLIST=zul_probe"}).out, recorded.out);
+}
+
+TEST_F(ZulRandomReplay, GetentropyIsRecordedAndReplayed)
+{
+    ChildResult recorded = probe({"getentropy", "16"});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    struct stat st;
+    ASSERT_EQ(stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 5 * 4 + 4 + 16);
+    EXPECT_EQ(probe({"getentropy", "16"}).out, recorded.out);
 }
 
 TEST_F(ZulRandomReplay, DeviceReadsAndRandomValues)

@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +116,72 @@ TEST(ZulTimeProbe, TimeGettimeofdayAndTimes)
     EXPECT_NE(first_line(real.out).rfind("100 ", 0), 0u);
 }
 
+// Every read of the wall clock, with the list that decides it: time and
+// ftime the time list, clock_gettime's wall clocks and timespec_get the
+// clock list, each falling back to the white list, and gettimeofday its
+// own list.
+struct WallCase {
+    const char* title;
+    std::vector<std::string> env;
+    std::set<std::string> fixed;  // the reads that give the fixed time
+};
+
+void PrintTo(const WallCase& c, std::ostream* os) { *os << c.title; }
+
+const std::set<std::string> kWallReads = {"time", "ftime", "timespec_get", "clock_realtime",
+                                          "clock_realtime_coarse", "gettimeofday"};
+
+class ZulWallClock : public ::testing::TestWithParam<WallCase> {};
+
+TEST_P(ZulWallClock, EveryReadFollowsItsList)
+{
+    const WallCase& c = GetParam();
+    ChildResult r = run_preloaded({kProbe, "wall"}, c.env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::set<std::string> reads;
+    std::set<std::string> fixed;
+    for (const std::string& line : lines_of(r.out)) {
+        std::istringstream in(line);
+        std::string name;
+        std::string value;
+        in >> name >> value;
+        reads.insert(name);
+        const std::string seconds = value.substr(0, value.find('.'));
+        const std::string rest = value.find('.') == std::string::npos ? "" : value.substr(value.find('.') + 1);
+        if (seconds == kFixed) {
+            EXPECT_EQ(rest.find_first_not_of('0'), std::string::npos) << line;
+            fixed.insert(name);
+        }
+    }
+    EXPECT_EQ(reads, kWallReads) << r.out;
+    EXPECT_EQ(fixed, c.fixed) << r.out;
+}
+
+const WallCase kWallCases[] = {
+    {"WhiteListOthers", {"ZUL_WHITELIST=make"},
+     {"time", "ftime", "timespec_get", "clock_realtime", "clock_realtime_coarse"}},
+    {"WhiteListOthersAndGtdList", {"ZUL_WHITELIST=make", "ZUL_GTDLIST=zul_probe"}, kWallReads},
+    {"WhiteListed", {"ZUL_WHITELIST=make zul_probe", "ZUL_GTDLIST=make"}, {}},
+    {"TimeList", {"ZUL_TIMELIST=zul_probe"}, {"time", "ftime"}},
+    {"ClockList", {"ZUL_CGTLIST=zul_probe"}, {"timespec_get", "clock_realtime", "clock_realtime_coarse"}},
+    {"ClockListOfOthers", {"ZUL_CGTLIST=make", "ZUL_WHITELIST=make"}, {"time", "ftime"}},
+    {"GtdList", {"ZUL_GTDLIST=zul_probe"}, {"gettimeofday"}},
+    {"NoLists", {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, ZulWallClock, ::testing::ValuesIn(kWallCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+TEST(ZulTimePeer, EveryWallClockReadAsUnderLibfaketime)
+{
+    ASSERT_NE(find_program("faketime"), "");
+    ChildResult ours = run_preloaded({kProbe, "wall"}, with_utc({"ZUL_WHITELIST=make", "ZUL_GTDLIST=zul_probe",
+                                                                 "ZUL_TIME=2022-02-28 10:42:14"}));
+    ChildResult peer = run_plain({"faketime", "-f", "2022-02-28 10:42:14", kProbe, "wall"}, with_utc({}));
+    ASSERT_EQ(peer.status, 0) << peer.err;
+    EXPECT_EQ(ours.out, peer.out);
+}
+
 TEST(ZulTimeProbe, ClocksUnderTheWhiteList)
 {
     const std::string realtime = "0 " + std::string(kFixed) + " 0\n";
@@ -140,6 +207,16 @@ TEST(ZulIds, UserAndGroupIds)
     EXPECT_EQ(negative.out, "0 8\n");
     ChildResult unlisted = run_preloaded({"id", "-ru"}, {"ZUL_UIDLIST=ls", "ZUL_UID=1234"});
     EXPECT_EQ(unlisted.out, run_plain({"id", "-ru"}).out);
+}
+
+TEST(ZulIds, EffectiveIdsFollowTheUidList)
+{
+    // id prints the effective ids without -r.
+    const std::vector<std::string> listed = {"ZUL_UIDLIST=id", "ZUL_UID=1234", "ZUL_GID=5678"};
+    EXPECT_EQ(run_preloaded({"id", "-u"}, listed).out, "1234\n");
+    EXPECT_EQ(run_preloaded({"id", "-g"}, listed).out, "5678\n");
+    EXPECT_EQ(run_preloaded({kProbe, "eids"}, {"ZUL_UIDLIST=zul_probe", "ZUL_UID=7", "ZUL_GID=8"}).out, "7 8\n");
+    EXPECT_EQ(run_preloaded({"id", "-u"}, {"ZUL_UIDLIST=ls", "ZUL_UID=1234"}).out, run_plain({"id", "-u"}).out);
 }
 
 TEST(ZulIds, DerivedProcessIds)

@@ -87,7 +87,11 @@
     X(posix_spawnp, "posix_spawnp", ::posix_spawnp) \
     X(fopen, "fopen", ::fopen)                     \
     X(fopen64, "fopen64", ::fopen64)               \
-    X(fdopen, "fdopen", ::fdopen)
+    X(fdopen, "fdopen", ::fdopen)                  \
+    X(timespec_get, "timespec_get", ::timespec_get) \
+    X(geteuid, "geteuid", ::geteuid)               \
+    X(getegid, "getegid", ::getegid)               \
+    X(getentropy, "getentropy", ::getentropy)
 
 // ftime and readdir_r are deprecated; programs still call them.
 #pragma GCC diagnostic push

@@ -1,7 +1,7 @@
 /*
  * Replacements of the id queries: getpid and getppid (derived from the
- * program's name for the random list), getuid and getgid (the configured ids
- * for the uid list).
+ * program's name for the random list), getuid and getgid with the effective
+ * ids geteuid and getegid (the configured ids for the uid list).
  */
 #include <sys/syscall.h>
 
@@ -92,4 +92,14 @@ extern "C" ZUL_EXPORT uid_t getuid(void) __THROW
 extern "C" ZUL_EXPORT gid_t getgid(void) __THROW
 {
     return configured_id<gid_t>(ZUL_REAL(getgid, "getgid"), SYS_getgid, "getgid", g_zul_cfg->gid);
+}
+
+extern "C" ZUL_EXPORT uid_t geteuid(void) __THROW
+{
+    return configured_id<uid_t>(ZUL_REAL(geteuid, "geteuid"), SYS_geteuid, "geteuid", g_zul_cfg->uid);
+}
+
+extern "C" ZUL_EXPORT gid_t getegid(void) __THROW
+{
+    return configured_id<gid_t>(ZUL_REAL(getegid, "getegid"), SYS_getegid, "getegid", g_zul_cfg->gid);
 }

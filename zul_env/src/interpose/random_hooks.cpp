@@ -1,9 +1,11 @@
 /*
- * Replacements of arc4random, random, rand and getrandom. A program of
+ * Replacements of arc4random, random, rand, getrandom and getentropy (the
+ * C library fills its buffer past the getrandom replacement). A program of
  * ZUL_REPLAYLIST records the real values or replays the recorded ones
  * (random/zul_random.h); a program of ZUL_RANDOMLIST gets values derived
  * from the fixed time and its name; any other program the real values.
  */
+#include <errno.h>
 #include <sys/syscall.h>
 
 #include "base/zul_busy.h"
@@ -39,6 +41,23 @@ bool substituted_draw(T* value)
     }
     *value = zul_next_shared_random();
     return true;
+}
+
+/* The bytes a getrandom or getentropy call delivered: recorded or replayed
+ * for the replay list, derived from the getrandom seed for the random list,
+ * else left as they are. */
+void entropy_bytes(const char* function, void* buf, size_t delivered)
+{
+    zul_get_stack_info(function);
+    if (replaying()) {
+        zul_random_record_repaly(buf, delivered, ZUL_SECTION_GETRANDOM);
+    } else if (is_in_zul_process_list(ZUL_KIND_RANDOM)) {
+        zul_fill_getrandom_bytes(buf, delivered);
+    } else {
+        zul_log("%s %s get real random info\n", zul_short_name(), function);
+        return;
+    }
+    record_message(zul_short_name(), delivered);
 }
 
 }  // namespace
@@ -94,15 +113,28 @@ extern "C" ZUL_EXPORT ssize_t getrandom(void* buf, size_t length, unsigned int f
     ZulErrnoKeeper keep;
     zul_log("[pid:%d] process %s getrandom %lu return %ld\n", pid, zul_short_name(),
             static_cast<unsigned long>(length), static_cast<long>(result));
-    zul_get_stack_info("getrandom");
-    if (replaying()) {
-        zul_random_record_repaly(buf, static_cast<size_t>(result), ZUL_SECTION_GETRANDOM);
-    } else if (is_in_zul_process_list(ZUL_KIND_RANDOM)) {
-        zul_fill_getrandom_bytes(buf, static_cast<size_t>(result));
-    } else {
-        zul_log("%s getrandom get real random info\n", zul_short_name());
+    entropy_bytes("getrandom", buf, static_cast<size_t>(result));
+    return result;
+}
+
+extern "C" ZUL_EXPORT int getentropy(void* buf, size_t length)
+{
+    zul_getentropy_fn real = ZUL_REAL(getentropy, "getentropy");
+    if (zul_pass_through()) {
+        return real != nullptr ? real(buf, length) : -1;
+    }
+    const pid_t pid = getpid();
+    if (real == nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+    int result = real(buf, length);
+    if (result != 0) {
         return result;
     }
-    record_message(zul_short_name(), static_cast<size_t>(result));
+    ZulErrnoKeeper keep;
+    zul_log("[pid:%d] process %s getentropy %lu return %d\n", pid, zul_short_name(),
+            static_cast<unsigned long>(length), result);
+    entropy_bytes("getentropy", buf, length);
     return result;
 }

@@ -1,8 +1,15 @@
 /*
  * Replacements of the time functions: time, clock_gettime, __clock_gettime64,
- * ftime, gettimeofday and times. Each calls the real function and, for a
- * program in the list of its kind, overwrites the result with the fixed time
- * (or the ZUL_TIMES values).
+ * timespec_get, ftime, gettimeofday and times. Each calls the real function
+ * and, for a program in the list of its kind, overwrites the result with the
+ * fixed time (or the ZUL_TIMES values).
+ *
+ * Every read of the wall clock has a replacement of its own, since the C
+ * library's functions reach the clock inside the library, past any
+ * replacement: time and ftime follow the time list (ZUL_TIMELIST, or else
+ * every program off the white list), clock_gettime and timespec_get the
+ * clock list (ZUL_CGTLIST, or else the white list, the monotonic clock
+ * kept real), gettimeofday its own list (ZUL_GTDLIST).
  */
 #include <string.h>
 #include <sys/syscall.h>
@@ -32,6 +39,21 @@ bool give_fixed(struct timespec* tp)
     tp->tv_sec = g_zul_cfg->fixed_time;
     tp->tv_nsec = 0;
     return true;
+}
+
+/* Whether a read of the clock gets the fixed time: the clock list when it
+ * was given, else every clock but the monotonic one (in any program but
+ * python) for a program off the white list. */
+bool fixed_clock(clockid_t clock, const char* function)
+{
+    if (g_zul_cfg->lists_present & ZUL_KIND_CGT) {
+        return is_in_zul_process_list(ZUL_KIND_CGT);
+    }
+    if (clock == CLOCK_MONOTONIC && strcmp(zul_short_name(), "python") != 0) {
+        zul_log("%s %s get real timestamp line %d\n", zul_short_name(), function, __LINE__);
+        return false;
+    }
+    return !is_in_zul_process_list(ZUL_KIND_WHITE);
 }
 
 }  // namespace
@@ -85,16 +107,7 @@ extern "C" ZUL_EXPORT int clock_gettime(clockid_t clock, struct timespec* tp) __
     }
     zul_clock_gettime_fn real = zul_real_with(g_pf_org_clock_gettime, zul_dlsym_clock_gettime);
     int result = real != nullptr ? real(clock, tp) : -1;
-    bool substitute = false;
-    if (g_zul_cfg->lists_present & ZUL_KIND_CGT) {
-        substitute = is_in_zul_process_list(ZUL_KIND_CGT);
-    } else if (clock == CLOCK_MONOTONIC && strcmp(zul_short_name(), "python") != 0) {
-        zul_log("%s %s get real timestamp line %d\n", zul_short_name(), "clock_gettime", __LINE__);
-        return result;
-    } else {
-        substitute = !is_in_zul_process_list(ZUL_KIND_WHITE);
-    }
-    if (substitute && give_fixed(tp)) {
+    if (fixed_clock(clock, "clock_gettime") && give_fixed(tp)) {
         ZUL_GAVE("clock_gettime", ZUL_GAVE_TIME);
         return 0;
     }
@@ -121,6 +134,31 @@ extern "C" ZUL_EXPORT int __clock_gettime64(clockid_t clock, struct timespec* tp
     return result;
 }
 
+/* The C11 wall clock: the base TIME_UTC reads what clock_gettime reads with
+ * CLOCK_REALTIME, and gets the fixed time under the same decision. */
+extern "C" ZUL_EXPORT int timespec_get(struct timespec* ts, int base) __THROW
+{
+    zul_timespec_get_fn real = ZUL_REAL(timespec_get, "timespec_get");
+    if (zul_pass_through()) {
+        return real != nullptr ? real(ts, base) : 0;
+    }
+    ZUL_ENTER("timespec_get");
+    int result = 0;
+    if (real != nullptr) {
+        result = real(ts, base);
+    } else if (base == TIME_UTC && ts != nullptr && raw_clock_gettime(CLOCK_REALTIME, ts) == 0) {
+        result = base;
+    }
+    if (base == TIME_UTC && fixed_clock(CLOCK_REALTIME, "timespec_get") && give_fixed(ts)) {
+        ZUL_GAVE("timespec_get", ZUL_GAVE_TIME);
+        return base;
+    }
+    ZUL_KEPT("timespec_get", ZUL_KEPT_TIME);
+    return result;
+}
+
+/* ftime gives the seconds of time() with milliseconds: the fixed time for
+ * the programs that time() gives it to, and for "label_bin". */
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 extern "C" ZUL_EXPORT int ftime(struct timeb* tb)
@@ -130,7 +168,7 @@ extern "C" ZUL_EXPORT int ftime(struct timeb* tb)
         return real != nullptr ? real(tb) : -1;
     }
     ZUL_ENTER("ftime");
-    if (strcmp(zul_short_name(), "label_bin") == 0 && tb != nullptr) {
+    if (tb != nullptr && (is_in_zul_process_list(ZUL_KIND_TIME) || strcmp(zul_short_name(), "label_bin") == 0)) {
         tb->time = g_zul_cfg->fixed_time;
         tb->millitm = 0;
         tb->timezone = 0;

@@ -4,11 +4,11 @@
  * and prints what it got, one value per line, so that a test can compare the
  * lines of two runs or with expected values.
  *
- *   time | clock ID | gtod | times N | pid | ids
+ *   time | clock ID | gtod | wall | times N | pid | ids | eids
  *   hostname LEN | uname | sysinfo
  *   stat PATH... | statx PATH | fstat PATH | lstat PATH | fstatat PATH
  *   readdir DIR | readdir-steps DIR SCRIPT | readdir_r DIR | nftw DIR FLAGS [STOP]
- *   rand N | random N | mixed N | arc4random N | getrandom N
+ *   rand N | random N | mixed N | arc4random N | getrandom N | getentropy N
  *   read-dev PATH N | fread-dev PATH N | fork-getrandom N
  */
 #define _GNU_SOURCE
@@ -235,6 +235,36 @@ static int cmd_dev(const char* how, const char* path, size_t n)
     return 0;
 }
 
+/* Every read of the wall clock, one line each: its name, the seconds and
+ * the part of a second it gave. */
+static int cmd_wall(void)
+{
+    time_t t = time(NULL);
+    printf("time %lld\n", (long long)t);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    struct timeb tb = {0, 0, 0, 0};
+    ftime(&tb);
+#pragma GCC diagnostic pop
+    printf("ftime %lld.%03u\n", (long long)tb.time, (unsigned)tb.millitm);
+    struct timespec ts = {0, 0};
+    int base = timespec_get(&ts, TIME_UTC);
+    printf("timespec_get %lld.%09ld base %d\n", (long long)ts.tv_sec, ts.tv_nsec, base);
+    const struct {
+        const char* name;
+        clockid_t id;
+    } clocks[] = {{"clock_realtime", CLOCK_REALTIME}, {"clock_realtime_coarse", CLOCK_REALTIME_COARSE}};
+    for (size_t i = 0; i < sizeof clocks / sizeof clocks[0]; ++i) {
+        struct timespec c = {0, 0};
+        clock_gettime(clocks[i].id, &c);
+        printf("%s %lld.%09ld\n", clocks[i].name, (long long)c.tv_sec, c.tv_nsec);
+    }
+    struct timeval tv = {0, 0};
+    gettimeofday(&tv, NULL);
+    printf("gettimeofday %lld.%06ld\n", (long long)tv.tv_sec, (long)tv.tv_usec);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -258,6 +288,8 @@ int main(int argc, char** argv)
         int r = gettimeofday(&tv, &tz);
         printf("%d %lld %ld tz %d %d\n", r, (long long)tv.tv_sec, (long)tv.tv_usec, tz.tz_minuteswest,
                tz.tz_dsttime);
+    } else if (strcmp(cmd, "wall") == 0) {
+        return cmd_wall();
     } else if (strcmp(cmd, "times") == 0) {
         for (long i = 0; i < n; ++i) {
             struct tms t;
@@ -269,6 +301,8 @@ int main(int argc, char** argv)
         printf("%d %d\n", (int)getpid(), (int)getppid());
     } else if (strcmp(cmd, "ids") == 0) {
         printf("%u %u\n", (unsigned)getuid(), (unsigned)getgid());
+    } else if (strcmp(cmd, "eids") == 0) {
+        printf("%u %u\n", (unsigned)geteuid(), (unsigned)getegid());
     } else if (strcmp(cmd, "hostname") == 0) {
         char name[256];
         memset(name, 'x', sizeof name);
@@ -324,6 +358,12 @@ int main(int argc, char** argv)
         ssize_t r = getrandom(buffer, len, 0);
         printf("getrandom %zd\n", r);
         print_hex(buffer, r > 0 ? (size_t)r : 0);
+    } else if (strcmp(cmd, "getentropy") == 0) {
+        unsigned char buffer[512];
+        size_t len = n > 0 && (size_t)n <= sizeof buffer ? (size_t)n : sizeof buffer;
+        int r = getentropy(buffer, len);
+        printf("getentropy %d\n", r);
+        print_hex(buffer, r == 0 ? len : 0);
     } else if (strcmp(cmd, "read-dev") == 0 || strcmp(cmd, "fread-dev") == 0) {
         return cmd_dev(cmd, a, (size_t)atol(b));
     } else {
