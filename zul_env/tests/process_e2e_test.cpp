@@ -101,6 +101,12 @@ TEST_P(ZulTracedAncestry, ConfigureAndTestCompilesAreRecordedWithoutFiles)
     dir_.write("Makefile", "all:\n\tgcc -c -o t.o t.c\ncheck:\n\tgcc -c -o t.o t.c\n");
     dir_.write("configure", "#!/bin/sh\ngcc -c -o ${1:-t}.o ${1:-t}.c\n");
     ASSERT_EQ(chmod(file("configure").c_str(), 0755), 0);
+    // A configure script that starts itself again in another shell, with
+    // the shell's options, as autoconf's scripts do.
+    dir_.write("again/configure", "#!/bin/sh\n"
+                                  "if test -z \"$CONFIG_SHELL\"; then CONFIG_SHELL=/bin/bash exec /bin/bash -v \"$0\" \"$@\"; fi\n"
+                                  "gcc -c -o t.o t.c\n");
+    ASSERT_EQ(chmod(file("again/configure").c_str(), 0755), 0);
     // With the header pass on, a configure check records no source either.
     ChildResult r = traced({"sh", "-c", c.line}, {"ZUL_TRACE_HDEPS=m"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -118,7 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AncestryCase{"PlainCompile", "gcc -c -o t.o t.c", "t.o", true},
                       AncestryCase{"MakeAll", "make all", "t.o", true},
                       AncestryCase{"MakeCheck", "make check", "t.o", false},
+                      AncestryCase{"MakeJobsCheck", "make -j2 check", "t.o", false},
+                      AncestryCase{"MakeSilentCheck", "make -s check", "t.o", false},
+                      AncestryCase{"MakeGoalsInTheEnvironment", "MAKECMDGOALS=check make all", "t.o", false},
+                      AncestryCase{"MakeInFolderNamedTest", "mkdir -p test && cp Makefile t.c test && make -C test all",
+                                   "t.o", true},
                       AncestryCase{"ShellRunsConfigure", "sh ./configure", "t.o", false},
+                      AncestryCase{"ConfigureRunDirectly", "./configure", "t.o", false},
+                      AncestryCase{"BashRunsConfigureFromBelow", "mkdir -p b && cd b && bash ../configure ../t",
+                                   "../t.o", false},
+                      AncestryCase{"ConfigureStartsItselfAgain", "./again/configure", "t.o", false},
                       AncestryCase{"CheckUnderConfigure", "./configure conftest", "conftest.o", false},
                       AncestryCase{"ConftestObject", "gcc -c conftest.c", "conftest.o", false}),
     [](const auto& info) { return std::string(info.param.title); });

@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Names, ZulFindRow,
 struct AncestryCase {
     const char* title;
     const char* comm;
-    const char* first_argument;
+    std::vector<const char*> argv;  // the words of its command line
+    const char* make_goals;         // MAKECMDGOALS of its environment
     ZulAncestry expected;
 };
 
@@ -238,25 +239,66 @@ class ZulAncestryStep : public ::testing::TestWithParam<AncestryCase> {};
 
 TEST_P(ZulAncestryStep, ConfigureAndTestRunsAreRecognised)
 {
-    AncestryCase c = GetParam();
-    EXPECT_EQ(zul_configure_or_test_step(c.comm, c.first_argument), c.expected);
+    const AncestryCase& c = GetParam();
+    const ZulProcessWords process = {c.comm, c.argv.data(), static_cast<int>(c.argv.size()), c.make_goals};
+    EXPECT_EQ(zul_configure_or_test_step(process), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Processes, ZulAncestryStep,
-    ::testing::Values(AncestryCase{"MakeCheck", "make", "check", ZulAncestry::Yes},
-                      AncestryCase{"MakeCheckAm", "make", "check-am", ZulAncestry::Yes},
-                      AncestryCase{"CmakeTest", "cmake", "test", ZulAncestry::Yes},
-                      AncestryCase{"MakeWithOptions", "make", "-j8", ZulAncestry::AskParent},
-                      AncestryCase{"ShellConfigure", "sh", "../src/configure", ZulAncestry::Yes},
-                      AncestryCase{"BashConfigStatus", "bash", "./config.status", ZulAncestry::Yes},
-                      AncestryCase{"PerlDhAutoConfigure", "perl", "/usr/bin/dh_auto_configure", ZulAncestry::Yes},
-                      AncestryCase{"ShellScript", "sh", "build.sh", ZulAncestry::AskParent},
-                      AncestryCase{"ShellCheckScript", "sh", "check.sh", ZulAncestry::AskParent},
-                      AncestryCase{"MakeConfigure", "make", "configure", ZulAncestry::AskParent},
-                      AncestryCase{"ConfigureItself", "configure", "--prefix=/usr", ZulAncestry::No},
-                      AncestryCase{"Sshd", "sshd", nullptr, ZulAncestry::No},
-                      AncestryCase{"NoArguments", "make", nullptr, ZulAncestry::AskParent}),
+    ::testing::Values(
+        // Test runs of the make family, whatever else make's arguments say.
+        AncestryCase{"MakeCheck", "make", {"make", "check"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"MakeCheckAm", "make", {"make", "check-am"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"MakeJobsCheck", "make", {"make", "-j2", "check"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"MakeJobCountCheck", "make", {"make", "-j", "2", "check"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"MakeSilentCheck", "make", {"make", "-s", "check"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"SubMakeCheck", "make", {"/usr/bin/make", "-C", "lib", "V=1", "check-TESTS"}, nullptr,
+                     ZulAncestry::Yes},
+        AncestryCase{"GoalBeforeOptions", "gmake", {"gmake", "test", "-k"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"GoalAfterDashes", "make", {"make", "--", "check"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"GoalsInTheEnvironment", "make", {"make", "-j4"}, "all check", ZulAncestry::Yes},
+        AncestryCase{"CmakeTest", "cmake", {"cmake", "test"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"CmakeTarget", "cmake", {"cmake", "--build", ".", "--target", "check"}, nullptr,
+                     ZulAncestry::Yes},
+        // Option values and variables are no goals.
+        AncestryCase{"MakeWithOptions", "make", {"make", "-j8"}, nullptr, ZulAncestry::AskParent},
+        AncestryCase{"DirectoryNamedTests", "make", {"make", "-C", "tests", "all"}, nullptr, ZulAncestry::AskParent},
+        AncestryCase{"ClusterWithDirectory", "make", {"make", "-sC", "testsuite"}, nullptr, ZulAncestry::AskParent},
+        AncestryCase{"MakefileNamedTest", "make", {"make", "--file", "test.mk", "-f", "check.mk"}, nullptr,
+                     ZulAncestry::AskParent},
+        AncestryCase{"GluedDirectory", "make", {"make", "-Ctests", "--directory=tests"}, nullptr,
+                     ZulAncestry::AskParent},
+        AncestryCase{"VariableNamedCheck", "make", {"make", "check=yes", "TESTS=a"}, nullptr, ZulAncestry::AskParent},
+        AncestryCase{"CmakeBuildFolderNamedTest", "cmake", {"cmake", "--build", "test"}, nullptr,
+                     ZulAncestry::AskParent},
+        AncestryCase{"GoalsOfAnotherKind", "make", {"make"}, "all install", ZulAncestry::AskParent},
+        AncestryCase{"MakeConfigure", "make", {"make", "configure"}, nullptr, ZulAncestry::AskParent},
+        AncestryCase{"NoArguments", "make", {}, nullptr, ZulAncestry::AskParent},
+        // Configure scripts, however they were started.
+        AncestryCase{"ConfigureItself", "configure", {"/bin/sh", "./configure", "--prefix=/usr"}, nullptr,
+                     ZulAncestry::Yes},
+        AncestryCase{"ConfigGuess", "config.guess", {"/bin/sh", "../config.guess"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"ShellConfigure", "sh", {"sh", "../src/configure"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"BashConfigure", "bash", {"bash", "../configure", "--enable-shared"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"ConfigShellWithTrace", "bash", {"/bin/bash", "-x", "./configure"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"ShellWithOption", "sh", {"sh", "-o", "errexit", "configure"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"BashConfigStatus", "bash", {"bash", "./config.status"}, nullptr, ZulAncestry::Yes},
+        AncestryCase{"PerlDhAutoConfigure", "perl", {"perl", "/usr/bin/dh_auto_configure"}, nullptr,
+                     ZulAncestry::Yes},
+        AncestryCase{"DhAutoConfigureRunDirectly", "dh_auto_configu", {"/usr/bin/perl", "-w",
+                     "/usr/bin/dh_auto_configure", "--", "--prefix=/usr"}, nullptr, ZulAncestry::Yes},
+        // Other scripts and command texts.
+        AncestryCase{"ShellScript", "sh", {"sh", "build.sh"}, nullptr, ZulAncestry::AskParent},
+        AncestryCase{"ShellCheckScript", "sh", {"sh", "check.sh"}, nullptr, ZulAncestry::AskParent},
+        AncestryCase{"ScriptRunDirectly", "build.sh", {"/bin/sh", "./build.sh"}, nullptr, ZulAncestry::AskParent},
+        AncestryCase{"ShellLineNamingConfigC", "sh", {"sh", "-c", "gcc -c lib/config.c"}, nullptr,
+                     ZulAncestry::AskParent},
+        AncestryCase{"ShellOptionValueNamedConfigure", "bash", {"bash", "-O", "configure", "run.sh"}, nullptr,
+                     ZulAncestry::AskParent},
+        AncestryCase{"PerlCommandText", "perl", {"perl", "-e", "print 1", "configure"}, nullptr,
+                     ZulAncestry::AskParent},
+        AncestryCase{"Sshd", "sshd", {}, nullptr, ZulAncestry::No}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(ZulAncestryWalk, EndsAtTheTopOfTheTree)

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -212,6 +214,45 @@ TEST(ZulProc, ReadsTheTestProcessItself)
     EXPECT_EQ(std::string(comm, static_cast<size_t>(got)).back(), '\n');
     EXPECT_EQ(zul_get_proc_info(getpid(), "no-such-entry", comm, sizeof comm), -1);
     EXPECT_EQ(zul_get_ppid_by_proc(999999999), 0);
+}
+
+// Whole entries, also those far larger than the first block the reader
+// takes: the environment of a child started with a variable of 100 kB.
+TEST(ZulProc, WholeEntriesAreReadWithATerminator)
+{
+    const std::string big = "BIG=" + std::string(100000, 'x');
+    const std::string expected = big + '\0' + "OTHER=1" + '\0';
+    std::string big_copy = big;
+    std::string other = "OTHER=1";
+    char* const child_env[] = {&big_copy[0], &other[0], nullptr};
+    char sleep_name[] = "sleep";
+    char seconds[] = "30";
+    char* const child_argv[] = {sleep_name, seconds, nullptr};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execve("/bin/sleep", child_argv, child_env);
+        _exit(127);
+    }
+    std::string cmdline;
+    for (int tries = 0; tries < 1000 && cmdline != std::string("sleep\0" "30\0", 9); ++tries) {
+        size_t length = 0;
+        char* text = zul_read_proc_entry(child, "cmdline", &length);
+        cmdline = text != nullptr ? std::string(text, length) : "";
+        free(text);
+        usleep(1000);
+    }
+    size_t length = 0;
+    char* text = zul_read_proc_entry(child, "environ", &length);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(cmdline, std::string("sleep\0" "30\0", 9));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(length, expected.size());
+    EXPECT_EQ(std::string(text, length), expected);
+    EXPECT_EQ(text[length], '\0');
+    free(text);
+    EXPECT_EQ(zul_read_proc_entry(getpid(), "no-such-entry", &length), nullptr);
 }
 
 TEST(ZulProc, StatFieldsCountFromTheLastParenthesis)

@@ -5,11 +5,16 @@
  *
  * The walk starts at the tool's parent and goes up the process tree through
  * /proc until one process decides:
- *  - "sshd" and "configure" (a script run directly) end the walk: no;
- *  - a make-family program whose first argument begins with "test" or
- *    "check": yes;
- *  - a shell or perl whose first argument's base name begins with
- *    "config." or is "configure" or "dh_auto_configure": yes;
+ *  - "sshd" ends the walk: no;
+ *  - a configure script, however it was started: its comm name (a script
+ *    run as ./configure has the script's name) or the script that a shell
+ *    or perl runs (sh configure, bash -x ../configure, the shell a
+ *    configure script starts again as $CONFIG_SHELL ./configure) is
+ *    "configure" or "dh_auto_configure" or begins with "config.": yes;
+ *  - a make-family program with a goal that begins with "test" or
+ *    "check" (make check, make -j2 check, make -s -C sub check-am,
+ *    cmake --build . --target check), in its arguments or in the
+ *    MAKECMDGOALS of its environment: yes;
  *  - any other process: ask its parent. Process 1, an id of 0 and a
  *    process that cannot be read end the walk: no.
  */
@@ -18,10 +23,29 @@
 
 #include <sys/types.h>
 
-/* The decision on one process from its comm name and the first argument of
- * its command line (null when it has none). */
+/* What the walk reads of one process: its comm name, the words of its
+ * command line (argv[0] first) and the value of MAKECMDGOALS in its
+ * environment (null when it has none). */
+struct ZulProcessWords {
+    const char* comm;
+    const char* const* argv;
+    int argc;
+    const char* make_goals;
+};
+
+/* The decision on one process. */
 enum class ZulAncestry { No, Yes, AskParent };
-ZulAncestry zul_configure_or_test_step(const char* comm, const char* first_argument);
+ZulAncestry zul_configure_or_test_step(const ZulProcessWords& process);
+
+/* Whether a make-family program's arguments name a goal of a test run;
+ * the option values (-C DIR, -f FILE, ...) and variable assignments are no
+ * goals. */
+bool zul_make_arguments_name_test_goal(const char* comm, int argc, const char* const* argv);
+
+/* The script that a shell or perl runs: its first argument that is not an
+ * option, or null when there is none or the program runs a command text
+ * (sh -c, perl -e). */
+const char* zul_interpreter_script(const char* interpreter, int argc, const char* const* argv);
 
 extern "C" {
 /* 1 when pid or one of its ancestors is a configure or test run, else 0. */

@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@ namespace {
 
 constexpr size_t kProcPathSize = 64;
 constexpr size_t kStatTextSize = 1024;
+/* A whole entry is read into memory that doubles from 4 KiB up to 16 MiB. */
+constexpr size_t kEntryStartSize = 4096;
+constexpr size_t kEntryMaxSize = size_t{16} << 20;
 
 bool proc_path(char* path, pid_t pid, const char* entry)
 {
@@ -57,6 +61,55 @@ extern "C" long zul_get_proc_info(pid_t pid, const char* entry, char* buffer, si
         return -1;
     }
     return read_file(path, buffer, size);
+}
+
+extern "C" char* zul_read_proc_entry(pid_t pid, const char* entry, size_t* length)
+{
+    if (entry == nullptr || length == nullptr) {
+        return nullptr;
+    }
+    ZulBusyScope busy;
+    ZulErrnoKeeper keep;
+    char path[kProcPathSize];
+    if (!proc_path(path, pid, entry)) {
+        return nullptr;
+    }
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    size_t size = kEntryStartSize;
+    size_t filled = 0;
+    char* text = static_cast<char*>(malloc(size));
+    while (text != nullptr) {
+        if (filled + 1 == size) {
+            char* larger = size < kEntryMaxSize ? static_cast<char*>(realloc(text, size * 2)) : nullptr;
+            if (larger == nullptr) {
+                free(text);
+                text = nullptr;
+                break;
+            }
+            text = larger;
+            size *= 2;
+        }
+        ssize_t n = read(fd, text + filled, size - 1 - filled);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            free(text);
+            text = nullptr;
+            break;
+        }
+        if (n == 0) {
+            text[filled] = '\0';
+            *length = filled;
+            break;
+        }
+        filled += static_cast<size_t>(n);
+    }
+    close(fd);
+    return text;
 }
 
 extern "C" char* zul_get_proc_exec(pid_t pid, char* buffer, size_t size)
