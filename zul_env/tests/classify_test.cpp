@@ -159,6 +159,19 @@ TEST(ZulProgramGroups, WhiteGroupMakeFamilyAndShells)
     EXPECT_EQ(zul_process_is_make(nullptr), 0);
 }
 
+TEST(ZulProgramGroups, GccArchiveWrappersWhateverTheirPrefixAndVersion)
+{
+    for (const char* name : {"gcc-ar", "/usr/bin/gcc-ar-12", "x86_64-linux-gnu-gcc-ar", "gcc-ranlib",
+                             "aarch64-linux-gnu-gcc-ranlib-12", "gcc-ar-12.2"}) {
+        EXPECT_EQ(zul_is_gcc_archive_wrapper(name), 1) << name;
+    }
+    for (const char* name : {"ar", "ranlib", "llvm-ar", "gcc", "gcc-nm", "xgcc-ar", "gcc-ar.sh", "/opt/gcc-ar/ar",
+                             ""}) {
+        EXPECT_EQ(zul_is_gcc_archive_wrapper(name), 0) << name;
+    }
+    EXPECT_EQ(zul_is_gcc_archive_wrapper(nullptr), 0);
+}
+
 struct CrossCase {
     const char* title;
     const char* name;

@@ -138,6 +138,57 @@ INSTANTIATE_TEST_SUITE_P(
                       AncestryCase{"ConftestObject", "gcc -c conftest.c", "conftest.o", false}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// GCC's archive wrappers run the real tool as their child, which writes
+// the archive: the archive has one row, made by the wrapper's command, as a
+// linked program has one made by the compiler driver.
+struct WrapperCase {
+    const char* title;
+    std::vector<std::string> prepare;  // run plainly before the traced command
+    std::vector<std::string> wrapper;  // the traced command
+    const char* child;                 // the program of the child's command row
+};
+
+void PrintTo(const WrapperCase& c, std::ostream* os) { *os << c.title; }
+
+class ZulTracedWrapper : public ZulTracedRun, public ::testing::WithParamInterface<WrapperCase> {};
+
+TEST_P(ZulTracedWrapper, ArchiveHasOneRowMadeByTheWrapper)
+{
+    const WrapperCase& c = GetParam();
+    ASSERT_EQ(plain({"gcc", "-c", "-o", "t.o", "t.c"}).status, 0);
+    if (!c.prepare.empty()) {
+        ASSERT_EQ(plain(c.prepare).status, 0);
+    }
+    ChildResult r = traced(c.wrapper);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string text;
+    for (const std::string& word : c.wrapper) {
+        text += (text.empty() ? "" : " ") + word;
+    }
+    const std::string wrapper = command_id(text);
+    ASSERT_NE(wrapper, "");
+    EXPECT_EQ(db_.column(std::string("SELECT parent_id FROM build_command_table WHERE command LIKE '%/") + c.child +
+                         " --plugin %'"),
+              std::vector<std::string>{wrapper})
+        << "the wrapper starts the real tool";
+    // An archive that was there before has a row of its own, as an input.
+    EXPECT_EQ(db_.column("SELECT command_id FROM target_file_table WHERE filename = 'libt.a' AND command_id != 0"),
+              std::vector<std::string>{wrapper});
+    EXPECT_EQ(db_.one("SELECT count(*) FROM target_file_table WHERE filename = 'libt.a'"),
+              c.prepare.empty() ? "1" : "2");
+    EXPECT_EQ(db_.column("SELECT d.filename FROM target_file_table t JOIN target_target_table r ON r.target_id = t.id "
+                         "JOIN target_file_table d ON d.id = r.depend_target_id WHERE t.filename = 'libt.a' "
+                         "ORDER BY d.filename"),
+              (c.prepare.empty() ? std::vector<std::string>{"t.o"} : std::vector<std::string>{"libt.a"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wrappers, ZulTracedWrapper,
+    ::testing::Values(WrapperCase{"GccAr", {}, {"gcc-ar", "rcs", "libt.a", "t.o"}, "ar"},
+                      // An archive without an index, which ranlib adds.
+                      WrapperCase{"GccRanlib", {"ar", "qcS", "libt.a", "t.o"}, {"gcc-ranlib", "libt.a"}, "ranlib"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 struct ParentCase {
     const char* title;
     const char* line;  // the starting command, run by a shell line

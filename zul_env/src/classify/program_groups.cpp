@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "config/zul_config.h"
 #include "util/zul_text.h"
 
 extern "C" const char* const g_trace_white_group[] = {
@@ -23,6 +24,7 @@ namespace {
 const char* const kMakeFamily[] = {"make", "cmake", "gmake", "qmake", "dmake", "pmake", "emake", "remake"};
 const char* const kShells[] = {"sh", "fish", "ash", "bash", "dash", "csh", "ksh", "tcsh", "zsh"};
 const char* const kDashKeeping[] = {"eu-strip", "eu-elfcompress", "eu-unstrip"};
+const char* const kGccArchiveWrappers[] = {"gcc-ar", "gcc-ranlib"};
 
 template <size_t N>
 bool in_group(const char* const (&group)[N], const char* name)
@@ -68,6 +70,23 @@ extern "C" const char* zul_get_cmd_after_dash(const char* name)
         return second_last + 1;
     }
     return last + 1;
+}
+
+extern "C" int zul_is_gcc_archive_wrapper(const char* program)
+{
+    if (program == nullptr) {
+        return 0;
+    }
+    const char* name = zul_base_name(program);
+    const size_t length = zul_versionless_length(name);
+    for (const char* tool : kGccArchiveWrappers) {
+        const size_t tool_length = strlen(tool);
+        if (length >= tool_length && memcmp(name + length - tool_length, tool, tool_length) == 0 &&
+            (length == tool_length || name[length - tool_length - 1] == '-')) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 extern "C" char* zul_convert_gnu_cmd_endswith_digit(const char* name)

@@ -20,6 +20,13 @@ int zul_process_is_make(const char* name);
 /* 1 for sh, fish, ash, bash, dash, csh, ksh, tcsh and zsh, else 0. */
 int zul_process_is_shell(const char* name);
 
+/* 1 when the program (a path or a short name) is GCC's wrapper of ar or
+ * ranlib, with or without a cross prefix and a version (gcc-ar,
+ * x86_64-linux-gnu-gcc-ranlib-12), else 0. The wrapper runs the real tool
+ * as its child, with the plugin of the link-time optimiser: the child's
+ * command writes the archive. */
+int zul_is_gcc_archive_wrapper(const char* program);
+
 /* The tool name after a cross prefix, a pointer into name: the three names
  * that keep their dash (eu-strip, eu-elfcompress, eu-unstrip) as they are,
  * also after a prefix; otherwise the text after the last '-'. */

@@ -7,10 +7,16 @@
  * already, the in-place case); x extracts members, which are outputs of the
  * archive. The modifiers a, b and i put the relative member before the
  * archive name, and N a count: those arguments are not files.
+ *
+ * GCC's wrapper gcc-ar reads the same command line and hands it to the
+ * real ar, its child, which writes the archive: the wrapper's record takes
+ * over the rows of the child's outputs, as the compiler driver takes over
+ * those of its linker, so the archive has one row.
  */
 #include <stdlib.h>
 #include <string.h>
 
+#include "classify/program_groups.h"
 #include "parse/zul_parsers.h"
 #include "parse/zul_response_file.h"
 #include "trace/zul_trace_record.h"
@@ -153,6 +159,9 @@ extern "C" int zul_parse_ar_cmd(int argc, char** argv, struct zul_trace_cmd* row
         result = zul_fill_ar_trace_info(&command, row);
     }
     free(command.files);
+    if (result == 0 && row->state.trace != nullptr && zul_is_gcc_archive_wrapper(argv[0]) == 1) {
+        row->state.trace->flags |= ZUL_TRACE_CHILD_WRITES;
+    }
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "classify/program_groups.h"
 #include "parse/zul_cmdline_scan.h"
 #include "parse/zul_parsers.h"
 #include "trace/zul_trace_record.h"
@@ -145,7 +146,13 @@ extern "C" int zul_parse_elfedit_cmd(int argc, char** argv, struct zul_trace_cmd
     return 0;
 }
 
+/* gcc-ranlib hands its command line to the real ranlib, its child, which
+ * rewrites the archive: the wrapper takes over the child's rows. */
 extern "C" int zul_parse_ranlib_cmd(int argc, char** argv, struct zul_trace_cmd* row)
 {
-    return zul_parse_simple_paired_cmd(argc, argv, row, zul_options(kRanlibValueOptions));
+    const int result = zul_parse_simple_paired_cmd(argc, argv, row, zul_options(kRanlibValueOptions));
+    if (result == 0 && row->state.trace != nullptr && zul_is_gcc_archive_wrapper(argv[0]) == 1) {
+        row->state.trace->flags |= ZUL_TRACE_CHILD_WRITES;
+    }
+    return result;
 }

@@ -80,23 +80,35 @@ bool unchanged(const struct zul_trace_info* info, const struct zul_trace_pair* p
            strcmp(pair->in_checksum, pair->out_checksum) == 0;
 }
 
+/* An output identical (name and checksum) to an earlier target row takes
+ * that row over instead of adding one: its id, or 0 when there is none. */
+int32_t take_over_row(const struct zul_trace_info* info, const char* name, const char* checksum)
+{
+    int32_t id = zul_get_obj_id_by_checksum(ZUL_TABLE_TARGET, name, info->pwd_id, checksum);
+    return id > 0 && zul_update_target_file(id, info->cmd_id) == 0 ? id : 0;
+}
+
 /* Step of the pairs: their outputs, then the relations to their inputs and
  * to the extra inputs. */
 void record_pairs(struct zul_trace_info* info, bool source_mode)
 {
+    const bool take_over = (info->flags & ZUL_TRACE_CHILD_WRITES) != 0 && !source_mode;
     int due = 0;
     for (struct zul_trace_pair* pair = info->pairs; pair != nullptr; pair = pair->next) {
         pair->unchanged = pair->out != nullptr && has(pair->out_checksum) && unchanged(info, pair) ? 1 : 0;
-        due += pair->out != nullptr && has(pair->out_checksum) && !pair->unchanged ? 1 : 0;
+        if (take_over && pair->out != nullptr && has(pair->out_checksum) && !pair->unchanged) {
+            pair->out_id = take_over_row(info, pair->out, pair->out_checksum);
+        }
+        due += pair->out != nullptr && has(pair->out_checksum) && !pair->unchanged && pair->out_id <= 0 ? 1 : 0;
     }
     ZulDbTransaction transaction(due > 1 || (due == 1 && info->extra_inputs != nullptr));
     for (const struct zul_trace_pair* pair = info->pairs; pair != nullptr; pair = pair->next) {
-        if (pair->out != nullptr && has(pair->out_checksum) && !pair->unchanged) {
+        if (pair->out != nullptr && has(pair->out_checksum) && !pair->unchanged && pair->out_id <= 0) {
             insert_output(info, source_mode, pair->out, pair->out_checksum);
         }
     }
     for (struct zul_trace_pair* pair = info->pairs; pair != nullptr; pair = pair->next) {
-        if (pair->out != nullptr && has(pair->out_checksum)) {
+        if (pair->out != nullptr && has(pair->out_checksum) && pair->out_id <= 0) {
             pair->out_id = output_id(info, source_mode, pair->out, pair->out_checksum);
         }
         if (pair->in != nullptr && pair->in_id <= 0 && has(pair->in_checksum)) {
@@ -120,17 +132,19 @@ void record_pairs(struct zul_trace_info* info, bool source_mode)
     }
 }
 
-/* A compiler output identical (name and checksum) to an earlier target row
- * takes that row over instead of adding one. */
-void take_over_object(struct zul_trace_info* info)
+/* The outputs that take over an earlier row of the same file: the first
+ * output of a compiler driver (its linker's output), every output of a
+ * command whose child wrote them. */
+void take_over_outputs(struct zul_trace_info* info)
 {
-    struct zul_trace_file* out = info->outputs;
-    if (out == nullptr || !has(out->checksum)) {
-        return;
-    }
-    int32_t id = zul_get_obj_id_by_checksum(ZUL_TABLE_TARGET, out->path, info->pwd_id, out->checksum);
-    if (id > 0 && zul_update_target_file(id, info->cmd_id) == 0) {
-        out->id = id;
+    const bool all = (info->flags & ZUL_TRACE_CHILD_WRITES) != 0;
+    for (struct zul_trace_file* out = info->outputs; out != nullptr; out = all ? out->next : nullptr) {
+        if (has(out->checksum)) {
+            const int32_t id = take_over_row(info, out->path, out->checksum);
+            if (id > 0) {
+                out->id = id;
+            }
+        }
     }
 }
 
@@ -216,8 +230,8 @@ extern "C" int zul_parse_trace_info(struct zul_trace_info* info)
     if (info->pairs != nullptr) {
         record_pairs(info, source_mode);
     }
-    if ((info->flags & ZUL_TRACE_COMPILER_OUT) != 0 && !source_mode) {
-        take_over_object(info);
+    if ((info->flags & (ZUL_TRACE_COMPILER_OUT | ZUL_TRACE_CHILD_WRITES)) != 0 && !source_mode) {
+        take_over_outputs(info);
     }
     insert_outputs(info, source_mode);
     if (!source_mode) {

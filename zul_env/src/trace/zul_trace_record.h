@@ -23,7 +23,8 @@ enum zul_trace_flag {
     ZUL_TRACE_IN_PLACE = 0x1,     /* some output is also an input */
     ZUL_TRACE_SOURCE_MODE = 0x2,  /* patched files are sources */
     ZUL_TRACE_COMPILER_OUT = 0x4, /* look for an earlier row of the same object */
-    ZUL_TRACE_MULTIFILE = 0x10    /* the outputs include a shared multifile (dwz) */
+    ZUL_TRACE_MULTIFILE = 0x10,   /* the outputs include a shared multifile (dwz) */
+    ZUL_TRACE_CHILD_WRITES = 0x20 /* a child command wrote the outputs (gcc-ar's ar): take over its rows */
 };
 
 extern "C" {
