@@ -4,12 +4,6 @@
  */
 #include "directives/ScanningScheduler.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "directives/CondMacroBlock.h"
 #include "base/Divuvazov.h"
 #include "base/DivuvazovConfigShell.h"
@@ -19,43 +13,6 @@
 #include "macro/MacroInPlaceExpander.h"
 #include "macro/MacroScanner.h"
 #include "lex/TokenScanner.h"
-
-namespace {
-// The output buffer's stream has no close-on-exec flag of its own: its
-// descriptor is found by the file it names and marked, so that no process
-// started later (a shell command of the run, or of the caller) inherits it.
-void MarkCloseOnExec(const std::string& path)
-{
-    std::string target;
-    Divuvazov::BuildAbsolutePath(target, path);
-    DIR* fds = opendir("/proc/self/fd");
-    if (target.empty() || fds == nullptr) {
-        if (fds != nullptr) {
-            closedir(fds);
-        }
-        return;
-    }
-    int own = dirfd(fds);
-    while (dirent* entry = readdir(fds)) {
-        char* end = nullptr;
-        long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd == own) {
-            continue;
-        }
-        std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        char buffer[4096];
-        ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
-        if (n <= 0 || target != std::string(buffer, static_cast<std::size_t>(n))) {
-            continue;
-        }
-        int flags = fcntl(static_cast<int>(fd), F_GETFD);
-        if (flags >= 0) {
-            fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
-        }
-    }
-    closedir(fds);
-}
-}  // namespace
 
 ScanningScheduler::ScanningScheduler(Divuvazov::HostAnswers& host) : hostAnswers(host) {}
 
@@ -121,7 +78,6 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     if (!outputBuffer.Start(outputName)) {
         return -1;
     }
-    MarkCloseOnExec(outputBuffer.WrittenFileName());
 
     scannerHandle.SetScannerHandleType(Divuvazov::SCANNER_FILE_HANDLE);
     scannerHandle.Init();

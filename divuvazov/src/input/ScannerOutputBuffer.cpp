@@ -28,12 +28,13 @@ ScannerOutputBuffer::~ScannerOutputBuffer()
 
 bool ScannerOutputBuffer::Close()
 {
-    if (!out.is_open()) {
+    if (outFd == -1) {
         return true;
     }
     out.flush();
-    out.close();
-    if (!out.good() || rename(tempName.c_str(), resultName.c_str()) != 0) {
+    const int closed = close(outFd);
+    outFd = -1;
+    if (!out.good() || closed != 0 || rename(tempName.c_str(), resultName.c_str()) != 0) {
         Discard();
         return false;
     }
@@ -43,8 +44,9 @@ bool ScannerOutputBuffer::Close()
 
 void ScannerOutputBuffer::Discard()
 {
-    if (out.is_open()) {
-        out.close();
+    if (outFd != -1) {
+        close(outFd);
+        outFd = -1;
     }
     if (!tempName.empty()) {
         unlink(tempName.c_str());
@@ -68,13 +70,9 @@ bool ScannerOutputBuffer::Start(const std::string& fileName)
     if (fd == -1) {
         return false;
     }
-    close(fd);
+    outFd = fd;
+    outBuf.Attach(fd);
     resultName = fileName;
-    out.open(tempName, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
-        Discard();
-        return false;
-    }
     return true;
 }
 
@@ -404,7 +402,7 @@ std::uint32_t ScannerOutputBuffer::GetLocFileLine(const FileInputBufferLocation&
 int ScannerOutputBuffer::Finish()
 {
     Put('\n');
-    if (!out.is_open()) {
+    if (outFd == -1) {
         return 0;
     }
     if (!Close()) {

@@ -16,12 +16,13 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/DivuvazovMarkers.h"
+#include "base/ResultFile.h"
 #include "input/FileInputBufferLocation.h"
 
 class ScannerHandle;
@@ -120,9 +121,6 @@ public:
     // when the buffer goes away): false, with no ".i" file left, when a
     // write or the rename failed.
     bool Close();
-    // The file that the text goes to until Finish (a hidden one beside the
-    // ".i" file); empty when none is open.
-    const std::string& WrittenFileName() const { return tempName; }
 
     // Read access for the layers and the tests.
     std::uint32_t GetLineNum() const { return lineNum; }
@@ -204,7 +202,11 @@ private:
     std::uint32_t lineNum = 1;
     bool gccFormat = false;
     ScannerHandle* scannerHandle = nullptr;
-    std::ofstream out;
+    // The text goes through the descriptor of the hidden file, never
+    // through its name again (base/ResultFile.h).
+    int outFd = -1;
+    Divuvazov::DescriptorWriteBuf outBuf;
+    std::ostream out{&outBuf};
     std::string resultName;  // the ".i" file
     std::string tempName;    // where its text goes until Finish
     std::vector<unsigned char> cache;

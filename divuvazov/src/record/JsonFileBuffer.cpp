@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -18,26 +17,6 @@
 #include "record/MacroPos.h"
 
 using nlohmann::json;
-
-namespace {
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 JsonFileBuffer::~JsonFileBuffer()
 {
@@ -248,7 +227,8 @@ bool JsonFileBuffer::OutputJsonFile()
     }
     bool ok = false;
     try {
-        ok = WriteAll(tempFd, DumpText() + "\n");
+        const std::string text = DumpText() + "\n";
+        ok = Divuvazov::WriteWhole(tempFd, text.data(), text.size());
     } catch (const std::exception& e) {
         DIVUVAZOV_ERROR("Build json failed: %s", e.what());
         ok = false;

@@ -3,6 +3,8 @@
 // Every test loads a private copy of the library, so that its process-wide
 // state is fresh.
 #include <dirent.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -275,6 +277,60 @@ TEST_F(CInterfaceTest, AFailedRunLeavesNoHalfResult)
     }
     closedir(folder);
     EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// Whoever may write the output folder may put a link under a result's
+// hidden name at any moment: what a run writes still stays in the folder.
+// Another process swaps every hidden file that appears there for a link to
+// a file outside while a batch of runs goes on.
+TEST_F(CInterfaceTest, LinksSwappedInForHiddenResultsReceiveNothing)
+{
+    const std::string victim = tree.Write("outside/victim", "");
+    const std::string source = tree.Write("src/a.c", "int a;\n#ifdef __x86_64__\nint b;\n#endif\n");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t swapper = fork();
+    ASSERT_NE(swapper, -1);
+    if (swapper == 0) {
+        const int events = inotify_init1(IN_CLOEXEC);
+        if (events < 0 || inotify_add_watch(events, out.c_str(), IN_CREATE) < 0) {
+            _exit(1);
+        }
+        (void)!write(ready[1], "x", 1);
+        alignas(inotify_event) char buffer[4096];
+        for (unsigned n = 0;; ++n) {
+            const ssize_t got = read(events, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->len == 0 || event->name[0] != '.' || std::string(event->name).rfind(".link", 0) == 0) {
+                    continue;
+                }
+                const std::string link = out + "/.link" + std::to_string(n);
+                if (symlink(victim.c_str(), link.c_str()) == 0) {
+                    (void)rename(link.c_str(), (out + "/" + event->name).c_str());
+                }
+            }
+        }
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    // A hidden file swapped after it was made is renamed into place as the
+    // link: such results show that the swaps did happen.
+    int linkedResults = 0;
+    for (int i = 0; i < 200; ++i) {
+        (void)Run(source);
+        for (const char* name : {"/a.i", "/a.json"}) {
+            struct stat info {};
+            linkedResults += lstat((out + name).c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? 1 : 0;
+        }
+    }
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(ReadWholeFile(victim), "");
+    EXPECT_GT(linkedResults, 0);
 }
 
 TEST_F(CInterfaceTest, ResultThatCannotBeWrittenFailsTheRun)
