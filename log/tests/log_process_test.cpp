@@ -1,6 +1,7 @@
 // Several threads and several processes writing through one configuration
-// with a small logSize: every line present exactly once, whole, across the
-// log file and its backups.
+// with a small logSize, and two processes writing one log file through two
+// configurations: every line present exactly once, whole, across the log
+// file and its backups.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,39 +26,45 @@ namespace {
 class LogProcessTest : public LogFixture {
 protected:
     std::string logs() const { return dir / "logs"; }
-    std::string MakeCfg()
+    std::string MakeCfg(const std::string& name = "cfg.json", std::uint64_t logSize = 2048)
     {
         mkdir(logs().c_str(), 0755);
         Cfg cfg;
         cfg.logPath = logs();
-        cfg.logSize = 2048;
+        cfg.logSize = logSize;
         cfg.backupCount = 250;
         cfg.logHeaderFormat = "%level%pid";
-        WriteCfg(dir / "cfg.json", cfg);
-        return dir / "cfg.json";
+        WriteCfg(dir / name, cfg);
+        return dir / name;
     }
 
-    // Every line of the log file and of every backup, in file order.
+    // Every line of the log file and of every backup. The backups are
+    // decompressed by one bzip2 run, in name order: starting a program per
+    // backup would cost more than the whole round of writing.
     std::vector<std::string> AllLines()
     {
-        std::vector<std::string> lines;
+        std::string text;
+        std::vector<std::string> command = {"bzip2", "-dc"};
         for (const std::string& name : ListDir(logs())) {
-            const std::string path = logs() + "/" + name;
-            std::string text;
             if (name == "app.log") {
-                text = ReadFile(path);
+                text = ReadFile(logs() + "/" + name);
+                EXPECT_TRUE(text.empty() || text.back() == '\n');
             } else {
-                int status = -1;
-                text = Bunzip(path, &status);
-                EXPECT_EQ(status, 0) << name;
                 EXPECT_TRUE(LogOutputIsBackupName(name)) << name;
-            }
-            EXPECT_TRUE(text.empty() || text.back() == '\n') << name;
-            for (const std::string& line : SplitLines(text)) {
-                lines.push_back(line);
+                command.push_back(logs() + "/" + name);
             }
         }
-        return lines;
+        if (command.size() > 2) {
+            int status = -1;
+            // A backup cut within a line would run into the next one's first
+            // line and give a malformed line, or, the last one, end the text
+            // without a line feed.
+            const std::string backups = LogTest::Run(command, &status);
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(backups.empty() || backups.back() == '\n');
+            text += backups;
+        }
+        return SplitLines(text);
     }
 
     static bool LogOutputIsBackupName(const std::string& name)
@@ -87,10 +94,10 @@ protected:
 constexpr int kWriters = 4;
 constexpr int kLines = 300;
 
-void WriteLines(int id, int writer)
+void WriteLines(int id, int writer, int lines = kLines)
 {
     const std::string pad(40, 'x');
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < lines; ++i) {
         LogOutput(id, "INFO", "x.cpp", "f", 1, "writer %d line %d %s", writer, i, pad.c_str());
     }
 }
@@ -139,6 +146,48 @@ TEST_F(LogProcessTest, ProcessesCreatingTheirOwnHandlersShareOneLogSafely)
     ExpectEachLineOnce(kWriters, kLines);
 }
 
+// A writer held up between opening its log file and writing its line, now
+// and then, as a busy machine does it at random; the other writer goes on
+// meanwhile.
+void PauseNowAndThen()
+{
+    static unsigned lines = 0;
+    if (++lines % 40 == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The product's own case: the default configuration and divuvazov's both
+// name divuvazov.log. Configurations that differ only in "logSize" lock
+// different configuration files; the log file and its rotation are still
+// one writer's at a time, so no line goes into a file that the other has
+// already rotated away.
+TEST_F(LogProcessTest, TwoConfigurationsOfOneLogFileLoseNoLine)
+{
+    constexpr int kRoundLines = 1000;
+    const std::string cfgs[] = {MakeCfg("a.json", 2048), MakeCfg("b.json", 3072)};
+    std::vector<pid_t> children;
+    for (int w = 0; w < 2; ++w) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (w == 0) {
+                Logging::SetLineWriteHookForTest(&PauseNowAndThen);
+            }
+            const int id = LogCreateHandler(cfgs[w].c_str());
+            WriteLines(id, w, kRoundLines);
+            _exit(id == 1 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ExpectEachLineOnce(2, kRoundLines);
+    EXPECT_LT(ListDir(logs()).size(), 250U);  // no backup was given up
+}
+
 TEST_F(LogProcessTest, ChildOfAForkLocksApartFromItsParent)
 {
     const int id = LogCreateHandler(MakeCfg().c_str());
@@ -175,7 +224,7 @@ TEST_F(LogProcessTest, ThreadsShareOneLogSafely)
     const int id = LogCreateHandler(cfg.c_str());
     std::vector<std::thread> threads;
     for (int w = 0; w < kWriters; ++w) {
-        threads.emplace_back(WriteLines, id, w);
+        threads.emplace_back([id, w] { WriteLines(id, w); });
     }
     for (auto& t : threads) {
         t.join();
