@@ -32,6 +32,9 @@ int LogHandler::ParseCfg()
         LogOutput::LogSelf("ParseCfg: logPath is not existed! logPath: %s", rawPath.c_str());
         return -1;
     }
+    if (Logging::CheckCfgValues(value, logPath) != 0) {
+        return -1;
+    }
 
     // Every check is done: build the new settings from the previous ones.
     auto next = std::make_shared<Settings>(*CurrentSettings());
@@ -40,7 +43,7 @@ int LogHandler::ParseCfg()
     info.SetLogFile(value.at("logFile").get<std::string>());
     info.SetLogLevel(InvertLogLevel(value.at("logLevel").get<std::string>()));
     info.SetLogSize(value.at("logSize").get<std::uint64_t>());
-    info.SetBackupCount(static_cast<std::uint8_t>(value.at("backupCount").get<std::uint64_t>() & 0xFFU));
+    info.SetBackupCount(static_cast<std::uint8_t>(value.at("backupCount").get<std::uint64_t>()));
     info.SetAutoReload(value.at("autoReload").get<bool>());
     info.SetLogHeaderFormat(value.at("logHeaderFormat").get<std::string>());
     info.SetJoinedFile(LogCfgInfo::JoinPath(info.GetLogPath(), info.GetLogFile()));

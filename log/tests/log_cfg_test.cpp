@@ -56,13 +56,39 @@ TEST_F(LogCfgTest, ParsingChecksEveryKeyInTableOrder)
          "SetCfgInfo: Json filed checking exception: "},
         {"missing folder", [](nlohmann::json& j) { j["logPath"] = "/no/such/folder"; }, false,
          "ParseCfg: logPath is not existed! logPath: /no/such/folder\n"},
+        // Configurations under which every line would be lost, or written
+        // outside the log folder.
+        {"logPath names a file", [](nlohmann::json& j) { j["logPath"] = j["logPath"].get<std::string>() + "/plain"; },
+         false, "ParseCfg: logPath is not a folder! logPath: "},
+        {"empty logFile", [](nlohmann::json& j) { j["logFile"] = ""; }, false,
+         "ParseCfg: logFile is invalid! logFile: \n"},
+        {"logFile ..", [](nlohmann::json& j) { j["logFile"] = ".."; }, false,
+         "ParseCfg: logFile is invalid! logFile: ..\n"},
+        {"logFile in a missing subfolder", [](nlohmann::json& j) { j["logFile"] = "none/app.log"; }, false,
+         "ParseCfg: logFile folder is not existed! logFile: none/app.log\n"},
+        {"logFile climbing out", [](nlohmann::json& j) { j["logFile"] = "../app.log"; }, false,
+         "ParseCfg: logFile is outside logPath! logFile: ../app.log\n"},
+        {"logFile through a link out", [](nlohmann::json& j) { j["logFile"] = "out/app.log"; }, false,
+         "ParseCfg: logFile is outside logPath! logFile: out/app.log\n"},
+        {"logFile in a subfolder", [](nlohmann::json& j) { j["logFile"] = "sub/../sub/app.log"; }, true, ""},
+        {"unknown level", [](nlohmann::json& j) { j["logLevel"] = "verbose"; }, false,
+         "ParseCfg: logLevel is invalid! logLevel: verbose\n"},
+        {"backupCount 256", [](nlohmann::json& j) { j["backupCount"] = 256; }, false,
+         "ParseCfg: backupCount is out of range! backupCount: 256\n"},
+        {"backupCount 300", [](nlohmann::json& j) { j["backupCount"] = 300; }, false,
+         "ParseCfg: backupCount is out of range! backupCount: 300\n"},
     };
+    const std::string logs = dir / "logs";
+    mkdir(logs.c_str(), 0755);
+    mkdir((logs + "/sub").c_str(), 0755);
+    WriteFile(logs + "/plain", "");
+    symlink(dir.Path().c_str(), (logs + "/out").c_str());
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
         Logging::ResetRegistryForTest();
         unlink(SelfLogPath().c_str());
         Cfg cfg;
-        cfg.logPath = dir.Path();
+        cfg.logPath = logs;
         nlohmann::json j = CfgJson(cfg);
         c.change(j);
         WriteFile(CfgPath(), j.dump());
@@ -95,19 +121,20 @@ TEST_F(LogCfgTest, StoredValues)
 {
     const struct {
         std::uint64_t backupCount;
-        int stored;
-    } counts[] = {{3, 3}, {256, 0}, {300, 44}};
-    for (const auto& c : counts) {
+        const char* level;
+        int bound;
+    } values[] = {{0, "CRITICAL", -1}, {3, "WARNING", 1}, {255, "DEBUG", 3}};
+    for (const auto& v : values) {
         Logging::ResetRegistryForTest();
         Cfg cfg;
         cfg.logPath = dir.Path();
-        cfg.backupCount = c.backupCount;
-        cfg.logLevel = "verbose";
+        cfg.backupCount = v.backupCount;
+        cfg.logLevel = v.level;
         WriteCfg(CfgPath(), cfg);
         ASSERT_EQ(LogCreateHandler(CfgPath().c_str()), 1);
         const LogCfgInfo info = Handler(1)->GetLogCfgInfo();
-        EXPECT_EQ(info.GetBackupCount(), c.stored);
-        EXPECT_EQ(info.GetLogLevelBound(), 2);
+        EXPECT_EQ(info.GetBackupCount(), v.backupCount);
+        EXPECT_EQ(info.GetLogLevelBound(), v.bound);
         EXPECT_EQ(info.GetJoinedFile(), dir / "app.log");
     }
     Logging::ResetRegistryForTest();

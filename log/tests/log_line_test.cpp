@@ -112,8 +112,10 @@ TEST_F(LogLineTest, FileStemIsTheNameBetweenLastSlashAndLastDot)
 
 TEST_F(LogLineTest, LevelsPassUpToTheBoundAndUnknownNamesCountAsInfo)
 {
-    const char* bounds[] = {"CRITICAL", "ERROR", "WARNING", "INFO", "DEBUG", "verbose"};
-    const int boundRank[] = {-1, 0, 1, 2, 3, 2};
+    // A configuration's unknown bound is refused (log_cfg_test); a line's
+    // unknown level counts as INFO.
+    const char* bounds[] = {"CRITICAL", "ERROR", "WARNING", "INFO", "DEBUG"};
+    const int boundRank[] = {-1, 0, 1, 2, 3};
     const struct {
         const char* level;
         int rank;
