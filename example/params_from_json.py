@@ -29,8 +29,11 @@ divuvazov would run as a command) unless the command's own -D gave it; a
 compile whose flags the host's gcc refuses (its -D texts are carried then);
 a source that is not there. Results of a source go to
 RESULTS_FOLDER/<its folder below PROJECT>, those of its second and later
-compiles to RESULTS_FOLDER/<folder>/<file name>.<n> (PROJECT defaults to the
-common folder of all sources). Prints the path of the parameter file.
+compiles to RESULTS_FOLDER/<folder>/<file name>.<n>, and those of a second
+source with the same stem in one folder (a.S beside a.c) to
+RESULTS_FOLDER/<folder>/<file name>; a source outside PROJECT has its whole
+folder path below RESULTS_FOLDER/outside-the-project (PROJECT defaults to
+the common folder of all sources). Prints the path of the parameter file.
 """
 import concurrent.futures
 import glob
@@ -60,6 +63,8 @@ PREDEFINE_PREFIXES = ("-O", "-f", "-m", "-std=")
 # -f options that load code into the compiler, which the road never runs.
 REFUSED_PREFIXES = ("-fplugin",)
 QUERY_JOBS = 4
+# The results folder's folder for the sources outside the project.
+OUTSIDE = "outside-the-project"
 
 
 # Stand-ins for the bytes of a command substitution that would otherwise
@@ -176,6 +181,23 @@ class Compile:
         return flags + self.predefine + self.forced
 
 
+# Automake names a source as `test -f 'a.c' || echo '$(srcdir)/'`a.c (also
+# in the $(...) form), so that it is found in the build folder or else in
+# the source folder; the quotes are gone once the words are cut.
+SOURCE_TEST = re.compile(r"^(?:`test -f (\S+) \|\| echo (\S*)`|\$\(test -f (\S+) \|\| echo (\S*)\))(.*)$")
+
+
+def resolve_source_test(word, cwd):
+    """A source word with automake's test in front as the shell would
+    resolve it, without a shell: the echoed folder when the tested file is
+    not in the command's folder. Any other word as it stands."""
+    match = SOURCE_TEST.match(word)
+    if not match:
+        return word
+    tested, echoed = (match.group(1), match.group(2)) if match.group(1) else (match.group(3), match.group(4))
+    return ("" if os.path.isfile(os.path.join(cwd, tested)) else echoed) + match.group(5)
+
+
 def parse_compile(words, cwd):
     """The Compile of a compiler run's words (compiler first), or None
     when it names no source (a link of objects only, -E, -M)."""
@@ -220,6 +242,7 @@ def parse_compile(words, cwd):
         elif word in PREDEFINE_WORDS or word.startswith(PREDEFINE_PREFIXES):
             found.predefine.append(word)
         elif not word.startswith("-"):
+            word = resolve_source_test(word, cwd)
             source_language = language or SOURCE_LANGUAGES.get(os.path.splitext(word)[1])
             if source_language in ("c", "c++", "assembler-with-cpp"):
                 found.sources.append((os.path.normpath(os.path.join(cwd, word)), source_language))
@@ -311,23 +334,42 @@ def parse_given(text):
     return head, value if equals else "1"
 
 
-def main(argv):
-    if len(argv) not in (6, 7):
-        sys.stderr.write(__doc__)
-        return 2
-    json_folder, workspace, tool, results, param_file = argv[1:6]
+def results_folder(results, source, project):
+    """Where the results of a source go: its folder below the project, or,
+    for a source outside the project, its whole path below
+    "outside-the-project", so that no result lands outside RESULTS_FOLDER."""
+    relative = os.path.relpath(os.path.dirname(source), project)
+    if relative == ".." or relative.startswith("../"):
+        relative = os.path.join(OUTSIDE, os.path.dirname(source).lstrip("/"))
+    return os.path.normpath(os.path.join(results, relative))
+
+
+class ParameterFileError(Exception):
+    """Why no parameter file could be written."""
+
+
+def write_parameter_file(json_folder, workspace, tool, results, param_file, project=None):
+    """Writes the parameter file and its log; returns what was found: the
+    JSON files read, the distinct recipe lines that compile, the sources
+    they name and the entries written."""
     files = sorted(glob.glob(os.path.join(json_folder, "**", "*.output.json"), recursive=True))
     if not files:
-        sys.stderr.write(f"no JSON files below {json_folder}\n")
-        return 1
+        raise ParameterFileError(f"no JSON files below {json_folder}")
     compiles = []
+    # The recipe lines that compile, each once: the JSON lists a line under
+    # every target it updates (an object and its source).
+    compile_lines = set()
     for path in files:
         with open(path, encoding="utf-8") as handle:
             data = json.load(handle)
         for record in data.get("Targets", []):
             for info in record.get("info", []):
                 if info.get("command"):
-                    compiles += compiles_of(info["command"], record.get("makedir", os.getcwd()))
+                    makedir = record.get("makedir", os.getcwd())
+                    found = compiles_of(info["command"], makedir)
+                    if found:
+                        compile_lines.add((makedir, info["command"]))
+                    compiles += found
 
     questions = {(found.cwd, language, tuple(found.query_flags()))
                  for found in compiles for _, language in found.sources}
@@ -339,14 +381,17 @@ def main(argv):
         for mode, future in baseline.items():
             macros, complaint = future.result()
             if macros is None:
-                sys.stderr.write(f"gcc gives no predefined macros for {mode}: {complaint}\n")
-                return 1
+                raise ParameterFileError(f"gcc gives no predefined macros for {mode}: {complaint}")
             defaults[mode] = macros
 
     all_sources = sorted({source for found in compiles for source, _ in found.sources})
-    project = argv[6] if len(argv) == 7 else os.path.commonpath(
-        [os.path.dirname(s) for s in all_sources] or ["/"])
+    if project is None:
+        project = os.path.commonpath([os.path.dirname(s) for s in all_sources] or ["/"])
     entries, seen, log, count, missing = {}, set(), [], {}, set()
+    # The result files of a source are named by its stem in its folder:
+    # a second source of the same stem there (a.c beside a.S) gets a folder
+    # of its own, as a second compile of one source does.
+    stems = {}
     # By source path; the compiles of one source in the order of the lines.
     runs = sorted(((source, n, language, found) for n, found in enumerate(compiles)
                    for source, language in found.sources), key=lambda run: (run[0], run[1]))
@@ -364,11 +409,14 @@ def main(argv):
             continue
         seen.add(key)
         count[source] = count.get(source, 0) + 1
-        out = os.path.normpath(os.path.join(results, os.path.relpath(os.path.dirname(source), project)))
+        out = results_folder(results, source, project)
         name = source
+        stem = (out, os.path.splitext(os.path.basename(source))[0])
         if count[source] > 1:
             out = os.path.join(out, f"{os.path.basename(source)}.{count[source]}")
             name = f"{source} ({count[source]})"
+        elif stems.setdefault(stem, source) != source:
+            out = os.path.join(out, os.path.basename(source))
         entries[name] = [source, includes, definitions, workspace, tool, out]
         log += [f"{name}: {note}" for note in notes]
     with open(param_file, "w", encoding="utf-8") as handle:
@@ -377,6 +425,20 @@ def main(argv):
     log_file = (param_file[:-len(".json")] if param_file.endswith(".json") else param_file) + ".log"
     with open(log_file, "w", encoding="utf-8") as handle:
         handle.writelines(line + "\n" for line in log)
+    return {"json_files": len(files), "compile_lines": len(compile_lines), "sources": len(all_sources),
+            "entries": len(entries), "log_file": log_file, "log_lines": len(log)}
+
+
+def main(argv):
+    if len(argv) not in (6, 7):
+        sys.stderr.write(__doc__)
+        return 2
+    json_folder, workspace, tool, results, param_file = argv[1:6]
+    try:
+        write_parameter_file(json_folder, workspace, tool, results, param_file, argv[6] if len(argv) == 7 else None)
+    except ParameterFileError as error:
+        sys.stderr.write(f"{error}\n")
+        return 1
     print(param_file)
     return 0
 

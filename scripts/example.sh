@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds and installs the deliverables into
-# build/example/install and runs the main job on the bundled example project:
-# macro_sieve preprocesses every source file of example/project through
-# divuvazov and the architecture-dependent blocks and macros are shown. Then
-# the project is built once with libzul_env preloaded and tracing on, and the
-# trace database's commands, sources with their headers and targets with
-# what they were made from are shown.
+# build/example/install and runs the main job on the bundled example project
+# (example/run_example.sh: scripts/analyse.sh on example/project): a dry run
+# of its Makefile, macro_sieve over every source it compiles, and a summary
+# of the architecture-dependent blocks and macros. Then the project is built
+# once with libzul_env preloaded and tracing on, and the trace database's
+# commands, sources with their headers and targets with what they were made
+# from are shown.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/example

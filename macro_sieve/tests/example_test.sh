@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The example's scripts around the driver: recipe_loom writes the JSON of
-# the project's Makefile, make_params.sh turns its compile commands into a
-# parameter file that the installed driver runs through (divuvazov played
-# by the spy), show_results.sh prints the blocks and macros of a result
-# file in words, and run_example.sh does all of it in one command.
+# The example's scripts around the driver: run_example.sh (analyse.py on the
+# bundled project) has recipe_loom write the JSON of the project's Makefile,
+# turns its compile commands into a parameter file and runs the installed
+# driver through it (divuvazov played by the spy); show_results.sh prints
+# the blocks and macros of a result file in words.
 #   example_test.sh DRIVER LIBLOG SPY COMMON_CFG EXAMPLE_DIR FIXTURES RECIPE_LOOM LAYOUT
 # LAYOUT is the build's install_layout.sh, which the example's scripts read too.
 set -euo pipefail
@@ -25,17 +25,15 @@ cat > "$tool/$SW_DIVUVAZOV_LOG_CFG" <<CFG
  "backupCount": 2, "autoReload": false, "logHeaderFormat": "%time%level"}
 CFG
 
-json=$prefix/json
-mkdir -p "$json" "$prefix/logs/module_log"
-outcome=$("$tool/$SW_RECIPE_LOOM" -n --dump-json --dump-json-dir "$json" --source-dir "$example/project" \
-            --log-dir "$prefix/logs" -C "$example/project")
-[ "$outcome" = "The makefile is parsed successfully." ] || { echo "recipe_loom printed '$outcome'"; exit 1; }
+# The whole job in one command: the dry run of the project's Makefile, the
+# parameter file, the installed driver over it (divuvazov played by the spy).
+export DIVUVAZOV_SPY_LOG=$prefix/calls
+shown=$(bash "$example/run_example.sh" "$prefix")
+work=$prefix/example_workspace
+echo "$shown" | grep -qx "      The makefile is parsed successfully. (.*)" || { echo "$shown"; exit 1; }
 # A dry run: nothing of the project was built.
 [ -z "$(find "$example/project" -name '*.o' -o -name example -type f)" ] || { echo "the dry run built files"; exit 1; }
-param=$(bash "$example/make_params.sh" "$prefix" "$json")
-export DIVUVAZOV_SPY_LOG=$prefix/calls
-out=$("$tool/$SW_MACRO_SIEVE" "$param")
-[ "$out" = "0;0;0;0;" ] || { echo "driver printed '$out'"; exit 1; }
+echo "$shown" | grep -qx "      4 of 4 done, 0 failed (.*); result codes 0;0;0;0;" || { echo "$shown"; exit 1; }
 
 # One entry per source, in the parameter file's order, with the project's folders.
 sources=$(grep '^SetSrcFileName' "$prefix/calls" | sed 's/.* //' | sed "s|^$example/project/||" | tr '\n' ' ')
@@ -45,10 +43,9 @@ grep -q "^SetProjIncludePaths .* 2 \[$example/project/include|$example/project/i
 # The line's -D, and what its -O2 predefines.
 grep -q "^SetPreDefineMacros .* 2 \[EXAMPLE_VERSION=2|__OPTIMIZE__=1\]" "$prefix/calls"
 # -O2 also removes a predefined macro, which the parameter file cannot say.
-grep -q "src/main.cpp: the flags remove __NO_INLINE__ " "$prefix/example_workspace/divuvazov_arguments.log"
-grep -q "^SetOutputPath .* $prefix/example_workspace/results/src/util$" "$prefix/calls"
-grep -q "^CreateDivuvazovSubject .* $prefix/example_workspace/tools/example/$SW_DIVUVAZOV_LOG_CFG$" \
-  "$prefix/calls"
+grep -q "src/main.cpp: the flags remove __NO_INLINE__ " "$work/divuvazov_arguments.log"
+grep -q "^SetOutputPath .* $work/results/src/util$" "$prefix/calls"
+grep -q "^CreateDivuvazovSubject .* $work/tools/scan/$SW_DIVUVAZOV_LOG_CFG$" "$prefix/calls"
 # Start-up pointed the installed configuration at the module log folder.
 grep -q "\"logPath\": \"$prefix/$SW_ROOT/logs/tessel/module_log\"" "$tool/$SW_DIVUVAZOV_LOG_CFG"
 
@@ -57,10 +54,20 @@ expected='== src/vec_add.json
   block /p/src/vec_add.c:6-16 #if/#elif for x86,arm
   macro __SSE2__ at /p/src/vec_add.c:6 for x86'
 [ "$shown" = "$expected" ] || { echo "show_results printed:"; echo "$shown"; exit 1; }
-# The whole job in one command.
-shown=$(bash "$example/run_example.sh" "$prefix")
-echo "$shown" | grep -qx "Result codes: 0;0;0;0;" || { echo "$shown"; exit 1; }
+# Every result's detail, in words, beside the summary.
 for result in src/core/cycles.json src/core/vec_add.json src/main.json src/util/checksum.json; do
-  echo "$shown" | grep -qx "== $result" || { echo "no $result in:"; echo "$shown"; exit 1; }
+  grep -qx "== $result" "$work/results.txt" || { echo "no $result in:"; cat "$work/results.txt"; exit 1; }
 done
+# A second run clears what the first one wrote; a work folder of someone
+# else's is refused and left as it was.
+touch "$work/results/stale.json"
+bash "$example/run_example.sh" "$prefix" > /dev/null
+[ ! -e "$work/results/stale.json" ] && [ -f "$work/results/src/main.json" ] || { echo "the second run's results"; exit 1; }
+mkdir "$prefix/theirs" && echo keep > "$prefix/theirs/file"
+if python3 "$example/analyse.py" --prefix "$prefix" --work "$prefix/theirs" "$example/project" "$example/project" \
+     2> "$prefix/refused"; then
+  echo "a work folder of its own files was taken"; exit 1
+fi
+grep -q "holds files of its own" "$prefix/refused" && [ "$(cat "$prefix/theirs/file")" = keep ] &&
+  [ "$(ls "$prefix/theirs")" = file ] || { echo "the refused work folder changed"; exit 1; }
 echo "example scripts: ok"
