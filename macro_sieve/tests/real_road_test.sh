@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The whole road with the real libraries: the build is installed into a
 # staging prefix, macro_sieve runs over the example project through the
-# installed zadozadavaza.so and liblog.so, and the project's blocks and
+# installed zadozadavaza.so and liblog.so, the project's blocks and
 # architecture macros in the ".json" results are compared with the expected
-# list.
+# list, and the summary the road prints with the results.
 #
 #   real_road_test.sh BUILD_DIR EXAMPLE_DIR EXPECTED_FILE
 set -euo pipefail
@@ -15,9 +15,12 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cmake --install "$build" --prefix "$stage" >/dev/null
 
-output=$(SW_LAYOUT=$build/install_layout.sh bash "$example/run_example.sh" "$stage")
-grep -qx 'Result codes: 0;0;0;0;' <<<"$output" || {
-  echo "unexpected result codes:"; echo "$output"; exit 1; }
+SW_LAYOUT=$build/install_layout.sh bash "$example/run_example.sh" "$stage" > "$stage/output.txt" || {
+  echo "the road failed:"; cat "$stage/output.txt"; exit 1; }
+grep -qx '      4 of 4 done, 0 failed (.*); result codes 0;0;0;0;' "$stage/output.txt" || {
+  echo "unexpected result codes:"; cat "$stage/output.txt"; exit 1; }
+# The summary beside the JSON it sums up.
+bash "$(dirname "$0")/road_summary_check.sh" "$stage/output.txt" "$stage/example_workspace" "$example/project"
 
 project=$(cd "$example/project" && pwd)/
 actual=$(cd "$stage/example_workspace/results" && find . -name '*.json' | sort | while read -r f; do
