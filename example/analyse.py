@@ -38,6 +38,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -437,6 +438,8 @@ def summary(project, entries, codes, rest, status, sections, log_file, stopped, 
 
 
 def main(argv):
+    # Output cut short by a pager or head ends the run quietly.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     try:
         prefix, work, project, make_folder, make_args = parse_arguments(argv[1:])
         layout_file = os.environ.get("SW_LAYOUT") or DEFAULT_LAYOUT
@@ -495,7 +498,8 @@ def main(argv):
     sections = log_sections(log_file, offset, pid)
 
     details = os.path.join(work, "results.txt")
-    say(f"[4/4] the results: {results}; every file's blocks and macros: {details}")
+    say(f"[4/4] the results in {results}")
+    say(f"      every file's blocks and macros in words: {details}")
     with open(details, "w", encoding="utf-8") as handle:
         subprocess.run(["bash", os.path.join(TOP, "example", "show_results.sh"), results, project],
                        stdin=subprocess.DEVNULL, stdout=handle, check=False)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the summary that scripts/analyse.sh printed against the JSON it was
 # made from: the sources analysed and failed beside the parameter file's
-# entries and the result files (a failed source leaves none), the counts of the project's own blocks, macro uses and
-# files and of the blocks outside the project, each project file's blocks
-# under its name with the first line of each of their groups as the file
-# has it, and each macro of a file with the number of its uses.
+# entries and the result files (a failed source leaves none); the counts of
+# the project's own blocks, macro uses and files and of the blocks outside
+# the project; each project file's blocks under its name with the first
+# line of each of their groups as the file has it, and each of its macros
+# with the number of its uses.
 #
 #   road_summary_check.sh OUTPUT_FILE WORK_FOLDER PROJECT_FOLDER
 set -euo pipefail
@@ -34,31 +35,37 @@ grep -qx "  In the project: $(plural "$blocks" 'architecture-dependent block') a
 grep -q "^  Outside it: $(plural "$outside" block) in $(plural "$headers" header)[ ,]" <<<"$summary" ||
   fail "outside: expected $outside blocks in $headers headers"
 
-# Each project file: its blocks with their groups' first lines, its macros
-# with their counts of uses.
-squeeze() { tr -s ' \t' '  ' | sed 's/^ //; s/ $//'; }
-while IFS= read -r file; do
-  rel=${file#"$project"}
-  section=$(awk -v name="  $rel" '$0 == name { on = 1; next } on && /^  [^ ]/ { on = 0 } on && NF' <<<"$summary")
-  [ -n "$section" ] || fail "no section for $rel"
-  jq -r -n --arg f "$file" '[inputs | .blockListInFile[].blockList[] | select(.fileName == $f)] | unique | .[] |
-      "\(.startLine) \(.endLine) \(([.startLine] + (.elifLine // []) + ([.elseLine] - [null])) | map(tostring) | join(","))"' \
-      $results | while read -r start end groups; do
-    grep -q "^    lines $start-$end " <<<"$section" || fail "$rel: no block at lines $start-$end"
-    for line in ${groups//,/ }; do
-      text=$(sed -n "${line}p" "$file" | squeeze | cut -c1-97)
-      grep -qF -- "      $line: $text" <<<"$section" || fail "$rel: group line $line is not '$text'"
-    done
-  done
-  jq -r -n --arg f "$file" '[inputs | .usedMacroList[] | select(.fileName == $f) | {macroLine, macroName, archType}] |
-      unique | group_by(.macroName) | .[] | "\(.[0].macroName) \(length)"' $results | while read -r macro n; do
-    shown=$(grep "^    macro $macro: " <<<"$section" |
-      sed 's/.*; lines\{0,1\} //; s/ and \([0-9]*\) more$/,+\1/' | tr ',' '\n' |
-      awk '/^\+/ { n += substr($0, 2); next } NF { n++ } END { print n + 0 }')
-    [ "$shown" = "$n" ] || fail "$rel: macro $macro has $n uses, the summary shows $shown"
-  done
-done < <(jq -r -n --arg p "$project" \
-  '[inputs | (.blockListInFile[].blockList[] | .fileName), (.usedMacroList[] | .fileName)] | unique | .[] |
-   select(startswith($p))' $results)
+# Each project file: its blocks, the first line of each of their groups as
+# the file has it, its macros with their counts of uses. Expected from the
+# JSON (and the files), shown from the summary, compared as sorted lists.
+expected=$(jq -r -n --arg p "$project" '
+  [inputs] |
+  ([.[] | .blockListInFile[].blockList[] | select(.fileName | startswith($p))] | unique | .[] |
+    "block \(.fileName | ltrimstr($p)) \(.startLine)-\(.endLine)"),
+  ([.[] | .usedMacroList[] | select(.fileName | startswith($p)) | {fileName, macroLine, macroName, archType}] |
+    unique | group_by([.fileName, .macroName]) | .[] |
+    "macro \(.[0].fileName | ltrimstr($p)) \(.[0].macroName) \(length)")
+  ' $results)
+# A group line as the file has it, blanks folded, cut as the summary cuts it.
+groups=$(jq -r -n --arg p "$project" '[inputs | .blockListInFile[].blockList[] | select(.fileName | startswith($p))] |
+    unique | .[] | .fileName as $f | ([.startLine] + (.elifLine // []) + ([.elseLine] - [null]))[] | "\($f)\t\(.)"' \
+    $results | sort -u | awk -F '\t' -v p="$project" '
+  { if (!($1 in read)) { n = 0; while ((getline text < $1) > 0) lines[$1, ++n] = text; close($1); read[$1] = 1 }
+    text = lines[$1, $2]; gsub(/[ \t\r\f\v]+/, " ", text); sub(/^ /, "", text); sub(/ $/, "", text)
+    if (length(text) > 100) text = substr(text, 1, 97) "..."
+    print "group " substr($1, length(p) + 1) " " $2 ": " text }')
+expected=$( (echo "$expected"; echo "$groups") | sed '/^$/d' | sort -u)
+shown=$(awk '
+  /^  Outside it:/ { files = 1; next }
+  files && /^  [^ ]/ { file = substr($0, 3); next }
+  files && /^    lines [0-9]*-[0-9]* / { print "block " file " " $2; next }
+  files && /^      [0-9]*: / { line = $0; sub(/^      /, "", line); print "group " file " " line; next }
+  files && /^    macro / {
+    name = $2; sub(/:$/, "", name); uses = $0; sub(/.*; lines? /, "", uses)
+    more = 0; if (match(uses, / and [0-9]+ more$/)) { more = substr(uses, RSTART + 5) + 0; uses = substr(uses, 1, RSTART - 1) }
+    print "macro " file " " name " " (split(uses, listed, ", ") + more) }' <<<"$summary" | sort -u)
+diff <(echo "$expected") <(echo "$shown") > /dev/null ||
+  fail "the files' blocks, groups and macros differ from the JSON (< JSON, > summary):
+$(diff <(echo "$expected") <(echo "$shown") | grep '^[<>]' | head -20)"
 echo "the summary agrees with the JSON: $analysed analysed, $failed failed, $blocks blocks, $uses macro uses" \
   "in $files files, $outside blocks in $headers headers outside"
