@@ -1,7 +1,7 @@
 // The settings module's configuration tables: file counters, the inline
 // assembly module, C and Fortran type sizes, target systems, compilers and
 // task kinds. Tables whose values the tool's documents give only as counts
-// keep their structure with the rows that are known (see README).
+// keep their structure with the rows that are known (see docs/limits.md).
 #pragma once
 
 #include "KitEnums.h"
