@@ -12,8 +12,8 @@
 4. the results are summed up: the sources analysed and failed (with the
    log lines of each failure), then the project's own architecture-
    dependent blocks and macro uses grouped by file, with their labels in
-   words and the first line of each group of a block. Blocks in headers
-   outside PROJECT_FOLDER are counted. Every file's detail goes to
+   words and the first line of each group of a block. Blocks in files
+   outside PROJECT_FOLDER (system headers, mostly) are counted. Every file's detail goes to
    results.txt in the work folder.
 
 --prefix is the install prefix (the folder that holds Workbay/; default
@@ -30,7 +30,7 @@ the arguments hold -k, -S or their long forms: there make -n stops at the
 first target that links another target's library, which a dry run never
 makes.
 
-Exit status: 0 when every step succeeded, 1 when the dry run stopped with
+Exit status: 0 when every step succeeded, 1 when the dry run ended with
 a failure, a source failed or nothing could be analysed (the summary is
 printed all the same), 2 for wrong arguments.
 """
@@ -75,10 +75,6 @@ PREPROCESS_FILE = re.compile(r"^Preprocess file: (.*)\.$")
 
 class UsageError(Exception):
     pass
-
-
-class RoadError(Exception):
-    """A step that cannot go on, with what to do about it."""
 
 
 def say(text=""):
@@ -191,7 +187,10 @@ def dry_run(recipe_loom, project, make_folder, make_args, work):
     started = time.time()
     done = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True, errors="replace")
-    outcome = done.stdout.strip()
+    # The outcome line comes last; under -k the notices of targets without
+    # a rule come before it.
+    printed = [line for line in done.stdout.splitlines() if line.strip()]
+    outcome = printed[-1].strip() if printed else ""
     log_file = os.path.join(logs, "module_log", "makefile.log")
     files = sorted(os.path.join(root, name) for root, _, names in os.walk(json_folder)
                    for name in names if name.endswith(".output.json"))
@@ -199,13 +198,17 @@ def dry_run(recipe_loom, project, make_folder, make_args, work):
     for path in files:
         with open(path, encoding="utf-8") as handle:
             makefiles.update(item.get("name") for item in json.load(handle).get("MakeFiles", []))
+    for line in printed[:-1][:5]:
+        say(f"      {line.strip()}")
+    if len(printed) > 6:
+        say(f"      ({len(printed) - 6} more lines)")
     say(f"      {outcome or '(no outcome line)'} ({time.time() - started:.1f} s)")
     say(f"      {count(len(makefiles), 'makefile')} read in {count(len(files), 'run')} of make; "
         f"JSON in {json_folder}")
     stopped = None
     if done.returncode != 0 or outcome != SUCCESS:
         stopped = outcome or f"recipe_loom ended with status {done.returncode}"
-        say(f"      The dry run stopped with a failure (status {done.returncode}); log: {log_file}")
+        say(f"      The dry run ended with a failure (status {done.returncode}); log: {log_file}")
         for line in failed_updates(log_file)[:5]:
             say(f"        {line}")
         if not keep_going:
@@ -412,8 +415,8 @@ def summary(project, entries, codes, rest, status, sections, log_file, stopped, 
     macro_count = sum(len(found) for found in macros.values())
     say(f"  In the project: {count(block_count, 'architecture-dependent block')} and "
         f"{count(macro_count, 'use')} of architecture macros in {count(len(files), 'file')}")
-    headers = len({name for name, _, _ in outside})
-    say(f"  Outside it: {count(len(outside), 'block')} in {count(headers, 'header')}" +
+    others = len({name for name, _, _ in outside})
+    say(f"  Outside it: {count(len(outside), 'block')} in {count(others, 'file')}" +
         (f" and {count(len(outside_macros), 'macro use')}" if outside_macros else "") +
         f", not listed (each result's detail: {os.path.join(work, 'results.txt')})")
     cache = {}
@@ -484,7 +487,7 @@ def main(argv):
         return 1
     say(f"      {count(found['compile_lines'], 'compile line')} name {count(found['sources'], 'source')}: "
         f"{count(found['entries'], 'entry', 'entries')} (one per distinct compile of a source)")
-    say(f"      what the file cannot carry: {found['log_file']} ({found['log_lines']} lines)")
+    say(f"      what the file cannot carry: {found['log_file']} ({count(found['log_lines'], 'line')})")
     with open(param_file, encoding="utf-8") as handle:
         entries = list(json.load(handle).items())
     if not entries:
@@ -503,7 +506,8 @@ def main(argv):
     with open(details, "w", encoding="utf-8") as handle:
         subprocess.run(["bash", os.path.join(TOP, "example", "show_results.sh"), results, project],
                        stdin=subprocess.DEVNULL, stdout=handle, check=False)
-    analysed, failed, not_run = summary(project, entries, codes, rest, status, sections, log_file, stopped, keep_going, work)
+    analysed, failed, not_run = summary(project, entries, codes, rest, status, sections, log_file, stopped,
+                                        keep_going, work)
     return 1 if stopped or failed or not_run or not analysed else 0
 
 

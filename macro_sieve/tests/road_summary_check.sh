@@ -28,12 +28,12 @@ blocks=$(own '.blockListInFile[].blockList[] | select(.fileName | startswith($p)
 uses=$(own '.usedMacroList[] | select(.fileName | startswith($p)) | {fileName, macroLine, macroName, archType}')
 files=$(own '((.blockListInFile[].blockList[] | .fileName), (.usedMacroList[] | .fileName)) | select(startswith($p))')
 outside=$(own '.blockListInFile[].blockList[] | select(.fileName | startswith($p) | not) | [.fileName, .startLine, .endLine]')
-headers=$(own '.blockListInFile[].blockList[] | select(.fileName | startswith($p) | not) | .fileName')
+others=$(own '.blockListInFile[].blockList[] | select(.fileName | startswith($p) | not) | .fileName')
 plural() { [ "$1" = 1 ] && echo "$1 $2" || echo "$1 ${3:-$2s}"; }
 grep -qx "  In the project: $(plural "$blocks" 'architecture-dependent block') and $(plural "$uses" use) of architecture macros in $(plural "$files" file)" <<<"$summary" ||
   fail "project: expected $blocks blocks, $uses uses, $files files"
-grep -q "^  Outside it: $(plural "$outside" block) in $(plural "$headers" header)[ ,]" <<<"$summary" ||
-  fail "outside: expected $outside blocks in $headers headers"
+grep -q "^  Outside it: $(plural "$outside" block) in $(plural "$others" file)[ ,]" <<<"$summary" ||
+  fail "outside: expected $outside blocks in $others files"
 
 # Each project file: its blocks, the first line of each of their groups as
 # the file has it, its macros with their counts of uses. Expected from the
@@ -68,4 +68,4 @@ diff <(echo "$expected") <(echo "$shown") > /dev/null ||
   fail "the files' blocks, groups and macros differ from the JSON (< JSON, > summary):
 $(diff <(echo "$expected") <(echo "$shown") | grep '^[<>]' | head -20)"
 echo "the summary agrees with the JSON: $analysed analysed, $failed failed, $blocks blocks, $uses macro uses" \
-  "in $files files, $outside blocks in $headers headers outside"
+  "in $files files, $outside blocks in $others files outside"
