@@ -132,10 +132,14 @@ def prepare_work(work):
     folder that holds anything else is left alone."""
     if os.path.lexists(work) and not os.path.isdir(work):
         raise UsageError(f"the work folder {work} is not a folder")
-    if os.path.isdir(work) and os.listdir(work) and not os.path.isfile(os.path.join(work, MARK)):
+    marked = os.path.isfile(os.path.join(work, MARK)) and not os.path.islink(os.path.join(work, MARK))
+    if os.path.isdir(work) and os.listdir(work) and not marked:
         raise UsageError(f"the work folder {work} holds files of its own; name an empty or new one with --work")
     os.makedirs(work, exist_ok=True)
-    with open(os.path.join(work, MARK), "w", encoding="utf-8") as handle:
+    # The mark is written where it stands, never through a link.
+    mark = os.open(os.path.join(work, MARK), os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC,
+                   0o644)
+    with os.fdopen(mark, "w", encoding="utf-8") as handle:
         handle.write("made by scripts/analyse.sh; the next run clears what it wrote here\n")
     for entry in WORK_ENTRIES:
         path = os.path.join(work, entry)
@@ -503,7 +507,7 @@ def main(argv):
     details = os.path.join(work, "results.txt")
     say(f"[4/4] the results in {results}")
     say(f"      every file's blocks and macros in words: {details}")
-    with open(details, "w", encoding="utf-8") as handle:
+    with open(details, "x", encoding="utf-8") as handle:
         subprocess.run(["bash", os.path.join(TOP, "example", "show_results.sh"), results, project],
                        stdin=subprocess.DEVNULL, stdout=handle, check=False)
     analysed, failed, not_run = summary(project, entries, codes, rest, status, sections, log_file, stopped,
