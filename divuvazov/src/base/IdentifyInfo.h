@@ -31,6 +31,7 @@ constexpr std::uint32_t IDENTIFY_PRAGMA = 0x100;       // the _Pragma operator
 constexpr std::uint32_t IDENTIFY_HAS_OPERATOR = 0x200; // __has_include and its kin (HasOperator.h)
 constexpr std::uint32_t IDENTIFY_TIMESTAMP = 0x400;    // dynamic __TIMESTAMP__
 constexpr std::uint32_t IDENTIFY_POISONED = 0x800;     // "#pragma GCC poison": a later use is an error
+constexpr std::uint32_t IDENTIFY_SYSTEM = 0x1000;      // defined or undefined in a system header
 
 // The bits a definition decides on its own; #undef clears them.
 constexpr std::uint32_t IDENTIFY_DEFINITION_BITS = IDENTIFY_DEFINED | IDENTIFY_VARIADIC | IDENTIFY_FUNCTION;
@@ -47,6 +48,9 @@ struct IdentifyInfo {
     // Parameter names; a variadic macro's last one is "__VA_ARGS__" or the
     // name written before "...".
     std::vector<std::string> macroArgs;
+    // The white lists' bits of an architecture name; 0 for any other name
+    // (what the source's definitions give a name is kept apart, in the
+    // table's MacroPlatforms).
     std::uint32_t platformType = 0;
     std::uint32_t typeMask = 0;
 };

@@ -2,13 +2,36 @@
 
 #include "base/IdentifyInfo.h"
 
-std::uint32_t CondMacroBlock::GroupPlatform(std::uint32_t conditionSet, std::uint32_t enclosing)
+namespace {
+
+// The label of a group whose condition can hold on canHold, after
+// conditions that can all fail on allEarlierFail, inside enclosing.
+std::uint32_t GroupLabel(std::uint32_t canHold, std::uint32_t allEarlierFail, std::uint32_t enclosing)
 {
-    conditionSet &= Divuvazov::PLATFORM_ALL;
-    if (conditionSet == 0 || conditionSet == Divuvazov::PLATFORM_ALL) {
-        return enclosing;
+    return canHold & allEarlierFail & enclosing & Divuvazov::PLATFORM_ALL;
+}
+
+}  // namespace
+
+bool CondMacroBlock::IsReported() const
+{
+    auto differs = [this](const Divuvazov::CondMacroLine& line) {
+        return line.platformType != 0 && line.platformType != enclosingPlatform;
+    };
+    if (differs(startLine) || (elseLine.lineNum != 0 && differs(elseLine))) {
+        return true;
     }
-    return enclosing == 0 ? conditionSet : conditionSet & enclosing;
+    for (const Divuvazov::CondMacroLine& elif : elifLines) {
+        if (differs(elif)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t CondMacroBlock::NoGroupPlatforms() const
+{
+    return elseLine.lineNum != 0 ? 0 : allEarlierFail & enclosingPlatform;
 }
 
 bool CondMacroBlock::AnyEarlierGroupTaken() const
@@ -30,12 +53,12 @@ int CondMacroBlock::SetStartLine(const std::string& fileName, Divuvazov::IfType 
     blockFileName = fileName;
     ifType = type;
     startLine = line;
-    if ((line.platformType & Divuvazov::PLATFORM_ALL) != 0) {
-        startLine.platformRelated = true;
-    }
+    allEarlierFail = Divuvazov::PLATFORM_ALL;
+    startLine.platformType = GroupLabel(line.canHold, allEarlierFail, enclosingPlatform);
+    allEarlierFail &= line.canFail;
     blockEnabled = enabled;
     textEnabled = enabled && line.condResult;
-    platformType = line.platformType;
+    platformType = startLine.platformType;
     blockStatus = Divuvazov::BLOCK_IN_IF;
     return 0;
 }
@@ -47,8 +70,11 @@ int CondMacroBlock::SetElifLine(const Divuvazov::CondMacroLine& line)
     }
     textEnabled = blockEnabled && line.condResult && !AnyEarlierGroupTaken();
     elifLines.push_back(line);
+    Divuvazov::CondMacroLine& added = elifLines.back();
+    added.platformType = GroupLabel(line.canHold, allEarlierFail, enclosingPlatform);
+    allEarlierFail &= line.canFail;
     blockStatus = Divuvazov::BLOCK_IN_ELIF;
-    platformType = line.platformType;
+    platformType = added.platformType;
     return 0;
 }
 
@@ -62,25 +88,8 @@ int CondMacroBlock::SetElseLine(std::uint32_t lineNum)
     elseLine.lineNum = lineNum;
     elseLine.condResult = taken;
 
-    // The else group belongs to the platforms that the earlier groups do not
-    // name, within the enclosing group's; without platform-related groups it
-    // has the enclosing group's platform. Where the earlier groups name all
-    // of the enclosing platforms, they test features within them, and the
-    // else group is taken on those platforms when the features are missing.
-    std::uint32_t named = startLine.platformType;
-    for (const Divuvazov::CondMacroLine& elif : elifLines) {
-        named |= elif.platformType;
-    }
-    std::uint32_t rest = 0;
-    if ((named & Divuvazov::PLATFORM_ALL) != 0) {
-        rest = named ^ Divuvazov::PLATFORM_ALL;
-    }
-    if (enclosingPlatform != 0) {
-        rest &= enclosingPlatform;
-        if (rest == 0) {
-            rest = enclosingPlatform;
-        }
-    }
+    // Taken where every earlier condition can fail.
+    const std::uint32_t rest = GroupLabel(Divuvazov::PLATFORM_ALL, allEarlierFail, enclosingPlatform);
     elseLine.platformType = rest;
     platformType = rest;
     blockStatus = Divuvazov::BLOCK_IN_ELSE;

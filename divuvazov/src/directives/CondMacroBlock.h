@@ -3,9 +3,11 @@
  * to its "#endif": the lines of its directives, its shape and the
  * platform-type bits (1 x86, 2 ARM, 4 other) of its groups.
  *
- * The platform type of a group is the set of platforms on which it can be
- * taken, narrowed to the platforms of the group the block lies in; a group
- * whose condition is not platform-specific has the enclosing group's.
+ * The platform type (label) of a group is the set of platforms on which some
+ * build can take it: where its condition can hold while every earlier
+ * condition of the block can fail, within the label of the group the block
+ * lies in (all three at the top). A block is reported when one of its groups
+ * has a label that is not empty and differs from the enclosing one.
  *
  * The setters return 0, or -1 with the record unchanged when the line does
  * not fit the block's state (a second "#else", an "#elif" after "#else", a
@@ -39,6 +41,7 @@ enum MacroType : std::uint32_t {
     MACRO_TYPE_WARNING = 7,
     MACRO_TYPE_OTHER = 8,
     MACRO_TYPE_DEFINE = 9,
+    MACRO_TYPE_UNDEF = 10,
 };
 
 // The shape of a closed block ("blockType" in the JSON result).
@@ -64,10 +67,14 @@ struct CondMacroLine {
     std::uint32_t lineNum = 0;
     // The group this line opens is taken.
     bool condResult = false;
-    // The line's own condition names platform bits.
+    // The line's own condition holds or fails only on some platforms.
     bool platformRelated = false;
-    // Platform type of the group this line opens.
+    // Platform type of the group this line opens: its label.
     std::uint32_t platformType = 0;
+    // Where the line's condition can hold and where it can fail (all three
+    // for an "#else").
+    std::uint32_t canHold = 0x7;
+    std::uint32_t canFail = 0x7;
 };
 
 }  // namespace Divuvazov
@@ -76,20 +83,21 @@ class CondMacroBlock {
 public:
     CondMacroBlock() = default;
 
-    // The platform type of a group whose condition holds on conditionSet (0
-    // or all three platforms: not platform-specific) inside a group of
-    // platform type enclosing (0: none).
-    static std::uint32_t GroupPlatform(std::uint32_t conditionSet, std::uint32_t enclosing);
-
     int SetStartLine(const std::string& fileName, Divuvazov::IfType type, const Divuvazov::CondMacroLine& line,
                      bool enabled);
     int SetElifLine(const Divuvazov::CondMacroLine& line);
     int SetElseLine(std::uint32_t lineNum);
     int SetEndLine(std::uint32_t lineNum);
     void SetIsTopMacroBlock(bool top) { isTopMacroBlock = top; }
-    // The platform type of the group the block lies in, which narrows its
-    // "#else" group.
+    // The label of the group the block lies in, which narrows its groups'
+    // (all three by default); set before the start line.
     void SetEnclosingPlatform(std::uint32_t platform) { enclosingPlatform = platform; }
+    std::uint32_t GetEnclosingPlatform() const { return enclosingPlatform; }
+    // Some group's label is not empty and differs from the enclosing one.
+    bool IsReported() const;
+    // The platforms on which no group of the block may be taken: where every
+    // condition can fail and there is no "#else".
+    std::uint32_t NoGroupPlatforms() const;
 
     bool IsBlockEnabled() const { return blockEnabled; }
     bool IsTextEnabled() const { return textEnabled; }
@@ -131,7 +139,9 @@ private:
     // While open: the platform type of the current group; once closed: the
     // union of the platform types of all lines.
     std::uint32_t platformType = 0;
-    std::uint32_t enclosingPlatform = 0;
+    std::uint32_t enclosingPlatform = 0x7;
+    // Where every condition so far can fail.
+    std::uint32_t allEarlierFail = 0x7;
     std::uint32_t blockPattern = Divuvazov::BLOCK_IF_ONLY;
     std::uint32_t blockStatus = Divuvazov::BLOCK_IN_IF;
 };

@@ -141,19 +141,29 @@ int ScanningScheduler::MacroDefAdd(const std::string& name, const std::vector<st
     info.substitutionText = text;
     info.macroArgs = params;
     info.typeMask = typeMask;
-    info.platformType = openBlocks.empty() ? 0 : openBlocks.back().GetPlatformType();
-    if (macroTable.AddIdentify(name, info)) {
-        return 0;
-    }
     // The definition's own line: the current layer may already be the
     // includer's when the definition ended its file.
     FileInputBufferLocation location;
     const ScannerHandle::BufferPtr& layer = scannerHandle.GetCurScannerFileInputBuffer();
+    const bool located = hasDefineLocation || layer != nullptr;
     if (hasDefineLocation) {
         location = defineLocation;
     } else if (layer != nullptr) {
         location = layer->GetFileInputBufferLoction();
+    }
+    // On the platforms of the group it stands in; a system header's
+    // definitions are those of the host's system only.
+    if (located && location.IsSysFile()) {
+        macroPlatforms.MakeNeutral(name, location.GetOriFileName());
+        info.typeMask |= Divuvazov::IDENTIFY_SYSTEM;
     } else {
+        macroPlatforms.Define(name, macroTable.PeekIdentify(name), Divuvazov::PlatformDefinition::OfEntry(info),
+                              located ? location.GetOriFileName() : std::string());
+    }
+    if (macroTable.AddIdentify(name, info)) {
+        return 0;
+    }
+    if (!located) {
         return -1;
     }
     const std::string fileName = location.GetOriFileName();
@@ -188,6 +198,18 @@ std::uint32_t ScanningScheduler::MacroUndef(TokenScanner* scanner)
     }
     std::string name;
     scanner->GetIdBuf(name);
+    if (const ScannerHandle::BufferPtr& layer = scannerHandle.GetCurScannerFileInputBuffer()) {
+        const FileInputBufferLocation& location = layer->GetFileInputBufferLoction();
+        if (location.IsSysFile()) {
+            macroPlatforms.MakeNeutral(name, location.GetOriFileName());
+            std::uint32_t mask = 0;
+            if (macroTable.GetIdentifyTypeMask(name, mask)) {
+                macroTable.SetIdentifyTypeMask(name, mask | Divuvazov::IDENTIFY_SYSTEM);
+            }
+        } else {
+            macroPlatforms.Undefine(name, macroTable.PeekIdentify(name), location.GetOriFileName());
+        }
+    }
     macroTable.UndefIndentify(name);
     if (scanner->ParseNextToken() == -1) {
         return MACRO_FATAL;

@@ -14,11 +14,15 @@
 #include "macro/MacroScanner.h"
 #include "lex/TokenScanner.h"
 
-ScanningScheduler::ScanningScheduler(Divuvazov::HostAnswers& host) : hostAnswers(host) {}
+ScanningScheduler::ScanningScheduler(Divuvazov::HostAnswers& host) : hostAnswers(host)
+{
+    macroTable.SetPlatforms(&macroPlatforms);
+}
 
 ScanningScheduler::ScanningScheduler(const DivuvazovConfig& config, Divuvazov::HostAnswers& host)
     : preConfig(config), hostAnswers(host)
 {
+    macroTable.SetPlatforms(&macroPlatforms);
 }
 
 ScanningScheduler::~ScanningScheduler()

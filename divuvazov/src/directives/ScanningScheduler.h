@@ -69,7 +69,9 @@
 #include "input/FileInputBufferLocation.h"
 #include "input/FileInputBufferSmartLocNode.h"
 #include "search/HeaderFileInfo.h"
+#include "base/PlatformValue.h"
 #include "macro/IdentifyLogger.h"
+#include "macro/MacroPlatforms.h"
 #include "input/ScannerHandle.h"
 #include "directives/EngineObserver.h"
 #include "directives/ScanningSchedulerHasOperators.h"
@@ -258,14 +260,16 @@ public:
     void GetPreviousBlockInfo(bool& textEnabled, std::uint32_t& platformType) const;
     // valueUsed false: the condition of an "#elif" after a taken group,
     // whose value nothing uses (see ExprEvaluatorInfo::valueUnused).
-    int MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogger* table, std::uint32_t* platformType,
+    int MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogger* table, Divuvazov::ConditionTruth& truth,
                              bool& result, bool valueUsed = true);
-    // The platform type of a directive line whose condition holds on the
-    // platforms bits (0: not platform-specific), inside a group of platform
-    // type enclosing.
-    static void SetExprPlatform(Divuvazov::CondMacroLine& line, std::uint32_t bits, std::uint32_t enclosing);
-    void SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::uint32_t namePlatformType, std::uint32_t lineNum,
-                           bool result, std::uint32_t kind) const;
+    // Where the condition of a directive line can hold and fail; its block
+    // makes the group's label of it (CondMacroBlock).
+    static void SetExprPlatform(Divuvazov::CondMacroLine& line, const Divuvazov::ConditionTruth& truth);
+    // Where defined(name) can hold and fail, for "#ifdef" (complemented for
+    // "#ifndef").
+    Divuvazov::ConditionTruth DefinedTruth(const std::string& name, bool negated) const;
+    void SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, const Divuvazov::ConditionTruth& truth,
+                           std::uint32_t lineNum, bool result) const;
     // The condition of an "#elif" line: an expression, or, for "#elifdef"
     // and "#elifndef", whether the name that follows is defined.
     enum ElifKind : std::uint32_t { ELIF_EXPRESSION, ELIF_DEFINED, ELIF_NOT_DEFINED };
@@ -273,7 +277,7 @@ public:
     // Reads the condition of an "#elif" line of that kind up to and with its
     // line feed: result, and the platform bits of the condition. 0, or -1
     // (after an ERROR line only when valueUsed).
-    int ElifCondStatus(TokenScanner* scanner, ElifKind kind, std::uint32_t& platformType, bool& result,
+    int ElifCondStatus(TokenScanner* scanner, ElifKind kind, Divuvazov::ConditionTruth& truth, bool& result,
                        bool valueUsed);
     // The "#elif" line of each kind in text being taken.
     std::uint32_t MacroElifOf(TokenScanner* scanner, ElifKind kind);
@@ -300,8 +304,28 @@ public:
     // the directive line is read (not among a call's arguments): 1, or -1.
     int ResumeAfterSkip(TokenScanner* scanner);
     int SetMacroPlatformType(TokenScanner* scanner);
+    // "#undef" in a group that is not taken: the name is undefined on the
+    // group's platforms.
+    void SkippedUndef(TokenScanner* scanner);
+
+    // What the macros can be on each platform (MacroPlatforms.h).
+    const Divuvazov::MacroPlatforms& GetMacroPlatforms() const { return macroPlatforms; }
+    // A file entered by an include line of includer, or one the host does
+    // not read again: the definitions kept for the latter are made again in
+    // the group of the include line.
+    void PlatformsFileEntered(const std::string& file, const std::string& includer, bool systemFile);
+    void PlatformsFileSkipped(const std::string& file, const std::string& includer);
 
 private:
+    // Makes the kept definitions of file again in the current group, and
+    // those of the files it included, each once.
+    void ReplayFileDefinitions(const std::string& file, std::set<std::string>& done);
+    // A group nested in a skipped group opens (label: 0 for "#if 0", else
+    // the skipped group's), gets its "#elif" or "#else", closes.
+    void SkippedBlockOpen(bool never);
+    void SkippedBlockGroup(bool isElse);
+    void SkippedBlockClose();
+
     void CondOutputOff();
     void CondOutputResume();
     // Closes the innermost open block with its "#endif" line.
@@ -342,6 +366,9 @@ private:
     ScannerHandle scannerHandle;
     ScannerHandle cmdScannerHandle;
     IdentifyLogger macroTable;
+    Divuvazov::MacroPlatforms macroPlatforms;
+    // For each block nested in skipped text: whether it has had "#else".
+    std::vector<bool> skippedElse;
     ScannerOutputBuffer outputBuffer;
     bool outputWhole = false;  // Finish has written the whole ".i" file
     std::vector<std::string> searchPaths;

@@ -2,6 +2,7 @@
 // "#ifdef", "#ifndef", "#elif" ("#elifdef", "#elifndef"), "#else" and
 // "#endif", with the include-guard detection of "#ifndef" and "#endif".
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "directives/CondMacroBlock.h"
@@ -23,10 +24,21 @@ constexpr std::uint64_t IF_AFTER_TAKEN = 3;  // from an "#elif" after a taken gr
 
 }  // namespace
 
-void ScanningScheduler::SetExprPlatform(Divuvazov::CondMacroLine& line, std::uint32_t bits, std::uint32_t enclosing)
+void ScanningScheduler::SetExprPlatform(Divuvazov::CondMacroLine& line, const Divuvazov::ConditionTruth& truth)
 {
-    line.platformType = CondMacroBlock::GroupPlatform(bits, enclosing);
-    line.platformRelated = (bits & Divuvazov::PLATFORM_ALL) != 0;
+    line.canHold = truth.canHold;
+    line.canFail = truth.canFail;
+    line.platformRelated = truth.canHold != Divuvazov::PLATFORM_ALL || truth.canFail != Divuvazov::PLATFORM_ALL;
+}
+
+Divuvazov::ConditionTruth ScanningScheduler::DefinedTruth(const std::string& name, bool negated) const
+{
+    Divuvazov::ConditionTruth truth =
+        Divuvazov::ConditionTruth::Of(macroPlatforms.DefinedValues(name, macroTable.PeekIdentify(name)));
+    if (negated) {
+        std::swap(truth.canHold, truth.canFail);
+    }
+    return truth;
 }
 
 void ScanningScheduler::CondOutputOff()
@@ -44,13 +56,15 @@ void ScanningScheduler::CondOutputResume()
 }
 
 int ScanningScheduler::MacroIfGetCondStatus(TokenScanner* scanner, IdentifyLogger* table,
-                                            std::uint32_t* platformType, bool& result, bool valueUsed)
+                                            Divuvazov::ConditionTruth& truth, bool& result, bool valueUsed)
 {
     Divuvazov::ExprEvaluatorInfo info;
     info.tokenScanner = scanner;
     info.identifyLogger = table;
     info.observer = observer;
-    info.platformType = platformType;
+    std::uint32_t platformType = 0;
+    info.platformType = &platformType;
+    info.truth = &truth;
     ScanningSchedulerHasOperators hasOperators(*this, hasOperatorQuestions);
     info.hasOperators = &hasOperators;
     info.valueUnused = !valueUsed;
@@ -84,14 +98,14 @@ std::uint32_t ScanningScheduler::MacroIf(TokenScanner* scanner)
     ScannerHandle& handle = *scanner->GetHandle();
     Divuvazov::CondMacroLine line;
     line.lineNum = start.lineNum;
-    std::uint32_t bits = 0;
+    Divuvazov::ConditionTruth truth;
     bool result = false;
-    if (MacroIfGetCondStatus(scanner, &macroTable, &bits, result) == -1) {
+    if (MacroIfGetCondStatus(scanner, &macroTable, truth, result) == -1) {
         return MACRO_FATAL;
     }
     handle.IfStackPush(IF_OPEN_GROUP);
     line.condResult = result;
-    SetExprPlatform(line, bits, start.enclosingPlatform);
+    SetExprPlatform(line, truth);
     if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE) {
         COND_ERROR("End of line expected after #if expression.");
         return MACRO_FATAL;
@@ -131,7 +145,7 @@ std::uint32_t ScanningScheduler::MacroIfdef(TokenScanner* scanner)
         return MACRO_FATAL;
     }
     Divuvazov::CondMacroLine line;
-    SetIfDefMacroInfo(line, bits, start.lineNum, result, Divuvazov::MACRO_TYPE_IFDEF);
+    SetIfDefMacroInfo(line, DefinedTruth(name, false), start.lineNum, result);
     PushNewCondBlock(start.fileName, line, Divuvazov::IF_TYPE_IFDEF, start.enclosingEnabled);
     return CondMacroSkip(scanner, result) == -1 ? MACRO_FATAL : MACRO_TOKEN_LINE;
 }
@@ -194,7 +208,7 @@ std::uint32_t ScanningScheduler::IfndefFindMacro(TokenScanner* scanner, const Sc
         return MACRO_FATAL;
     }
     Divuvazov::CondMacroLine line;
-    SetIfDefMacroInfo(line, bits, lineNum, result, Divuvazov::MACRO_TYPE_IFNDEF);
+    SetIfDefMacroInfo(line, DefinedTruth(name, true), lineNum, result);
     PushNewCondBlock(fileName, line, Divuvazov::IF_TYPE_IFNDEF, enclosingEnabled);
     handle.IfStackPush(entry);
     return CondMacroSkip(scanner, result) == -1 ? MACRO_FATAL : MACRO_TOKEN_LINE;
@@ -240,11 +254,11 @@ ScanningScheduler::ElifKind ScanningScheduler::ElifKindOf(const std::string& dir
     return directive == "elifndef" ? ELIF_NOT_DEFINED : ELIF_EXPRESSION;
 }
 
-int ScanningScheduler::ElifCondStatus(TokenScanner* scanner, ElifKind kind, std::uint32_t& platformType,
+int ScanningScheduler::ElifCondStatus(TokenScanner* scanner, ElifKind kind, Divuvazov::ConditionTruth& truth,
                                       bool& result, bool valueUsed)
 {
     if (kind == ELIF_EXPRESSION) {
-        return MacroIfGetCondStatus(scanner, &macroTable, &platformType, result, valueUsed);
+        return MacroIfGetCondStatus(scanner, &macroTable, truth, result, valueUsed);
     }
     if (scanner->ParseNextTokenWithoutExpand() == -1) {
         return -1;
@@ -260,14 +274,11 @@ int ScanningScheduler::ElifCondStatus(TokenScanner* scanner, ElifKind kind, std:
     Divuvazov::IdentifyInfo info;
     const bool defined = macroTable.GetIdentify(name, info) && (info.typeMask & Divuvazov::IDENTIFY_DEFINED) != 0;
     result = defined == (kind == ELIF_DEFINED);
-    if (ExprEvaluator::GetCondMacroExpandPlatformType(scanner, &macroTable, observer, info, name, platformType) ==
-        -1) {
+    std::uint32_t bits = 0;
+    if (ExprEvaluator::GetCondMacroExpandPlatformType(scanner, &macroTable, observer, info, name, bits) == -1) {
         return -1;
     }
-    // "#elifndef" of a platform's name stands for the other platforms.
-    if (kind == ELIF_NOT_DEFINED && (platformType & Divuvazov::PLATFORM_ALL) != 0) {
-        platformType ^= Divuvazov::PLATFORM_ALL;
-    }
+    truth = DefinedTruth(name, kind == ELIF_NOT_DEFINED);
     // As after "#ifdef", the rest of the line goes without a message.
     CondSkipText::DropRestOfDirectiveLine(*scanner->GetHandle());
     return scanner->ParseNextToken();
@@ -337,7 +348,9 @@ std::uint32_t ScanningScheduler::MacroElse(TokenScanner* scanner)
         return MACRO_FATAL;
     }
     // A second "#else" of the block leaves the record as it was.
-    openBlocks.back().SetElseLine(lineNum);
+    if (openBlocks.back().SetElseLine(lineNum) == 0) {
+        macroPlatforms.BeginGroup(openBlocks.back().GetElseLine().platformType);
+    }
     handle.IfStackPop();
     handle.IfStackPush(IF_ELSE_AFTER_TAKEN);
     return SkipFalseCondMacro(scanner) == -1 ? MACRO_FATAL : MACRO_TOKEN_LINE;

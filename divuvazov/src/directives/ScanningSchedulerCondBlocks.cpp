@@ -49,21 +49,12 @@ void ScanningScheduler::GetPreviousBlockInfo(bool& textEnabled, std::uint32_t& p
     platformType = previous.GetPlatformType();
 }
 
-void ScanningScheduler::SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, std::uint32_t namePlatformType,
-                                          std::uint32_t lineNum, bool result, std::uint32_t kind) const
+void ScanningScheduler::SetIfDefMacroInfo(Divuvazov::CondMacroLine& line, const Divuvazov::ConditionTruth& truth,
+                                          std::uint32_t lineNum, bool result) const
 {
-    bool enclosingEnabled = true;
-    std::uint32_t enclosing = 0;
-    GetCurBlockInfo(enclosingEnabled, enclosing);
     line.lineNum = lineNum;
     line.condResult = result;
-    // "#ifndef" of a platform's name stands for the other platforms.
-    std::uint32_t named = namePlatformType & Divuvazov::PLATFORM_ALL;
-    if (named != 0 && kind == Divuvazov::MACRO_TYPE_IFNDEF) {
-        named ^= Divuvazov::PLATFORM_ALL;
-    }
-    SetExprPlatform(line, named, enclosing);
-    line.platformRelated = (namePlatformType & Divuvazov::PLATFORM_ALL) != 0;
+    SetExprPlatform(line, truth);
 }
 
 int ScanningScheduler::SetElifCondMacroLine(const ScannerHandle::BufferPtr& layer, TokenScanner* scanner,
@@ -75,16 +66,18 @@ int ScanningScheduler::SetElifCondMacroLine(const ScannerHandle::BufferPtr& laye
     }
     Divuvazov::CondMacroLine line;
     line.lineNum = layer->GetFileInputBufferLoction().GetOriLineNum();
-    std::uint32_t bits = 0;
+    // The condition is read where no earlier group of the block was taken.
+    macroPlatforms.EndGroup();
+    Divuvazov::ConditionTruth truth;
     result = false;
-    if (ElifCondStatus(scanner, kind, bits, result, !afterTaken) == -1) {
+    if (ElifCondStatus(scanner, kind, truth, result, !afterTaken) == -1) {
         if (!afterTaken) {
             return -1;
         }
         // The skip that follows reads past the rest of the line, unless the
         // condition's reading has already ended it.
         result = false;
-        bits = 0;
+        truth = Divuvazov::ConditionTruth();
     }
     CondMacroBlock& block = openBlocks.back();
     bool earlierTaken = block.GetStartLine().condResult;
@@ -92,12 +85,10 @@ int ScanningScheduler::SetElifCondMacroLine(const ScannerHandle::BufferPtr& laye
         earlierTaken = earlierTaken || elif.condResult;
     }
     line.condResult = result && block.IsBlockEnabled() && !earlierTaken;
-
-    bool enclosingEnabled = true;
-    std::uint32_t enclosing = 0;
-    GetPreviousBlockInfo(enclosingEnabled, enclosing);
-    SetExprPlatform(line, bits, enclosing);
-    block.SetElifLine(line);
+    SetExprPlatform(line, truth);
+    if (block.SetElifLine(line) == 0) {
+        macroPlatforms.BeginGroup(block.GetElifLine().back().platformType);
+    }
     return 0;
 }
 
@@ -107,10 +98,11 @@ void ScanningScheduler::PushNewCondBlock(const std::string& fileName, const Divu
     CondMacroBlock block;
     if (openBlocks.empty()) {
         block.SetIsTopMacroBlock(true);
-    } else {
-        block.SetEnclosingPlatform(openBlocks.back().GetPlatformType());
     }
+    block.SetEnclosingPlatform(macroPlatforms.CurrentLabel());
     block.SetStartLine(fileName, static_cast<Divuvazov::IfType>(ifType), line, enabled);
+    macroPlatforms.OpenBlock();
+    macroPlatforms.BeginGroup(block.GetStartLine().platformType);
     openBlocks.push_back(block);
     // The layer of the directive itself: reading its line feed may already
     // have moved the input on to the includer.
@@ -128,6 +120,7 @@ void ScanningScheduler::CloseInnermostBlock(std::uint32_t lineNum)
         return;
     }
     openBlocks.back().SetEndLine(lineNum);
+    macroPlatforms.CloseBlock(openBlocks.back().NoGroupPlatforms());
     if (observer != nullptr) {
         observer->ConditionalBlockClosed(openBlocks.back());
     }

@@ -40,6 +40,7 @@ std::uint32_t ScanningScheduler::GetCondMacroType(const std::string& name)
         {"error", Divuvazov::MACRO_TYPE_ERROR},
         {"warning", Divuvazov::MACRO_TYPE_WARNING},
         {"define", Divuvazov::MACRO_TYPE_DEFINE},
+        {"undef", Divuvazov::MACRO_TYPE_UNDEF},
     };
     auto kind = kinds.find(name);
     return kind == kinds.end() ? Divuvazov::MACRO_TYPE_OTHER : kind->second;
@@ -108,6 +109,7 @@ int ScanningScheduler::CheckCondMacroValid(TokenScanner* scanner, std::uint64_t 
         case Divuvazov::MACRO_TYPE_IFDEF:
         case Divuvazov::MACRO_TYPE_IFNDEF:
             handle.IfStackPush(IF_OPEN_GROUP);
+            SkippedBlockOpen(name == "if" && CondSkipText::ConditionIsZero(handle));
             return 0;
         case Divuvazov::MACRO_TYPE_ELIF:
             return MacroElifCondValid(scanner, level, ElifKindOf(name));
@@ -116,6 +118,7 @@ int ScanningScheduler::CheckCondMacroValid(TokenScanner* scanner, std::uint64_t 
         case Divuvazov::MACRO_TYPE_ENDIF:
             if (handle.IfStackSize() != level) {
                 handle.IfStackPop();
+                SkippedBlockClose();
                 return 0;
             }
             return MacroBlockPop(scanner);
@@ -128,6 +131,9 @@ int ScanningScheduler::CheckCondMacroValid(TokenScanner* scanner, std::uint64_t 
         }
         case Divuvazov::MACRO_TYPE_DEFINE:
             return SetMacroPlatformType(scanner) == -1 ? -1 : 0;
+        case Divuvazov::MACRO_TYPE_UNDEF:
+            SkippedUndef(scanner);
+            return 0;
         default:
             return 0;
     }
@@ -143,6 +149,7 @@ int ScanningScheduler::MacroElifCondValid(TokenScanner* scanner, std::uint64_t l
     }
     if (IsUntakenGroup(top)) {
         if (handle.IfStackSize() != level) {
+            SkippedBlockGroup(false);
             return 0;  // of a group nested in the skipped text
         }
         const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
@@ -186,7 +193,11 @@ int ScanningScheduler::MacroElseCondValid(TokenScanner* scanner, std::uint64_t l
         COND_ERROR("#else not following #if.");
         return -1;
     }
-    if (handle.IfStackSize() != level || openBlocks.empty()) {
+    if (handle.IfStackSize() != level) {
+        SkippedBlockGroup(true);
+        return 0;
+    }
+    if (openBlocks.empty()) {
         return 0;
     }
     const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
@@ -196,14 +207,16 @@ int ScanningScheduler::MacroElseCondValid(TokenScanner* scanner, std::uint64_t l
     const std::uint32_t lineNum = layer->GetFileInputBufferLoction().GetOriLineNum();
     if (IsUntakenGroup(top)) {
         // No group before was taken: the else group is.
-        openBlocks.back().SetElseLine(lineNum);
+        if (openBlocks.back().SetElseLine(lineNum) == 0) {
+            macroPlatforms.BeginGroup(openBlocks.back().GetElseLine().platformType);
+        }
         if (EndElseEndifLine(scanner, false, "End of line expected after #else.") == -1) {
             return -1;
         }
         return ResumeAfterSkip(scanner);
     }
-    if (top == IF_AFTER_TAKEN) {
-        openBlocks.back().SetElseLine(lineNum);
+    if (top == IF_AFTER_TAKEN && openBlocks.back().SetElseLine(lineNum) == 0) {
+        macroPlatforms.BeginGroup(openBlocks.back().GetElseLine().platformType);
     }
     return 0;
 }
@@ -236,15 +249,25 @@ int ScanningScheduler::ResumeAfterSkip(TokenScanner* scanner)
 
 int ScanningScheduler::SetMacroPlatformType(TokenScanner* scanner)
 {
-    const std::string name = CondSkipText::ReadDirectiveName(*scanner->GetHandle());
+    ScannerHandle& handle = *scanner->GetHandle();
+    const std::string name = CondSkipText::ReadDirectiveName(handle);
     if (name.empty()) {
         // Text of a group that is not taken is not checked: headers guard
         // themselves with lines such as #define "not to be compiled".
         return 0;
     }
-    // The definition itself is not read; the name gets the platform of the
-    // group it stands in.
-    const std::uint32_t platform = openBlocks.empty() ? 0 : openBlocks.back().GetPlatformType();
-    macroTable.AddMacroPlatformType(name, platform);
+    // The definition is read only as far as its value goes: a plain number
+    // counts with it.
+    const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
+    const bool system = layer != nullptr && layer->GetFileInputBufferLoction().IsSysFile();
+    const std::string file = layer != nullptr ? layer->GetFileInputBufferLoction().GetOriFileName() : "";
+    if (system) {
+        macroPlatforms.MakeNeutral(name, file);
+        return 0;
+    }
+    const bool functionLike = !CondSkipText::AtInputEnd(handle) && handle.InputBufferQworkFront() == '(';
+    macroPlatforms.Define(name, macroTable.PeekIdentify(name),
+                          Divuvazov::PlatformDefinition::OfSkippedText(CondSkipText::PeekLineText(handle), functionLike),
+                          file);
     return 0;
 }

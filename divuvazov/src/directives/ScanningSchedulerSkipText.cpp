@@ -254,6 +254,44 @@ std::string ReadDirectiveName(ScannerHandle& handle)
     return name;
 }
 
+std::string PeekLineText(const ScannerHandle& handle)
+{
+    // A definition's value is short; a longer text is no plain number.
+    constexpr std::size_t kPeekBytes = 512;
+    unsigned char bytes[kPeekBytes];
+    const std::size_t n = handle.PeekBytes(bytes, kPeekBytes);
+    std::string text;
+    for (std::size_t i = 0; i < n && bytes[i] != '\n'; ++i) {
+        if (bytes[i] == '/' && i + 1 < n && bytes[i + 1] == '/') {
+            break;
+        }
+        if (bytes[i] == '/' && i + 1 < n && bytes[i + 1] == '*') {
+            std::size_t end = i + 2;
+            while (end + 1 < n && bytes[end] != '\n' && !(bytes[end] == '*' && bytes[end + 1] == '/')) {
+                ++end;
+            }
+            if (end + 1 >= n || bytes[end] == '\n') {
+                break;
+            }
+            text.push_back(' ');
+            i = end + 1;
+            continue;
+        }
+        text.push_back(static_cast<char>(bytes[i]));
+    }
+    return text;
+}
+
+bool ConditionIsZero(const ScannerHandle& handle)
+{
+    const std::string text = PeekLineText(handle);
+    std::size_t i = text.find_first_not_of(" \t\r\f\v");
+    if (i == std::string::npos || text[i] != '0') {
+        return false;
+    }
+    return text.find_first_not_of(" \t\r\f\v", i + 1) == std::string::npos;
+}
+
 void DropRestOfDirectiveLine(ScannerHandle& handle)
 {
     while (!AtInputEnd(handle) && Front(handle) != '\n') {

@@ -41,6 +41,14 @@ void SkipRestOfLine(ScannerHandle& handle);
 // (or the first one that is not blank) is current afterwards.
 std::string ReadDirectiveName(ScannerHandle& handle);
 
+// The rest of the line from the current character on, without consuming
+// it: its comments become blanks (a block comment that runs on to a later
+// line ends the text), up to the line feed.
+std::string PeekLineText(const ScannerHandle& handle);
+
+// After the "#if" of a skipped group: whether its condition is the number 0.
+bool ConditionIsZero(const ScannerHandle& handle);
+
 // Consumes the rest of a directive line after its last token, stepping over
 // a block comment that started there whole, and stops at the line feed
 // (which stays current). Literals end at their closing quote or at the line

@@ -1,11 +1,12 @@
 /*
- * The platform bits of one "#if" or "#elif" condition, gathered from the
- * macro table's lookups while the condition is read: every name looked up
- * (in the condition and in the expansions of its macros) adds the bits of
- * its entry, except inside the operand of defined, whose bits the evaluator
- * works out itself. The bits looked up since the last operand took its own
- * are pending: the next operand the evaluator reads takes them (a name that
- * expands to a number gives that number its platforms).
+ * What the names that a condition's macros expand through make of its
+ * operands on each platform: every name that the macro table looks up while
+ * the condition is read (in the condition and in the expansions of its
+ * macros), except inside the operand of defined, which the evaluator looks
+ * at itself. Where such a name is not, on some platform, the host's own
+ * definition (MacroPlatforms::UsedValues), the first one of them decides
+ * what the next operand is worth there: a macro defined as 1 in one group
+ * and as 0 in another gives the number it expands to both values.
  *
  * An instance installs itself on the table for as long as it lives and
  * takes the observer it found back on every way out, so that nothing of an
@@ -14,14 +15,19 @@
 #ifndef DIVUVAZOV_CONDITIONPLATFORMBITS_H
 #define DIVUVAZOV_CONDITIONPLATFORMBITS_H
 
-#include <cstdint>
+#include <array>
+#include <optional>
 #include <string>
 
+#include "base/PlatformValue.h"
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroLookupObserver.h"
+#include "macro/MacroPlatforms.h"
 
 class ConditionPlatformBits final : public Divuvazov::MacroLookupObserver {
 public:
+    using Pending = std::array<std::optional<Divuvazov::PlatformValue>, Divuvazov::PLATFORM_COUNT>;
+
     explicit ConditionPlatformBits(IdentifyLogger& table) : table_(table), previous_(table.GetLookupObserver())
     {
         table_.SetLookupObserver(this);
@@ -30,31 +36,33 @@ public:
     ConditionPlatformBits(const ConditionPlatformBits&) = delete;
     ConditionPlatformBits& operator=(const ConditionPlatformBits&) = delete;
 
-    void MacroLookedUp(const std::string& /*name*/, const Divuvazov::IdentifyInfo& entry) override
+    void MacroLookedUp(const std::string& name, const Divuvazov::IdentifyInfo& entry) override
     {
-        if (!inDefinedOperand_) {
-            bits_ |= entry.platformType;
-            pending_ |= entry.platformType;
+        if (inDefinedOperand_) {
+            return;
+        }
+        const auto used = table_.GetPlatforms().UsedValues(name, &entry);
+        for (int p = 0; p < Divuvazov::PLATFORM_COUNT; ++p) {
+            if (!pending_[p].has_value() && used[p].has_value()) {
+                pending_[p] = used[p];
+            }
         }
     }
 
     // Set while the operand of defined is read.
     void SetInDefinedOperand(bool inOperand) { inDefinedOperand_ = inOperand; }
-    // Everything gathered so far.
-    std::uint32_t Bits() const { return bits_; }
-    // The bits gathered since the last call.
-    std::uint32_t TakePending()
+    // What the names looked up since the last call decide, per platform.
+    Pending TakePending()
     {
-        const std::uint32_t pending = pending_;
-        pending_ = 0;
+        Pending pending = pending_;
+        pending_ = Pending{};
         return pending;
     }
 
 private:
     IdentifyLogger& table_;
     Divuvazov::MacroLookupObserver* previous_;
-    std::uint32_t bits_ = 0;
-    std::uint32_t pending_ = 0;
+    Pending pending_{};
     bool inDefinedOperand_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "base/DivuvazovLog.h"
 #include "expr/ConditionPlatformBits.h"
@@ -184,20 +185,44 @@ private:
 
 int EvaluateLevel(ExprEvaluatorInfo& info, ExprOperand& number, int minLevel);
 
-// The platform bits of the names looked up since the last operand took its
-// own: they belong to the operand that is being read.
-std::uint32_t TakePendingBits(ExprEvaluatorInfo& info)
+// What the names looked up since the last operand took its own decide of
+// the operand that is being read, over what it is worth by itself.
+OperandPlatforms TakePending(ExprEvaluatorInfo& info, OperandPlatforms own)
 {
-    return info.conditionBits != nullptr ? info.conditionBits->TakePending() : 0;
+    if (info.conditionBits == nullptr) {
+        return own;
+    }
+    const ConditionPlatformBits::Pending pending = info.conditionBits->TakePending();
+    for (int p = 0; p < Divuvazov::PLATFORM_COUNT; ++p) {
+        if (pending[p].has_value()) {
+            own.on[p] = *pending[p];
+        }
+    }
+    return own;
+}
+
+// Runs operation(left, right, flags...) and tells whether it gave a value
+// (a division by zero gives none).
+template <typename Operation, typename... Flags>
+bool Apply(Operation operation, Divuvazov::NumberInfo& left, const Divuvazov::NumberInfo& right, Flags... flags)
+{
+    if constexpr (std::is_void_v<decltype(operation(left, right, flags...))>) {
+        operation(left, right, flags...);
+        return true;
+    } else {
+        return operation(left, right, flags...);
+    }
 }
 
 // Combines right into left with an operator other than "&&", "||" and "?:"
-// (with the operator's flags, if any), and the platforms of both into
-// left's; gives what the operation gives.
+// (with the operator's flags, if any), and the values of both on each
+// platform into left's; gives what the operation gives.
 template <typename Operation, typename... Flags>
 auto CombineWithPlatforms(ExprOperand& left, const ExprOperand& right, Operation operation, Flags... flags)
 {
-    const OperandPlatforms platforms = OperandPlatforms::Arithmetic(left.platforms, right.platforms);
+    const OperandPlatforms platforms = OperandPlatforms::Combine(
+        left.platforms, left.isUnsigned, right.platforms, right.isUnsigned,
+        [&](Divuvazov::NumberInfo& a, const Divuvazov::NumberInfo& b) { return Apply(operation, a, b, flags...); });
     // Set once the operation is done, whatever it returns.
     struct PlatformsAfter {
         ExprOperand& left;
@@ -238,7 +263,7 @@ int OrOrCombine(ExprEvaluatorInfo& info, ExprOperand& left)
     if (RightOperand(info, LEVEL_OROR, right) != 0) {
         return -1;
     }
-    left.platforms = OperandPlatforms::Or(left.platforms, left.value != 0, right.platforms, right.value != 0);
+    left.platforms = OperandPlatforms::Or(left.platforms, right.platforms);
     ExprArithmetic::LogicalOr(left, right);
     return 0;
 }
@@ -250,7 +275,7 @@ int AndAndCombine(ExprEvaluatorInfo& info, ExprOperand& left)
     if (RightOperand(info, LEVEL_ANDAND, right) != 0) {
         return -1;
     }
-    left.platforms = OperandPlatforms::And(left.platforms, left.value != 0, right.platforms, right.value != 0);
+    left.platforms = OperandPlatforms::And(left.platforms, right.platforms);
     ExprArithmetic::LogicalAnd(left, right);
     return 0;
 }
@@ -361,7 +386,13 @@ int ExprEvaluator::EvaluateConstantExpression(ExprEvaluatorInfo& info, bool& res
     if (CommaToken(info, number) != 0) {
         return -1;
     }
-    *info.platformType |= number.platforms.ConditionSet();
+    const Divuvazov::ConditionTruth truth = number.platforms.Truth();
+    if (truth.canHold != Divuvazov::PLATFORM_ALL) {
+        *info.platformType |= truth.canHold;
+    }
+    if (info.truth != nullptr) {
+        *info.truth = truth;
+    }
     if (number.value != 0) {
         result = true;
     }
@@ -374,15 +405,22 @@ int ExprEvaluator::CommaToken(ExprEvaluatorInfo& info, ExprOperand& number)
         return -1;
     }
     while (Current(info) == TOKEN_COMMA) {
-        if (Next(info) != 0) {
+        if (Next(info) != 0 || CommaRightOperand(info, number) != 0) {
             return -1;
         }
-        ExprOperand right;
-        if (ConditionToken(info, right) != 0) {
-            return -1;
-        }
-        number = right;
     }
+    return 0;
+}
+
+// The operand after a ",", which becomes the value; kept out of CommaToken so
+// that its frame, on the path of every nested operand, holds no operand.
+[[gnu::noinline]] int ExprEvaluator::CommaRightOperand(ExprEvaluatorInfo& info, ExprOperand& number)
+{
+    ExprOperand right;
+    if (ConditionToken(info, right) != 0) {
+        return -1;
+    }
+    number = right;
     return 0;
 }
 
@@ -402,6 +440,20 @@ int ExprEvaluator::ConditionToken(ExprEvaluatorInfo& info, ExprOperand& number)
     if (Next(info) != 0) {
         return -1;
     }
+    const int arms = ConditionalArms(info, number);
+    if (arms == 1) {
+        EXPR_FAULT(info, ": expected");
+        return -1;
+    }
+    return arms;
+}
+
+// The two arms of "?:" after the "?", with number the condition: 0 with the
+// value in number, 1 when the ":" is missing, -1 on any other fault. Kept out
+// of ConditionToken so that its frame, on the path of every nested operand,
+// holds no operand.
+[[gnu::noinline]] int ExprEvaluator::ConditionalArms(ExprEvaluatorInfo& info, ExprOperand& number)
+{
     const bool chosen = number.value != 0;
     ExprOperand middle;
     {
@@ -411,8 +463,7 @@ int ExprEvaluator::ConditionToken(ExprEvaluatorInfo& info, ExprOperand& number)
         }
     }
     if (Current(info) != TOKEN_COLON) {
-        EXPR_FAULT(info, ": expected");
-        return -1;
+        return 1;
     }
     if (Next(info) != 0) {
         return -1;
@@ -425,8 +476,7 @@ int ExprEvaluator::ConditionToken(ExprEvaluatorInfo& info, ExprOperand& number)
         }
     }
     const bool isUnsigned = middle.isUnsigned || last.isUnsigned;
-    const OperandPlatforms platforms = OperandPlatforms::Conditional(
-        number.platforms, chosen, middle.platforms, middle.value != 0, last.platforms, last.value != 0);
+    const OperandPlatforms platforms = OperandPlatforms::Conditional(number.platforms, middle.platforms, last.platforms);
     number = chosen ? middle : last;
     number.isUnsigned = isUnsigned;
     number.platforms = platforms;
@@ -665,6 +715,7 @@ int ExprEvaluator::MinusTokenInUnaryOperate(ExprEvaluatorInfo& info, ExprOperand
         return -1;
     }
     ExprArithmetic::Negate(number);
+    number.platforms = OperandPlatforms::Map(number.platforms, number.isUnsigned, ExprArithmetic::Negate);
     return 0;
 }
 
@@ -687,6 +738,7 @@ int ExprEvaluator::TildeTokenInUnaryOperate(ExprEvaluatorInfo& info, ExprOperand
         return -1;
     }
     ExprArithmetic::Complement(number);
+    number.platforms = OperandPlatforms::Map(number.platforms, number.isUnsigned, ExprArithmetic::Complement);
     return 0;
 }
 
@@ -695,19 +747,15 @@ int ExprEvaluator::LparenTokenInUnaryOperate(ExprEvaluatorInfo& info, ExprOperan
     if (Next(info) != 0) {
         return -1;
     }
-    ExprOperand inner;
-    if (CommaToken(info, inner) != 0) {
+    number = ExprOperand{};
+    if (CommaToken(info, number) != 0) {
         return -1;
     }
     if (Current(info) != TOKEN_RPAREN) {
         EXPR_FAULT(info, ") expected");
         return -1;
     }
-    if (Next(info) != 0) {
-        return -1;
-    }
-    number = inner;
-    return 0;
+    return Next(info);
 }
 
 int ExprEvaluator::ExprEvaluatePrimaryStep(ExprEvaluatorInfo& info, ExprOperand& number)
@@ -725,7 +773,8 @@ int ExprEvaluator::ExprEvaluatePrimaryStep(ExprEvaluatorInfo& info, ExprOperand&
 
 int ExprEvaluator::IntergerToken(ExprEvaluatorInfo& info, ExprOperand& number)
 {
-    number = ExprOperand{Source(info).GetNumberInfo(), OperandPlatforms::OfNumber(TakePendingBits(info))};
+    const Divuvazov::NumberInfo value = Source(info).GetNumberInfo();
+    number = ExprOperand{value, TakePending(info, OperandPlatforms::Constant(value.value))};
     return Next(info);
 }
 
@@ -742,9 +791,17 @@ int ExprEvaluator::IdentifierToken(ExprEvaluatorInfo& info, ExprOperand& number)
         return HasOperatorToken(info, number, name);
     }
     // A name the tokenizer left alone: not a macro, or a function-like
-    // macro without its "(".
+    // macro without its "(". Worth 0 here; elsewhere what its definitions
+    // there make it.
     number = ExprOperand{};
-    number.platforms = OperandPlatforms::OfName(TakePendingBits(info));
+    const auto used = info.identifyLogger->GetPlatforms().UsedValues(name, info.identifyLogger->PeekIdentify(name));
+    OperandPlatforms own;
+    for (int p = 0; p < Divuvazov::PLATFORM_COUNT; ++p) {
+        if (used[p].has_value()) {
+            own.on[p] = *used[p];
+        }
+    }
+    number.platforms = TakePending(info, own);
     return Next(info);
 }
 
@@ -789,7 +846,7 @@ int ReadHasOperand(const ExprEvaluatorInfo& info, ExprTokenSource& source, const
 int ExprEvaluator::HasOperatorToken(ExprEvaluatorInfo& info, ExprOperand& number, const std::string& name)
 {
     ExprTokenSource& source = Source(info);
-    const std::uint32_t bits = TakePendingBits(info);
+    TakePending(info, OperandPlatforms());
     if (source.ParseNextToken() != 0) {
         return -1;
     }
@@ -820,17 +877,16 @@ int ExprEvaluator::HasOperatorToken(ExprEvaluatorInfo& info, ExprOperand& number
         }
         number.value = info.hasOperators != nullptr ? info.hasOperators->HostAnswer(kind, operand) : 0;
     }
-    // What the host answers is a setting of the build, like a defined name.
-    number.platforms = OperandPlatforms::OfName(bits);
+    // What the host answers is a setting of the build: any value anywhere.
+    number.platforms = OperandPlatforms::Anything();
     return Next(info);
 }
 
 int ExprEvaluator::ContextHandle(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     ExprTokenSource& source = Source(info);
-    // The macro that gave "defined" (if it came from an expansion) counts
-    // with the operand's name.
-    const std::uint32_t bits = TakePendingBits(info);
+    // What the operand's name is decides, also when a macro gave "defined".
+    TakePending(info, OperandPlatforms());
     if (source.ParseNextTokenWithoutExpand() != 0) {
         return -1;
     }
@@ -848,9 +904,6 @@ int ExprEvaluator::ContextHandle(ExprEvaluatorInfo& info, ExprOperand& number)
     const int rc = CheckMacroIdentifier(info, number, hasParen);
     if (info.conditionBits != nullptr) {
         info.conditionBits->SetInDefinedOperand(false);
-    }
-    if (rc == 0 && bits != 0) {
-        number.platforms = OperandPlatforms::OfName(number.platforms.ConditionSet() | bits);
     }
     return rc;
 }
@@ -870,7 +923,6 @@ int ExprEvaluator::NotContextHandle(ExprEvaluatorInfo& info, ExprOperand& number
         return -1;
     }
     number = ExprOperand{};
-    number.platforms = OperandPlatforms::OfName(0);
     if (source.ParseNextToken() != 0) {
         return -1;
     }
@@ -889,8 +941,8 @@ int ExprEvaluator::CheckMacroIdentifier(ExprEvaluatorInfo& info, ExprOperand& nu
     number = ExprOperand{};
     std::uint32_t typeMask = 0;
     const bool known = info.identifyLogger->GetIdentifyTypeMask(name, typeMask);
-    // The "!" around it complements the set where it is applied.
-    number.platforms = OperandPlatforms::OfName(known ? bits : 0);
+    number.platforms = OperandPlatforms(
+        info.identifyLogger->GetPlatforms().DefinedValues(name, info.identifyLogger->PeekIdentify(name)));
     if (known) {
         number.value = (typeMask & Divuvazov::IDENTIFY_DEFINED) != 0 ? 1 : 0;
     }

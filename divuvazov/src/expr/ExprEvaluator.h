@@ -1,9 +1,11 @@
 /*
  * The evaluator of "#if" and "#elif" conditions: a recursive-descent parser
- * over 64-bit integers with C's unsigned rules, which also works out the
- * platforms (1 x86, 2 ARM, 4 other) on which the condition can hold: each
- * operand keeps its own platforms and each operator combines them
- * (OperandPlatforms.h), so that "&&", "||" and "!" keep their meaning.
+ * over 64-bit integers with C's unsigned rules, which also works out, for
+ * each platform (1 x86-64, 2 aarch64, 4 other), whether the condition can
+ * hold there and whether it can fail: each operand keeps what it can be
+ * worth on each platform and each operator combines these
+ * (OperandPlatforms.h). The host's value is worked out as before and alone
+ * decides which group the host takes.
  *
  * Every operand of "&&", "||" and "?:" is evaluated, whatever the value of
  * the first one; as with gcc, a division by zero fails only where its value
@@ -53,9 +55,11 @@ struct ExprEvaluatorInfo {
     IdentifyLogger* identifyLogger = nullptr;
     // Where the uses of macros in the condition are reported; none when null.
     MacroUseObserver* observer = nullptr;
-    // Set to 0 by the caller; the evaluation ORs the condition's platform
-    // bits into it: those of a platform-specific condition, none otherwise.
+    // Set to 0 by the caller; the evaluation ORs into it the platforms on
+    // which the condition can hold, unless it can hold on all three.
     std::uint32_t* platformType = nullptr;
+    // Where the condition can hold and where it can fail; none when null.
+    ConditionTruth* truth = nullptr;
     // Where the tokens come from; when null, EvaluateConstantExpression reads
     // them from tokenScanner.
     ExprTokenSource* tokenSource = nullptr;
@@ -115,6 +119,8 @@ public:
     // its level into number, starting at the current token.
     static int CommaToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
     static int ConditionToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int CommaRightOperand(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int ConditionalArms(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
     static int OrOrToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
     static int AndAndToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
     static int OrToken(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);

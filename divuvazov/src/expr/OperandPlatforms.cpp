@@ -1,128 +1,68 @@
-// The platform sets of condition operands and their operators.
+// The logical operators over the per-platform values of condition operands.
 #include "expr/OperandPlatforms.h"
-
-#include "base/IdentifyInfo.h"
 
 namespace Divuvazov {
 
-namespace {
-
-using Kind = OperandPlatforms::Kind;
-
-OperandPlatforms Neutral()
+OperandPlatforms OperandPlatforms::Constant(std::int64_t value)
 {
     OperandPlatforms operand;
-    operand.kind = Kind::NEUTRAL;
+    operand.on.fill(PlatformValue::Of(value));
     return operand;
 }
 
-// A set of all three platforms constrains nothing.
-OperandPlatforms Set(std::uint32_t platforms, bool exclusion)
+OperandPlatforms OperandPlatforms::Anything()
 {
-    platforms &= PLATFORM_ALL;
-    if (platforms == PLATFORM_ALL) {
-        return Neutral();
-    }
     OperandPlatforms operand;
-    operand.kind = Kind::PLATFORMS;
-    operand.platforms = platforms;
-    operand.exclusion = exclusion;
+    operand.on.fill(PlatformValue::Any());
     return operand;
-}
-
-bool IsConstant(const OperandPlatforms& operand)
-{
-    return operand.kind == Kind::CONSTANT;
-}
-
-}  // namespace
-
-OperandPlatforms OperandPlatforms::OfName(std::uint32_t bits)
-{
-    return (bits & PLATFORM_ALL) == 0 ? Neutral() : Set(bits, false);
-}
-
-OperandPlatforms OperandPlatforms::OfNumber(std::uint32_t bits)
-{
-    return (bits & PLATFORM_ALL) == 0 ? OperandPlatforms{} : Set(bits, false);
 }
 
 OperandPlatforms OperandPlatforms::Not(const OperandPlatforms& operand)
 {
-    if (operand.kind != Kind::PLATFORMS) {
-        return operand;
+    OperandPlatforms result;
+    for (int p = 0; p < PLATFORM_COUNT; ++p) {
+        result.on[p] = PlatformValue::Truth(operand.on[p].CanFail(), operand.on[p].CanHold());
     }
-    return Set(operand.platforms ^ PLATFORM_ALL, !operand.exclusion);
+    return result;
 }
 
-OperandPlatforms OperandPlatforms::And(const OperandPlatforms& left, bool leftHolds, const OperandPlatforms& right,
-                                       bool rightHolds)
+OperandPlatforms OperandPlatforms::And(const OperandPlatforms& left, const OperandPlatforms& right)
 {
-    if (IsConstant(left) && !leftHolds) {
-        return left;
+    OperandPlatforms result;
+    for (int p = 0; p < PLATFORM_COUNT; ++p) {
+        const PlatformValue& l = left.on[p];
+        const PlatformValue& r = right.on[p];
+        result.on[p] = PlatformValue::Truth(l.CanHold() && r.CanHold(), l.CanFail() || r.CanFail());
     }
-    if (IsConstant(right) && !rightHolds) {
-        return right;
-    }
-    // A constant that holds and a neutral operand leave the other's set.
-    if (left.kind != Kind::PLATFORMS) {
-        return IsConstant(left) || right.kind == Kind::PLATFORMS ? right : left;
-    }
-    if (right.kind != Kind::PLATFORMS) {
-        return left;
-    }
-    if (left.exclusion == right.exclusion) {
-        return Set(left.platforms & right.platforms, left.exclusion);
-    }
-    // An exclusion beside a test of platforms removes none of them.
-    return left.exclusion ? right : left;
+    return result;
 }
 
-OperandPlatforms OperandPlatforms::Or(const OperandPlatforms& left, bool leftHolds, const OperandPlatforms& right,
-                                      bool rightHolds)
+OperandPlatforms OperandPlatforms::Or(const OperandPlatforms& left, const OperandPlatforms& right)
 {
-    if (IsConstant(left) && leftHolds) {
-        return left;
+    OperandPlatforms result;
+    for (int p = 0; p < PLATFORM_COUNT; ++p) {
+        const PlatformValue& l = left.on[p];
+        const PlatformValue& r = right.on[p];
+        result.on[p] = PlatformValue::Truth(l.CanHold() || r.CanHold(), l.CanFail() && r.CanFail());
     }
-    if (IsConstant(right) && rightHolds) {
-        return right;
-    }
-    if (IsConstant(left)) {
-        return right;
-    }
-    if (IsConstant(right)) {
-        return left;
-    }
-    // A neutral operand can hold anywhere.
-    if (left.kind == Kind::NEUTRAL || right.kind == Kind::NEUTRAL) {
-        return Neutral();
-    }
-    return Set(left.platforms | right.platforms, left.exclusion || right.exclusion);
+    return result;
 }
 
-OperandPlatforms OperandPlatforms::Conditional(const OperandPlatforms& condition, bool conditionHolds,
-                                               const OperandPlatforms& middle, bool middleHolds,
-                                               const OperandPlatforms& last, bool lastHolds)
+OperandPlatforms OperandPlatforms::Conditional(const OperandPlatforms& condition, const OperandPlatforms& middle,
+                                               const OperandPlatforms& last)
 {
-    const OperandPlatforms chosen = And(condition, conditionHolds, middle, middleHolds);
-    const OperandPlatforms other = And(Not(condition), !conditionHolds, last, lastHolds);
-    return Or(chosen, conditionHolds && middleHolds, other, !conditionHolds && lastHolds);
-}
-
-OperandPlatforms OperandPlatforms::Arithmetic(const OperandPlatforms& left, const OperandPlatforms& right)
-{
-    if (left.kind == Kind::PLATFORMS && right.kind == Kind::PLATFORMS) {
-        return Set(left.platforms | right.platforms, left.exclusion && right.exclusion);
+    OperandPlatforms result;
+    for (int p = 0; p < PLATFORM_COUNT; ++p) {
+        PlatformValue chosen;
+        if (condition.on[p].CanHold()) {
+            chosen.Join(middle.on[p]);
+        }
+        if (condition.on[p].CanFail()) {
+            chosen.Join(last.on[p]);
+        }
+        result.on[p] = chosen;
     }
-    if (left.kind == Kind::PLATFORMS || right.kind == Kind::CONSTANT) {
-        return left;
-    }
-    return right;
-}
-
-std::uint32_t OperandPlatforms::ConditionSet() const
-{
-    return kind == Kind::PLATFORMS ? platforms : 0;
+    return result;
 }
 
 }  // namespace Divuvazov

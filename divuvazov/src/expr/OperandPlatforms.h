@@ -1,64 +1,96 @@
 /*
- * The platforms (1 x86, 2 ARM, 4 other) on which one operand of an "#if"
- * condition can hold, and how the operators combine them, so that the label
- * of a group is the set of platforms on which it can be taken.
+ * What one operand of an "#if" condition can be worth on each platform (1
+ * x86-64, 2 aarch64, 4 other; base/PlatformValue.h), and how the operators
+ * combine these, so that a condition can be told true, false or both on
+ * each platform.
  *
- * An operand is one of three kinds:
- * - a constant (a number that no architecture macro gave): its value
- *   decides, as in C ("0 && X" never holds, "1 || X" always does);
- * - neutral (a name without platform bits, "defined" of one, a __has_
- *   operator): it can hold anywhere and constrains no platform;
- * - a platform set: the platforms where it can hold. A set that came from a
- *   negation ("!defined(__BMI2__)") is marked as an exclusion: beside a test
- *   that names its platforms it removes none of them, since a missing x86
- *   feature does not mean "not x86".
- * A set of all three platforms constrains nothing and is neutral.
- *
- * The evaluator keeps one of these with every operand; ConditionSet gives
- * the condition's platform bits, 0 for a condition that is not
- * platform-specific (neutral, constant, no platform or all three).
+ * A number of the source is the same everywhere; a name gives what its
+ * definitions make it on each platform (MacroPlatforms.h). Logical
+ * operators follow the truth of their operands ("0 && X" never holds, "1 ||
+ * X" always does); the other operators combine every value of one operand
+ * with every value of the other, as the host's arithmetic does. Operands are
+ * taken as independent of each other.
  */
 #ifndef DIVUVAZOV_OPERANDPLATFORMS_H
 #define DIVUVAZOV_OPERANDPLATFORMS_H
 
 #include <cstdint>
 
+#include "base/PlatformValue.h"
+#include "lex/NumberInfo.h"
+
 namespace Divuvazov {
 
 struct OperandPlatforms {
-    enum class Kind : std::uint8_t { CONSTANT, NEUTRAL, PLATFORMS };
+    // Worth 0 everywhere, as a cleared operand is.
+    OperandPlatforms() { on.fill(PlatformValue::Of(0)); }
+    explicit OperandPlatforms(const PlatformValues& values) : on(values) {}
 
-    Kind kind = Kind::CONSTANT;
-    // PLATFORMS: where the operand can hold, never all three (maybe none).
-    std::uint32_t platforms = 0;
-    // PLATFORMS: the set is the complement of a test's own platforms.
-    bool exclusion = false;
+    PlatformValues on;
 
-    // A name, or "defined" of one, with the platform bits of its entry (and
-    // of the names its replacement uses): neutral without bits.
-    static OperandPlatforms OfName(std::uint32_t bits);
-    // A number read after the names that gave it were looked up with bits:
-    // a constant without bits.
-    static OperandPlatforms OfNumber(std::uint32_t bits);
+    static OperandPlatforms Constant(std::int64_t value);
+    static OperandPlatforms Anything();
 
-    // The operators; the truth of each operand's value decides for
-    // constants.
     static OperandPlatforms Not(const OperandPlatforms& operand);
-    static OperandPlatforms And(const OperandPlatforms& left, bool leftHolds, const OperandPlatforms& right,
-                                bool rightHolds);
-    static OperandPlatforms Or(const OperandPlatforms& left, bool leftHolds, const OperandPlatforms& right,
-                               bool rightHolds);
-    // "c ? m : e", read as "(c && m) || (!c && e)".
-    static OperandPlatforms Conditional(const OperandPlatforms& condition, bool conditionHolds,
-                                        const OperandPlatforms& middle, bool middleHolds,
-                                        const OperandPlatforms& last, bool lastHolds);
-    // Any other operator with two operands (arithmetic, comparison, bitwise):
-    // the platforms of both operands that name any.
-    static OperandPlatforms Arithmetic(const OperandPlatforms& left, const OperandPlatforms& right);
+    static OperandPlatforms And(const OperandPlatforms& left, const OperandPlatforms& right);
+    static OperandPlatforms Or(const OperandPlatforms& left, const OperandPlatforms& right);
+    static OperandPlatforms Conditional(const OperandPlatforms& condition, const OperandPlatforms& middle,
+                                        const OperandPlatforms& last);
+    // Any other operator: operation(left, right) on every pair of values,
+    // with the unsigned flags of the host's operands; a pair for which it
+    // returns false (a division by zero) gives nothing.
+    template <typename Operation>
+    static OperandPlatforms Combine(const OperandPlatforms& left, bool leftUnsigned, const OperandPlatforms& right,
+                                    bool rightUnsigned, Operation operation)
+    {
+        OperandPlatforms result;
+        for (int p = 0; p < PLATFORM_COUNT; ++p) {
+            const PlatformValue& l = left.on[p];
+            const PlatformValue& r = right.on[p];
+            PlatformValue combined;
+            if (l.any || r.any) {
+                combined = PlatformValue::Any();
+            } else {
+                for (int i = 0; i < l.count; ++i) {
+                    for (int j = 0; j < r.count; ++j) {
+                        NumberInfo a{l.values[i], leftUnsigned};
+                        const NumberInfo b{r.values[j], rightUnsigned};
+                        if (operation(a, b)) {
+                            combined.Add(a.value);
+                        }
+                    }
+                }
+                if (combined.count == 0) {
+                    combined = PlatformValue::Any();
+                }
+            }
+            result.on[p] = combined;
+        }
+        return result;
+    }
+    // A prefix operator on every value.
+    template <typename Operation>
+    static OperandPlatforms Map(const OperandPlatforms& operand, bool isUnsigned, Operation operation)
+    {
+        OperandPlatforms result;
+        for (int p = 0; p < PLATFORM_COUNT; ++p) {
+            const PlatformValue& v = operand.on[p];
+            if (v.any) {
+                result.on[p] = v;
+                continue;
+            }
+            PlatformValue mapped;
+            for (int i = 0; i < v.count; ++i) {
+                NumberInfo a{v.values[i], isUnsigned};
+                operation(a);
+                mapped.Add(a.value);
+            }
+            result.on[p] = mapped;
+        }
+        return result;
+    }
 
-    // The platform bits of a whole condition: 0 when it is not
-    // platform-specific.
-    std::uint32_t ConditionSet() const;
+    ConditionTruth Truth() const { return ConditionTruth::Of(on); }
 };
 
 }  // namespace Divuvazov

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "macro/HasOperator.h"
+#include "macro/MacroPlatforms.h"
 #include "base/IdentifyDateTime.h"
 
 using Divuvazov::IdentifyInfo;
@@ -35,6 +36,7 @@ IdentifyLogger::IdentifyLogger(const IdentifyLogger& other)
     : identifies(other.identifies),
       lookupObserver(other.lookupObserver),
       hasOperatorAnswers(other.hasOperatorAnswers),
+      platforms(other.platforms),
       poisonedCount(other.poisonedCount)
 {
     RebuildIndex();
@@ -46,6 +48,7 @@ IdentifyLogger& IdentifyLogger::operator=(const IdentifyLogger& other)
         identifies = other.identifies;
         lookupObserver = other.lookupObserver;
         hasOperatorAnswers = other.hasOperatorAnswers;
+        platforms = other.platforms;
         poisonedCount = other.poisonedCount;
         RebuildIndex();
     }
@@ -352,4 +355,9 @@ void IdentifyLogger::GetMacroPlatformTypeFromRelatedMacro(const std::set<std::st
         }
         platform |= FindOrEnter(name).platformType;
     }
+}
+
+const Divuvazov::MacroPlatforms& IdentifyLogger::GetPlatforms() const
+{
+    return platforms != nullptr ? *platforms : Divuvazov::MacroPlatforms::Empty();
 }

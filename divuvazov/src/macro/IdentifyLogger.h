@@ -28,6 +28,10 @@
 #include "macro/HasOperator.h"
 #include "macro/MacroLookupObserver.h"
 
+namespace Divuvazov {
+class MacroPlatforms;
+}
+
 class IdentifyLogger {
 public:
     // Ordered byte-wise: a shorter name comes before every longer name that
@@ -70,6 +74,8 @@ public:
     // Copies the entry into info and reports the hit to the lookup
     // observer. On a miss only info.platformType is touched: it becomes 0.
     bool GetIdentify(const std::string& name, Divuvazov::IdentifyInfo& info);
+    // The entry without reporting the lookup, or nullptr.
+    const Divuvazov::IdentifyInfo* PeekIdentify(std::string_view name) const { return Find(name); }
     // The same without the copy: the entry itself (it changes when the
     // name is defined or undefined again), or nullptr.
     const Divuvazov::IdentifyInfo* FindIdentify(std::string_view name);
@@ -97,6 +103,11 @@ public:
     void SetLookupObserver(Divuvazov::MacroLookupObserver* observer) { lookupObserver = observer; }
     Divuvazov::MacroLookupObserver* GetLookupObserver() const { return lookupObserver; }
 
+    // What the run's macros can be on each platform (MacroPlatforms.h);
+    // until the run installs its own, a store with nothing defined.
+    void SetPlatforms(Divuvazov::MacroPlatforms* store) { platforms = store; }
+    const Divuvazov::MacroPlatforms& GetPlatforms() const;
+
     // Where the expansion of a __has_ operator in running text asks for its
     // value; none until the run installs one (then every value is 0).
     void SetHasOperatorAnswers(Divuvazov::HasOperatorAnswers* answers) { hasOperatorAnswers = answers; }
@@ -121,6 +132,7 @@ private:
     IdentifyMap identifies;
     Divuvazov::MacroLookupObserver* lookupObserver = nullptr;
     Divuvazov::HasOperatorAnswers* hasOperatorAnswers = nullptr;
+    Divuvazov::MacroPlatforms* platforms = nullptr;
     std::size_t poisonedCount = 0;
     // Keys are the map's own names; values its entries.
     std::unordered_map<std::string_view, IdentifyMap::value_type*> index;

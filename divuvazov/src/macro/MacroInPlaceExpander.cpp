@@ -12,6 +12,8 @@
 #include "lex/TokenScanner.h"
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroInPlaceExpander.h"
+
+#include "macro/MacroPlatforms.h"
 #include "macro/MacroScanner.h"
 #include "macro/MacroUseObserver.h"
 
@@ -234,7 +236,7 @@ int MacroInPlaceExpander::ParseTokenMacroExpand(ScannerHandle* handle, unsigned 
 }
 
 void MacroInPlaceExpander::RecordMacroUse(ScannerHandle* handle, const std::string& name,
-                                          const std::set<std::string>& related)
+                                          const std::set<std::string>& /*related*/)
 {
     const auto& layer = handle->GetCurScannerFileInputBuffer();
     if (observer == nullptr || layer == nullptr) {
@@ -245,11 +247,8 @@ void MacroInPlaceExpander::RecordMacroUse(ScannerHandle* handle, const std::stri
     use.macroName = name;
     use.macroLine = loc.GetOriLineNum();
     use.fileName = loc.GetOriFileName();
-    std::uint32_t platform = 0;
-    table->GetMacroArchAttr(name, platform);
-    if (!related.empty()) {
-        table->GetMacroPlatformTypeFromRelatedMacro(related, platform);
-    }
-    use.archType = platform;
+    // Where its definitions put it; the names it expands through give it
+    // nothing.
+    use.archType = table->GetPlatforms().UsePlatforms(name, table->PeekIdentify(name));
     observer->MacroExpanded(use, loc.IsSysFile());
 }

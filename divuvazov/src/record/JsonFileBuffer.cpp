@@ -70,14 +70,13 @@ void JsonFileBuffer::GetCondMacroBlocks(const std::vector<CondMacroBlock>* block
         for (const CondMacroBlock& block : *blocks) {
             if (previous != nullptr && block.GetBlockFileName() != previous->GetBlockFileName()) {
                 closeGroup();
-            } else if (previous != nullptr && IsParentBlock(*previous, block) &&
-                       previous->GetPlatformType() != 0) {
+            } else if (previous != nullptr && IsParentBlock(*previous, block) && previous->IsReported()) {
                 // Inside an architecture-related block of the same file: the
                 // outer block stands for it.
                 continue;
             }
             previous = &block;
-            if (block.GetPlatformType() != 0) {
+            if (block.IsReported()) {
                 json object = json::object();
                 GetCondMacroBlockInfo(block, object);
                 group["blockList"].push_back(std::move(object));

@@ -116,7 +116,9 @@ int ScanningScheduler::OpenIncludeFile(Divuvazov::IncludeMacroType kind, Divuvaz
         return -1;
     }
     if (file->GetFileInputBufferStatus() == Divuvazov::FILE_READ_ONCE) {
-        return 0;  // "#pragma once" ran in it, or it was imported before
+        // "#pragma once" ran in it, or it was imported before.
+        PlatformsFileSkipped(file->GetFileName(), info.includerName);
+        return 0;
     }
     if (kind == Divuvazov::INCLUDE_MACRO_IMPORT) {
         file->SetFileInputBufferStatus(Divuvazov::FILE_READ_ONCE);
@@ -125,12 +127,15 @@ int ScanningScheduler::OpenIncludeFile(Divuvazov::IncludeMacroType kind, Divuvaz
     if (!sentry.empty()) {
         Divuvazov::IdentifyInfo guard;
         if (macroTable.GetIdentify(sentry, guard) && (guard.typeMask & Divuvazov::IDENTIFY_DEFINED) != 0) {
-            return 0;  // its include guard is defined
+            // Its include guard is defined.
+            PlatformsFileSkipped(file->GetFileName(), info.includerName);
+            return 0;
         }
     }
     if (scannerHandle.FileInputBufferPush(file, status, info.pathIdx, node, &info.builtPath) == -1) {
         return -1;
     }
+    PlatformsFileEntered(file->GetFileName(), info.includerName, status == Divuvazov::FILE_BUFFER_SYSTEM);
     if (observer != nullptr) {
         observer->FileIncluded(file->GetFileName(), info.includerName);
     }

@@ -34,6 +34,9 @@ TEST(ArchLabels, EveryFixtureListsTheExpectedLabels)
     const std::string out = tree.MakeDir("out");
     const std::vector<std::string> names = ArchLabelLines::Sources(kFixtures);
     ASSERT_FALSE(names.empty());
+    for (const std::string& header : ArchLabelLines::Sources(kFixtures, ".h")) {
+        tree.Write("src/" + header, ReadWholeFile(kFixtures + "/" + header));
+    }
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string source = tree.Write("src/" + name, ReadWholeFile(kFixtures + "/" + name));
@@ -41,11 +44,11 @@ TEST(ArchLabels, EveryFixtureListsTheExpectedLabels)
         lib.setSrc(subject, source.c_str());
         lib.setOutputPath(subject, out.c_str());
         const char* x86[] = {"__x86_64__", "__i386__", "__SSE2__", "__AVX2__", "__BMI2__"};
-        const char* arm[] = {"__aarch64__", "__arm__", "__ARM_NEON"};
-        const char* other[] = {"__mips", "__powerpc__"};
+        const char* arm[] = {"__aarch64__", "__arm__", "__ARM_NEON", "__ARM_NEON__", "__ARM_ARCH", "_M_ARM64EC"};
+        const char* other[] = {"__mips", "__powerpc__", "__ia64__", "__s390x__"};
         lib.setWhiteList(subject, x86, 5, "X86");
-        lib.setWhiteList(subject, arm, 3, "ARM");
-        lib.setWhiteList(subject, other, 2, "OTHERS");
+        lib.setWhiteList(subject, arm, 6, "ARM");
+        lib.setWhiteList(subject, other, 4, "OTHERS");
         const int rc = lib.process(subject);
         lib.release(subject);
         ASSERT_EQ(rc, 0) << ReadWholeFile(tree.Path("log/divuvazov.log"));

@@ -18,9 +18,10 @@ struct ExpectedBlock {
     std::uint32_t elseLine;
     std::uint32_t end;
     std::uint32_t pattern;
-    std::uint32_t platform;       // of the closed block
-    std::uint32_t startPlatform;  // of its opening line
+    std::uint32_t platform;       // of the closed block: the union of its labels
+    std::uint32_t startPlatform;  // the label of its first group
     Divuvazov::IfType type;
+    bool reported;  // some label differs from the enclosing group's
 };
 
 struct BlockCase {
@@ -29,7 +30,11 @@ struct BlockCase {
     std::vector<ExpectedBlock> blocks;
 };
 
-const std::map<std::string, std::uint32_t> kWhiteList = {{"X86_M", 1}, {"ARM_M", 2}, {"OTHER_M", 4}};
+// Names of a part of each platform (like __SSE2__): they can hold only on
+// their platform, and fail anywhere; and __x86_64__, which names all of x86
+// (the host here does not define it).
+const std::map<std::string, std::uint32_t> kWhiteList = {
+    {"X86_M", 1}, {"ARM_M", 2}, {"OTHER_M", 4}, {"__x86_64__", 1}};
 
 class CondBlockTableTest : public ::testing::TestWithParam<BlockCase> {};
 
@@ -56,6 +61,7 @@ TEST_P(CondBlockTableTest, RecordsMatch)
         EXPECT_EQ(b.GetPlatformType(), e.platform);
         EXPECT_EQ(b.GetStartLine().platformType, e.startPlatform);
         EXPECT_EQ(b.GetIfType(), e.type);
+        EXPECT_EQ(b.IsReported(), e.reported);
         EXPECT_EQ(b.GetBlockStatus(), 3u);
     }
 }
@@ -64,62 +70,76 @@ using Divuvazov::IF_TYPE_IF;
 using Divuvazov::IF_TYPE_IFDEF;
 using Divuvazov::IF_TYPE_IFNDEF;
 
+// Labels are platform bits (x86 1, arm 2, other 4); a group no platform
+// can take has the label 0.
 const BlockCase kBlockCases[] = {
     {"if0_else",
      {{"main.c", "int a;\n#if 0\nno\n#else\nyes\n#endif\n"}},
-     {{"main.c", 2, {}, 4, 6, 1, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", 2, {}, 4, 6, 1, 7, 0, IF_TYPE_IF, false}}},
     {"if1_elif_else",
      {{"main.c", "#if 1\na\n#elif 1\nb\n#else\nc\n#endif\n"}},
-     {{"main.c", 1, {3}, 5, 7, 3, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", 1, {3}, 5, 7, 3, 7, 7, IF_TYPE_IF, false}}},
     {"false_if_true_elif_else",
      {{"main.c", "#if 0\n#elif 1\nx\n#else\ny\n#endif\n"}},
-     {{"main.c", 1, {2}, 4, 6, 3, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", 1, {2}, 4, 6, 3, 7, 0, IF_TYPE_IF, false}}},
     {"two_elifs_no_else",
      {{"main.c", "#if 0\n#elif 0\n#elif 1\n#endif\n"}},
-     {{"main.c", 1, {2, 3}, 0, 4, 2, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", 1, {2, 3}, 0, 4, 2, 7, 0, IF_TYPE_IF, false}}},
     {"inner_blocks_sorted_by_start",
      {{"main.c", "#ifdef UNDEF_X\n#if 1\n#endif\n#else\n#if 1\n#elif 0\n#endif\n#endif\n"}},
-     {{"main.c", 1, {}, 4, 8, 1, 0, 0, IF_TYPE_IFDEF}, {"main.c", 5, {6}, 0, 7, 2, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", 1, {}, 4, 8, 1, 7, 7, IF_TYPE_IFDEF, false},
+      {"main.c", 5, {6}, 0, 7, 2, 7, 7, IF_TYPE_IF, false}}},
+    // The #else of a part is taken on every platform (x86 without the
+    // feature), and so is "#ifndef": neither tells a platform apart.
     {"x86_name_with_else_and_ifndef",
      {{"main.c", "#ifdef X86_M\n#else\n#endif\n#ifndef X86_M\n#endif\n"}},
-     {{"main.c", 1, {}, 2, 3, 1, 7, 1, IF_TYPE_IFDEF}, {"main.c", 4, {}, 0, 5, 0, 6, 6, IF_TYPE_IFNDEF}}},
-    {"else_of_unrelated_block_has_no_platform",
+     {{"main.c", 1, {}, 2, 3, 1, 7, 1, IF_TYPE_IFDEF, true}, {"main.c", 4, {}, 0, 5, 0, 7, 7, IF_TYPE_IFNDEF, false}}},
+    {"else_of_unrelated_block_takes_the_enclosing_label",
      {{"main.c", "#if 0\n#else\n#endif\n"}},
-     {{"main.c", 1, {}, 2, 3, 1, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", 1, {}, 2, 3, 1, 7, 0, IF_TYPE_IF, false}}},
     {"nested_blocks_inherit_platform",
-     {{"main.c", "#define ARM_M 1\n#ifdef ARM_M\n#ifdef PLAIN\n#endif\n#endif\n"}},
-     {{"main.c", 2, {}, 0, 5, 0, 2, 2, IF_TYPE_IFDEF}, {"main.c", 3, {}, 0, 4, 0, 2, 2, IF_TYPE_IFDEF}}},
+     {{"main.c", "int a;\n#ifndef __x86_64__\n#ifdef PLAIN\n#endif\n#endif\n"}},
+     {{"main.c", 2, {}, 0, 5, 0, 6, 6, IF_TYPE_IFNDEF, true}, {"main.c", 3, {}, 0, 4, 0, 6, 6, IF_TYPE_IFDEF, false}}},
+    // A whole file inside "#ifndef": its guard, defined nowhere before.
+    {"guard_of_a_file_takes_every_platform",
+     {{"main.c", "#ifndef G_H\n#ifdef X86_M\n#endif\n#endif\n"}},
+     {{"main.c", 1, {}, 0, 4, 0, 7, 7, IF_TYPE_IFNDEF, false}, {"main.c", 2, {}, 0, 3, 0, 1, 1, IF_TYPE_IFDEF, true}}},
+    // A macro defined outside every test is defined on every platform.
+    {"name_defined_everywhere_tells_no_platform",
+     {{"main.c", "#define ARM_M 1\n#ifdef ARM_M\n#endif\n"}},
+     {{"main.c", 2, {}, 0, 3, 0, 7, 7, IF_TYPE_IFDEF, false}}},
     {"other_platform_inside_platform_group_gives_none",
-     {{"main.c", "#define X86_M\n#ifdef X86_M\n#if defined(ARM_M)\n#endif\n#endif\n"}},
-     {{"main.c", 2, {}, 0, 5, 0, 1, 1, IF_TYPE_IFDEF}, {"main.c", 3, {}, 0, 4, 0, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", "#ifndef __x86_64__\n#if defined(X86_M)\n#endif\n#endif\n"}},
+     {{"main.c", 1, {}, 0, 4, 0, 6, 6, IF_TYPE_IFNDEF, true}, {"main.c", 2, {}, 0, 3, 0, 0, 0, IF_TYPE_IF, false}}},
     {"elif_platform_from_its_condition",
      {{"main.c", "#if defined(X86_M)\n#elif defined(ARM_M)\n#else\n#endif\n"}},
-     {{"main.c", 1, {2}, 3, 4, 3, 7, 1, IF_TYPE_IF}}},
-    {"elif_after_taken_group_still_gives_its_platform",
+     {{"main.c", 1, {2}, 3, 4, 3, 7, 1, IF_TYPE_IF, true}}},
+    // Behind a group every platform takes, the #elif is taken nowhere.
+    {"elif_after_group_taken_everywhere_is_taken_nowhere",
      {{"main.c", "#if 1\n#elif defined(ARM_M)\n#else\n#endif\n"}},
-     {{"main.c", 1, {2}, 3, 4, 3, 7, 0, IF_TYPE_IF}}},
+     {{"main.c", 1, {2}, 3, 4, 3, 7, 7, IF_TYPE_IF, false}}},
     {"text_after_ifdef_name_dropped",
      {{"main.c", "#ifdef A junk 'x\n#endif\n"}},
-     {{"main.c", 1, {}, 0, 2, 0, 0, 0, IF_TYPE_IFDEF}}},
+     {{"main.c", 1, {}, 0, 2, 0, 7, 7, IF_TYPE_IFDEF, false}}},
     {"second_else_after_skipped_if_keeps_first",
      {{"main.c", "#if 0\n#else\n#else\n#endif\n"}},
-     {{"main.c", 1, {}, 2, 4, 1, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", 1, {}, 2, 4, 1, 7, 0, IF_TYPE_IF, false}}},
     {"nested_directives_in_skipped_group_leave_no_lines",
      {{"main.c", "#if 0\n#if 1\n#elif 1\n#else\n#endif\n#ifdef A\n#endif\n#else\n#endif\n"}},
-     {{"main.c", 1, {}, 8, 9, 1, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", 1, {}, 8, 9, 1, 7, 0, IF_TYPE_IF, false}}},
     {"elif_and_else_after_taken_group_nested",
      {{"main.c", "#if 1\n#if 1\n#elif 0\n#else\n#endif\n#endif\n"}},
-     {{"main.c", 1, {}, 0, 6, 0, 0, 0, IF_TYPE_IF}, {"main.c", 2, {3}, 4, 5, 3, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", 1, {}, 0, 6, 0, 7, 7, IF_TYPE_IF, false}, {"main.c", 2, {3}, 4, 5, 3, 7, 7, IF_TYPE_IF, false}}},
     {"blocks_by_file_then_line",
      {{"main.c", "#if 1\n#include \"b.h\"\n#include \"a.h\"\n#endif\n"},
       {"a.h", "\n#ifdef Q\n#endif\n"},
       {"b.h", "#if 0\n#endif\n"}},
-     {{"a.h", 2, {}, 0, 3, 0, 0, 0, IF_TYPE_IFDEF},
-      {"b.h", 1, {}, 0, 2, 0, 0, 0, IF_TYPE_IF},
-      {"main.c", 1, {}, 0, 4, 0, 0, 0, IF_TYPE_IF}}},
+     {{"a.h", 2, {}, 0, 3, 0, 7, 7, IF_TYPE_IFDEF, false},
+      {"b.h", 1, {}, 0, 2, 0, 0, 0, IF_TYPE_IF, false},
+      {"main.c", 1, {}, 0, 4, 0, 7, 7, IF_TYPE_IF, false}}},
     {"line_directive_does_not_move_record_lines",
      {{"main.c", "#line 100\n#if 0\n#endif\n"}},
-     {{"main.c", 2, {}, 0, 3, 0, 0, 0, IF_TYPE_IF}}},
+     {{"main.c", 2, {}, 0, 3, 0, 0, 0, IF_TYPE_IF, false}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, CondBlockTableTest, ::testing::ValuesIn(kBlockCases),
@@ -377,7 +397,9 @@ private:
 
 // Every expansion and every query is reported, also of macros without
 // platform bits (what is kept of them is the recorder's choice), each block
-// at its #endif, and the end of the run once.
+// at its #endif with the union of its labels, and the end of the run once.
+// ARCH, defined outside every test, is defined on every platform whatever
+// it expands to.
 TEST(EngineObserverTest, ARunReportsItsUsesBlocksAndEnd)
 {
     EventLog log;
@@ -394,9 +416,9 @@ TEST(EngineObserverTest, ARunReportsItsUsesBlocksAndEnd)
                                 kWhiteList, &log);
     ASSERT_EQ(run.rc, 0) << ::testing::PrintToString(run.errors);
     EXPECT_TRUE(run.blocks.empty());
-    EXPECT_EQ(log.events, (std::vector<std::string>{"queried ARCH:3 1", "expanded ARCH:4 1", "expanded PLAIN:4 0",
-                                                 "block 3-5 1", "queried ARCH:6 1", "expanded PLAIN:6 0",
-                                                 "block 7-8 1", "block 6-9 1", "finished main.json"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"queried ARCH:3 0", "expanded ARCH:4 0", "expanded PLAIN:4 0",
+                                                 "block 3-5 7", "queried ARCH:6 0", "expanded PLAIN:6 0",
+                                                 "block 7-8 7", "block 6-9 7", "finished main.json"}));
 }
 
 // Each file an include line enters is reported when its text is about to
@@ -417,7 +439,7 @@ TEST(EngineObserverTest, ARunReportsTheFilesItsIncludesEnter)
     CondRun observed = RunCondSource(files, {}, &log);
     ASSERT_EQ(observed.rc, 0) << ::testing::PrintToString(observed.errors);
     EXPECT_EQ(log.events, (std::vector<std::string>{"included a.h from main.c", "included b.h from a.h",
-                                                 "block 1-4 0", "included once.h from main.c",
+                                                 "block 1-4 7", "included once.h from main.c",
                                                  "included c.h from main.c", "included c.h from main.c",
                                                  "finished main.json"}));
 

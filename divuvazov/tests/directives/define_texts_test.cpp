@@ -239,14 +239,14 @@ TEST(DefinePlatform, DefinitionTakesThePlatformOfItsBlock)
         s.GetMacroTable().AddMacroPlatformType("__aarch64__", Divuvazov::PLATFORM_ARM);
     });
     ASSERT_TRUE(run.Ok());
-    std::uint32_t platform = 99;
+    // Where each name is defined: the uses of a name report these.
     IdentifyLogger& table = run.scheduler->GetMacroTable();
-    ASSERT_TRUE(table.GetMacroArchAttr("OUTSIDE", platform));
-    EXPECT_EQ(platform, 0u);
-    ASSERT_TRUE(table.GetMacroArchAttr("INX", platform));
-    EXPECT_EQ(platform, Divuvazov::PLATFORM_X86);
-    ASSERT_TRUE(table.GetMacroArchAttr("NOTARM", platform));
-    EXPECT_EQ(platform, Divuvazov::PLATFORM_X86 | Divuvazov::PLATFORM_OTHERS);
-    ASSERT_TRUE(table.GetMacroArchAttr("__x86_64__", platform));
-    EXPECT_EQ(platform, Divuvazov::PLATFORM_X86);
+    auto platforms = [&table](const char* name) {
+        return table.GetPlatforms().UsePlatforms(name, table.PeekIdentify(name));
+    };
+    EXPECT_EQ(platforms("OUTSIDE"), 0u);
+    EXPECT_EQ(platforms("INX"), Divuvazov::PLATFORM_X86);
+    EXPECT_EQ(platforms("INOTHER"), Divuvazov::PLATFORM_ARM | Divuvazov::PLATFORM_OTHERS);
+    EXPECT_EQ(platforms("NOTARM"), Divuvazov::PLATFORM_X86 | Divuvazov::PLATFORM_OTHERS);
+    EXPECT_EQ(platforms("__x86_64__"), Divuvazov::PLATFORM_X86);
 }

@@ -180,12 +180,14 @@ TEST(PragmaGccSystemHeader, MakesTheRestOfAHeaderASystemHeader)
                "#include \"inner.h\"\n"
                "int last = ARCH_X;\n");
     tree.Write("src/inner.h", "int inner = ARCH_X;\n");
-    const std::string source = tree.Write("src/case.c", "#define ARCH_X 1\n#include \"wrap.h\"\nint main_use = ARCH_X;\n");
+    // ARCH_X is defined off arm only: its uses tell platforms apart.
+    const std::string source = tree.Write(
+        "src/case.c", "#ifndef __aarch64__\n#define ARCH_X 1\n#endif\n#include \"wrap.h\"\nint main_use = ARCH_X;\n");
     DivuvazovConfig config;
     config.SetSrcFileName(source);
     config.SetGccFormat(true);
     SchedHarness::Run run = SchedHarness::RunConfig(config, false, [](ScanningScheduler& scheduler) {
-        scheduler.GetMacroTable().AddMacroPlatformType("ARCH_X", Divuvazov::PLATFORM_X86);
+        scheduler.GetMacroTable().AddMacroPlatformType("__aarch64__", Divuvazov::PLATFORM_ARM);
     });
     ASSERT_TRUE(run.Ok()) << AllLines();
     const std::string wrap = tree.Path("src/wrap.h");
@@ -200,5 +202,5 @@ TEST(PragmaGccSystemHeader, MakesTheRestOfAHeaderASystemHeader)
     for (const nlohmann::json& use : result["usedMacroList"]) {
         uses += use["fileName"].get<std::string>() + ":" + std::to_string(use["macroLine"].get<int>()) + " ";
     }
-    EXPECT_EQ(uses, wrap + ":1 " + source + ":3 ");
+    EXPECT_EQ(uses, wrap + ":1 " + source + ":5 ");
 }

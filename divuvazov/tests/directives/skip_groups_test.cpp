@@ -79,29 +79,30 @@ TEST(SkipGroupsTest, NestingIsTracked)
     EXPECT_NE(run.text.find("int taken;"), std::string::npos);
 }
 
-// A definition in a false group marks its name with the group's platform
-// and leaves it undefined; a later "#ifdef" of it is platform related.
-TEST(SkipGroupsTest, DefinitionInFalseGroupMarksItsName)
+// A definition in a false group defines its name where that group can be
+// taken (not on the host), so a later "#ifdef" of it takes that label; a
+// group no platform takes gives the name nothing.
+TEST(SkipGroupsTest, DefinitionInFalseGroupGivesItsNameTheGroupsLabel)
 {
     const struct {
         const char* source;
-        std::uint32_t bits;
+        std::uint32_t label;
     } cases[] = {
         {"#ifdef X86_M\n#define IN_SKIP 1\n#endif\n#ifdef IN_SKIP\n#endif\n", 1},
         {"#ifdef ARM_M\n#define IN_SKIP(a) a\n#endif\n#ifdef IN_SKIP\n#endif\n", 2},
-        {"#if 1\n#elif defined(ARM_M)\n#define IN_SKIP\n#endif\n#ifdef IN_SKIP\n#endif\n", 2},
-        {"#if 0\n#define IN_SKIP\n#endif\n#ifdef IN_SKIP\n#endif\n", 0},
+        {"#if 1\n#elif defined(ARM_M)\n#define IN_SKIP\n#endif\n#ifdef IN_SKIP\n#endif\n", 7},
+        {"#if 0\n#define IN_SKIP\n#endif\n#ifdef IN_SKIP\n#endif\n", 7},
     };
     for (const auto& c : cases) {
         CondRun run = RunCondSource({{"main.c", c.source}}, kWhiteList);
         ASSERT_EQ(run.rc, 0) << c.source << ::testing::PrintToString(run.errors);
-        ASSERT_EQ(run.macros.count("IN_SKIP"), 1u) << c.source;
-        const Divuvazov::IdentifyInfo& info = run.macros.at("IN_SKIP");
-        EXPECT_EQ(info.typeMask & Divuvazov::IDENTIFY_DEFINED, 0u) << c.source;
-        EXPECT_EQ(info.platformType, c.bits) << c.source;
+        if (run.macros.count("IN_SKIP") != 0) {
+            EXPECT_EQ(run.macros.at("IN_SKIP").typeMask & Divuvazov::IDENTIFY_DEFINED, 0u) << c.source;
+        }
         ASSERT_EQ(run.blocks.size(), 2u) << c.source;
-        EXPECT_EQ(run.blocks[1].GetStartLine().platformType, c.bits) << c.source;
-        EXPECT_EQ(run.blocks[1].GetStartLine().platformRelated, c.bits != 0) << c.source;
+        EXPECT_EQ(run.blocks[1].GetStartLine().platformType, c.label) << c.source;
+        EXPECT_EQ(run.blocks[1].GetStartLine().platformRelated, c.label != 7) << c.source;
+        EXPECT_EQ(run.blocks[1].IsReported(), c.label != 7) << c.source;
     }
 }
 

@@ -144,10 +144,14 @@ const LineCase kPlatform[] = {
     {"!IS_ARM", true, PLATFORM_X86 | PLATFORM_OTHERS},
     // A defined macro as that operand stays a name: defined(PLAIN).
     {"IS_PLAIN", true, 0},
-    {"defined(MYARCH)", true, PLATFORM_X86},
-    {"defined DEEPARCH", true, PLATFORM_X86},
-    {"!defined(MYARCH)", false, PLATFORM_ARM | PLATFORM_OTHERS},
-    {"defined(ARMISH)", true, PLATFORM_ARM},
+    // Whether a name is defined follows where its definitions are, not
+    // what they expand to: defined for every platform here, these hold (or
+    // fail) everywhere.
+    {"defined(MYARCH)", true, 0},
+    {"defined DEEPARCH", true, 0},
+    {"!defined(MYARCH)", false, 0},
+    {"defined(ARMISH)", true, 0},
+    {"defined(ARMISH) && ARMISH", false, PLATFORM_ARM},
     {"defined(F)", true, 0},
     {"defined(SELF)", true, 0},
 };
@@ -166,21 +170,17 @@ const LineCase kFunctionNames[] = {
 };
 INSTANTIATE_TEST_SUITE_P(FunctionNames, ExprLineTest, ::testing::ValuesIn(kFunctionNames), LineCaseName);
 
-TEST(ExprLineUseRecords, DefinedOperandsRecordArchitectureUses)
+TEST(ExprLineUseRecords, DefinedOperandsOfNamesDefinedEverywhereRecordNothing)
 {
     ExprLineDriver d;
     Prepare(d);
-    ExprLineDriver::Outcome out = d.Evaluate("defined(DEEPARCH) && defined(PLAIN) || defined __aarch64__");
+    ExprLineDriver::Outcome out = d.Evaluate("defined(DEEPARCH) && defined(PLAIN) && DEEPARCH");
     ASSERT_EQ(out.rc, 0);
-    EXPECT_EQ(out.platformType, PLATFORM_X86 | PLATFORM_ARM);
-    const auto& records = d.recorder.GetMacroUses();
-    // DEEPARCH expands through MYARCH to __x86_64__; PLAIN has no bits and
-    // __aarch64__ is not defined, so neither is recorded.
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].macroName, "DEEPARCH");
-    EXPECT_EQ(records[0].archType, PLATFORM_X86);
-    EXPECT_EQ(records[0].fileName, "cond.c");
-    EXPECT_EQ(records[0].macroLine, 1u);
+    EXPECT_TRUE(out.result);
+    // DEEPARCH and PLAIN are defined on every platform; only DEEPARCH's
+    // value, through MYARCH to __x86_64__, tells the platforms apart.
+    EXPECT_EQ(out.platformType, PLATFORM_X86);
+    EXPECT_TRUE(d.recorder.GetMacroUses().empty());
     // The being-expanded marks are gone again.
     std::uint32_t mask = 0;
     for (const char* name : {"DEEPARCH", "MYARCH", "__x86_64__"}) {
@@ -193,13 +193,13 @@ TEST(ExprLineUseRecords, NoRecordsInSystemHeaders)
 {
     ExprLineDriver d;
     Prepare(d);
-    ExprLineDriver::Outcome out = d.Evaluate("defined(MYARCH)", true);
+    ExprLineDriver::Outcome out = d.Evaluate("MYARCH && defined __x86_64__", true);
     ASSERT_EQ(out.rc, 0);
     EXPECT_EQ(out.platformType, PLATFORM_X86);
     EXPECT_TRUE(d.recorder.GetMacroUses().empty());
 }
 
-TEST(ExprLineUseRecords, IfdefBitsOfANameDefinedAsAWhiteListedName)
+TEST(ExprLineUseRecords, IfdefBitsComeFromWhereTheNameIsDefined)
 {
     ExprLineDriver d;
     Prepare(d);
@@ -213,16 +213,15 @@ TEST(ExprLineUseRecords, IfdefBitsOfANameDefinedAsAWhiteListedName)
     Divuvazov::ScannerIO io;
     io.scannerHandle = &handle;
     TokenScanner scanner(&io);
+    // Defined everywhere, whatever it expands to.
     ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, &d.table, &d.recorder, info, "MYARCH", bits), 0);
-    EXPECT_EQ(bits, PLATFORM_X86);
+    EXPECT_EQ(bits, 0u);
     ASSERT_EQ(
         ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, &d.table, &d.recorder, info, "__aarch64__", bits), 0);
     EXPECT_EQ(bits, PLATFORM_ARM);
     ASSERT_EQ(ExprEvaluator::GetCondMacroExpandPlatformType(&scanner, &d.table, &d.recorder, info, "unknown", bits), 0);
     EXPECT_EQ(bits, 0u);
-    ASSERT_EQ(d.recorder.GetMacroUses().size(), 1u);
-    EXPECT_EQ(d.recorder.GetMacroUses()[0].macroName, "MYARCH");
-    EXPECT_EQ(d.recorder.GetMacroUses()[0].archType, PLATFORM_X86);
+    EXPECT_TRUE(d.recorder.GetMacroUses().empty());
 }
 
 struct LineErrorCase {
@@ -283,12 +282,13 @@ TEST(ExprLineDepth, DeepNestingFailsWithAnError)
     EXPECT_TRUE(out.result);
     std::string mixed;
     for (std::size_t i = 0; i < limit / 2; ++i) {
-        mixed += "1+(!";
+        mixed += "1*!(";
     }
     out = d.Evaluate(mixed + "MYARCH" + std::string(limit / 2, ')'));
     EXPECT_EQ(out.rc, 0);
-    // The innermost "!MYARCH": every other "!" applies to a 1.
-    EXPECT_EQ(out.platformType, PLATFORM_ARM | PLATFORM_OTHERS);
+    // Each "!" swaps where the value is 0; an even number of them leaves
+    // MYARCH's own platforms.
+    EXPECT_EQ(out.platformType, PLATFORM_X86);
     out = d.Evaluate(std::string(4001, '!') + "1");
     EXPECT_EQ(out.rc, 0);
     EXPECT_FALSE(out.result);
@@ -303,21 +303,39 @@ Divuvazov::IdentifyInfo Entry(std::uint32_t mask, std::uint32_t platform)
     return info;
 }
 
-// What one lookup adds to a condition's bits, inside or outside the operand
-// of defined.
+// What one lookup decides of the next operand on each platform (x86, ARM,
+// other): "-" nothing (the host's expansion stands), "0" the value 0, "*"
+// any value; inside or outside the operand of defined.
 struct LookupBitsCase {
     const char* name;
     bool definedOperand;
-    std::uint32_t expected;
+    const char* expected;
 };
 
+std::string Decided(const ConditionPlatformBits::Pending& pending)
+{
+    std::string text;
+    for (const auto& value : pending) {
+        if (!value.has_value()) {
+            text += "-";
+        } else if (value->any) {
+            text += "*";
+        } else {
+            for (int i = 0; i < value->count; ++i) {
+                text += std::to_string(value->values[i]);
+            }
+        }
+    }
+    return text;
+}
+
 const LookupBitsCase kLookupBits[] = {
-    {"ARM_MACRO", false, PLATFORM_ARM},  // defined macro with bits
-    {"X86_NAME", false, PLATFORM_X86},   // known, never defined: contributes too
-    {"PLAIN", false, 0},                 // no platform bits
-    {"MISSING", false, 0},               // not in the table
-    {"ARM_MACRO", true, 0},              // operand of defined
-    {"X86_NAME", true, 0},
+    {"ARM_MACRO", false, "0*0"},  // an ARM name the host defines: any value there, 0 elsewhere
+    {"X86_NAME", false, "*00"},   // known, never defined: the same
+    {"PLAIN", false, "---"},      // a macro of the source, the same everywhere
+    {"MISSING", false, "---"},    // not in the table
+    {"ARM_MACRO", true, "---"},   // operand of defined
+    {"X86_NAME", true, "---"},
 };
 
 TEST(ConditionPlatformBits, OneLookupByItsPlace)
@@ -332,11 +350,11 @@ TEST(ConditionPlatformBits, OneLookupByItsPlace)
         bits.SetInDefinedOperand(c.definedOperand);
         Divuvazov::IdentifyInfo info;
         table.GetIdentify(c.name, info);
-        EXPECT_EQ(bits.Bits(), c.expected);
+        EXPECT_EQ(Decided(bits.TakePending()), c.expected);
     }
 }
 
-TEST(ConditionPlatformBits, GatherOnlyWhileTheyLive)
+TEST(ConditionPlatformBits, GatherOnlyWhileTheyLiveAndTheFirstNameDecides)
 {
     IdentifyLogger table;
     table.AddIdentify("A", Entry(Divuvazov::IDENTIFY_DEFINED, PLATFORM_X86));
@@ -346,17 +364,18 @@ TEST(ConditionPlatformBits, GatherOnlyWhileTheyLive)
     table.GetIdentify("C", info);  // before: counts for nobody
     {
         ConditionPlatformBits bits(table);
-        EXPECT_EQ(bits.Bits(), 0u);
+        EXPECT_EQ(Decided(bits.TakePending()), "---");
         table.GetIdentify("A", info);
         bits.SetInDefinedOperand(true);
-        table.GetIdentify("C", info);  // "defined C" contributes nothing
+        table.GetIdentify("C", info);  // "defined C" decides nothing
         bits.SetInDefinedOperand(false);
-        table.GetIdentify("B", info);
-        EXPECT_EQ(bits.Bits(), PLATFORM_X86 | PLATFORM_ARM);
+        table.GetIdentify("B", info);  // A came first
+        EXPECT_EQ(Decided(bits.TakePending()), "*00");
+        EXPECT_EQ(Decided(bits.TakePending()), "---");
     }
     EXPECT_EQ(table.GetLookupObserver(), nullptr);
     ConditionPlatformBits next(table);
-    EXPECT_EQ(next.Bits(), 0u);
+    EXPECT_EQ(Decided(next.TakePending()), "---");
 }
 
 }  // namespace

@@ -69,11 +69,14 @@ TEST(ExprRunTest, ConditionsGiveGccsText)
 
 TEST(ExprRunTest, PlatformBitsReachTheBlockRecords)
 {
+    // MYARCH is defined only where __x86_64__ is; PLAIN_NAME, which the
+    // source never defines, may come from the command line anywhere.
     const std::string source =
-        "#define MYARCH __x86_64__\n"
-        "#define __x86_64__ 1\n"
         "#if !defined(__aarch64__)\n"
         "a\n"
+        "#endif\n"
+        "#ifdef __x86_64__\n"
+        "#define MYARCH __x86_64__\n"
         "#endif\n"
         "#if defined(MYARCH) || __powerpc__\n"
         "b\n"
@@ -86,10 +89,11 @@ TEST(ExprRunTest, PlatformBitsReachTheBlockRecords)
                                  {"__x86_64__", Divuvazov::PLATFORM_X86},
                                  {"__powerpc__", Divuvazov::PLATFORM_OTHERS}});
     ASSERT_EQ(run.rc, 0);
-    ASSERT_EQ(run.blocks.size(), 3u);
+    ASSERT_EQ(run.blocks.size(), 4u);
     EXPECT_EQ(run.blocks[0].GetPlatformType(), Divuvazov::PLATFORM_X86 | Divuvazov::PLATFORM_OTHERS);
-    EXPECT_EQ(run.blocks[1].GetPlatformType(), Divuvazov::PLATFORM_X86 | Divuvazov::PLATFORM_OTHERS);
-    EXPECT_EQ(run.blocks[2].GetPlatformType(), 0u);
+    EXPECT_EQ(run.blocks[1].GetPlatformType(), Divuvazov::PLATFORM_X86);
+    EXPECT_EQ(run.blocks[2].GetPlatformType(), Divuvazov::PLATFORM_X86 | Divuvazov::PLATFORM_OTHERS);
+    EXPECT_EQ(run.blocks[3].GetPlatformType(), Divuvazov::PLATFORM_ALL);
 }
 
 struct FailingCase {

@@ -195,7 +195,10 @@ TEST_F(TokenExpand, DirectiveLineEndsTheSearchForTheCall)
     }
 }
 
-TEST_F(TokenExpand, UsesOfArchitectureMacrosAreRecorded)
+// A use is recorded where the macro is defined only on some platforms:
+// __x86_64__, on x86. ARCH, BOTH and LATE are defined on every platform,
+// whatever names their replacements hold, so their uses are not.
+TEST_F(TokenExpand, UsesOfMacrosDefinedOnSomePlatformsAreRecorded)
 {
     // White-list names are known with their platform bits before they are defined.
     Divuvazov::IdentifyInfo x86;
@@ -210,28 +213,19 @@ TEST_F(TokenExpand, UsesOfArchitectureMacrosAreRecorded)
          "int c = BOTH \\\n + ARCH;\n"
          "int d = ID(PLAIN);\n"
          "#define LATE __x86_64__\n"
-         "LATE\n");
+         "LATE\n"
+         "int e = (\\\n __x86_64__);\n");
     ASSERT_EQ(RunAll(), 0);
     const auto& uses = driver.recorder.GetMacroUses();
-    ASSERT_EQ(uses.size(), 4u);
-    const std::string file = driver.handle.GetLastFileBufferLoc().GetOriFileName();
-    struct Use {
-        const char* name;
-        std::uint32_t line;
-        std::uint32_t archType;
-    };
-    // __aarch64__ is known but not defined: no expansion and no record of
-    // its own, but its bits join those of BOTH, whose expansion met it. Both
-    // uses on the continued line count at the line where it starts.
-    const Use expected[] = {{"ARCH", 1, 1}, {"BOTH", 3, 3}, {"ARCH", 3, 1}, {"LATE", 7, 1}};
-    for (std::size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(uses[i].macroName, expected[i].name);
-        EXPECT_EQ(uses[i].macroLine, expected[i].line);
-        EXPECT_EQ(uses[i].archType, expected[i].archType);
-        EXPECT_EQ(uses[i].fileName, file);
-    }
-    EXPECT_EQ(Output(), "int a = 1;\nint b = 0 + __aarch64__;\n\nint c = 1 + __aarch64__  + 1;\nint d = 0;\n\n1\n");
+    // __aarch64__ is known but not defined: no expansion and no record. The
+    // use on the continued line counts at the line where it starts.
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_EQ(uses[0].macroName, "__x86_64__");
+    EXPECT_EQ(uses[0].macroLine, 8u);
+    EXPECT_EQ(uses[0].archType, Divuvazov::PLATFORM_X86);
+    EXPECT_EQ(uses[0].fileName, driver.handle.GetLastFileBufferLoc().GetOriFileName());
+    EXPECT_EQ(Output(),
+              "int a = 1;\nint b = 0 + __aarch64__;\n\nint c = 1 + __aarch64__  + 1;\nint d = 0;\n\n1\nint e = ( 1);\n");
 }
 
 TEST_F(TokenExpand, UsesInSystemHeadersAreNotRecorded)

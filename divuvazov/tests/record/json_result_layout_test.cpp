@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdentifyInfo.h"
 #include "directives/CondMacroBlock.h"
 #include "input/FileInputBuffer.h"
 #include "input/FileInputBufferLogger.h"
@@ -23,11 +24,15 @@
 
 namespace {
 
-Divuvazov::CondMacroLine Line(std::uint32_t num, std::uint32_t platform, bool taken = false)
+// A line whose condition holds exactly on the platforms of bits, as one of
+// whole platforms does (__x86_64__ || __aarch64__); 0: a condition that
+// tells no platform apart.
+Divuvazov::CondMacroLine Line(std::uint32_t num, std::uint32_t bits, bool taken = false)
 {
     Divuvazov::CondMacroLine line;
     line.lineNum = num;
-    line.platformType = platform;
+    line.canHold = bits == 0 ? Divuvazov::PLATFORM_ALL : bits;
+    line.canFail = bits == 0 ? Divuvazov::PLATFORM_ALL : Divuvazov::PLATFORM_ALL & ~bits;
     line.condResult = taken;
     return line;
 }
@@ -205,9 +210,9 @@ TEST(JsonResultLayout, BlocksOfEveryPatternByteForByte)
 
 TEST(JsonResultLayout, ElseTypeIsAnEmptyArrayWithoutElseBits)
 {
-    // An if-else whose else group names no platform of its own: all three
-    // platforms are named by the if line.
-    const std::vector<CondMacroBlock> blocks = {Block("/s/a.c", 1, 7, {}, 2, 3)};
+    // A block whose else group no platform takes: x86 and arm take the if
+    // group, the other platforms the elif group.
+    const std::vector<CondMacroBlock> blocks = {Block("/s/a.c", 1, 3, {{2, 4}}, 3, 4)};
     JsonFileBuffer json;
     json.GetCondMacroBlocks(&blocks);
     const auto& block = json.GetDocument()["blockListInFile"][0]["blockList"][0];

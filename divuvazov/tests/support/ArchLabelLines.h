@@ -69,12 +69,13 @@ inline std::vector<std::string> Expected(const std::string& folder, const std::s
     return lines;
 }
 
-// The sources of folder, sorted.
-inline std::vector<std::string> Sources(const std::string& folder)
+// The files of folder with the extension, sorted: the sources (".c") and
+// the headers they include (".h").
+inline std::vector<std::string> Sources(const std::string& folder, const std::string& extension = ".c")
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == ".c") {
+        if (entry.path().extension() == extension) {
             names.push_back(entry.path().filename().string());
         }
     }
