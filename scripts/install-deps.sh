@@ -24,9 +24,16 @@ packages=(
   nasm elfutils dwz debugedit patch diffutils
   binutils-source bison
   linux-headers-amd64
+  # compilers of other processors: the architecture tables and labels beside
+  # them (scripts/derive-arch-tables.py derives the tables with all of --full)
+  gcc-aarch64-linux-gnu gcc-arm-linux-gnueabihf gcc-powerpc64le-linux-gnu gcc-s390x-linux-gnu
+  gcc-riscv64-linux-gnu
 )
 if [ "${1:-}" = "--full" ]; then
-  packages+=(linux-source-6.1 flex bc libelf-dev)
+  packages+=(linux-source-6.1 flex bc libelf-dev
+    gcc-i686-linux-gnu gcc-powerpc64-linux-gnu gcc-powerpc-linux-gnu gcc-mips64el-linux-gnuabi64
+    gcc-mipsel-linux-gnu gcc-sparc64-linux-gnu gcc-alpha-linux-gnu gcc-m68k-linux-gnu gcc-hppa-linux-gnu
+    gcc-sh4-linux-gnu)
 fi
 
 missing=()

@@ -45,6 +45,10 @@ TEST(ArchLabels, EveryFixtureListsTheExpectedLabels)
 
     const std::vector<std::string> names = ArchLabelLines::Sources(ARCH_LABEL_FIXTURES);
     ASSERT_FALSE(names.empty());
+    for (const std::string& header : ArchLabelLines::Sources(ARCH_LABEL_FIXTURES, ".h")) {
+        fs::copy_file(std::string(ARCH_LABEL_FIXTURES) + "/" + header, top / "src" / header,
+                      fs::copy_options::overwrite_existing);
+    }
     model::macro::WhiteLists lists;
     tessel::RoadSettings settings{lists, "x86_64"};
     for (const std::string& name : names) {

@@ -4,6 +4,7 @@
 #include "support/FakeInstall.h"
 #include "support/RunProgram.h"
 #include "support/SpyRecord.h"
+#include "tessel/model/ArchTables.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -67,7 +68,8 @@ TEST_F(Protocol, PrintsOneResultPerEntryAndGoesOnAfterAMissingSource)
     EXPECT_EQ(result.err, "");
     auto lists = calls_of(read_lines(calls_), "SetWhiteList");
     ASSERT_EQ(lists.size(), 12u);
-    EXPECT_NE(lists[9].find(" X86 114 ["), std::string::npos) << "an eight-item list has no customized macros";
+    EXPECT_NE(lists[9].find(" X86 " + std::to_string(model::macro::MACROS_X86.size()) + " ["), std::string::npos)
+        << "an eight-item list has no customized macros";
 
     struct utsname host {};
     ::uname(&host);

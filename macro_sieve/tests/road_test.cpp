@@ -111,11 +111,14 @@ TEST_F(Road, CallsTheInterfaceInOrderWithTheEntrysValues)
     EXPECT_EQ(listed_items(lines[2]), std::vector<std::string>{"A=1"});
     EXPECT_NE(lines[3].find(" " + source_), std::string::npos);
     EXPECT_NE(lines[4].find(" " + install_.top() + "/out"), std::string::npos);
-    EXPECT_NE(lines[5].find(" X86 114 ["), std::string::npos);
-    EXPECT_NE(lines[6].find(" ARM 57 ["), std::string::npos);
-    EXPECT_NE(lines[7].find(" OTHERS 60 ["), std::string::npos);
-    EXPECT_EQ(listed_items(lines[5]).front(), "__amd64__");
-    EXPECT_EQ(listed_items(lines[7]).back(), "__itanium__");
+    using model::macro::MACROS_ARM;
+    using model::macro::MACROS_OTHER;
+    using model::macro::MACROS_X86;
+    EXPECT_NE(lines[5].find(" X86 " + std::to_string(MACROS_X86.size()) + " ["), std::string::npos);
+    EXPECT_NE(lines[6].find(" ARM " + std::to_string(MACROS_ARM.size()) + " ["), std::string::npos);
+    EXPECT_NE(lines[7].find(" OTHERS " + std::to_string(MACROS_OTHER.size()) + " ["), std::string::npos);
+    EXPECT_EQ(listed_items(lines[5]).front(), MACROS_X86.front());
+    EXPECT_EQ(listed_items(lines[7]).back(), MACROS_OTHER.back());
     EXPECT_TRUE(fs::is_directory(install_.top() + "/out"));
 }
 
@@ -151,19 +154,21 @@ TEST_F(Road, CustomizedNamesJoinX86AndLeaveArmForLaterEntriesOnce)
     EXPECT_EQ(out, "0;0;0;0;");
     auto lists = calls_of(calls(), "SetWhiteList");
     ASSERT_EQ(lists.size(), 12u);
-    const size_t x86_sizes[] = {117, 117, 118, 118};
+    // The table's names and the entries' customized ones so far.
+    const size_t x86 = model::macro::MACROS_X86.size();
+    const size_t x86_sizes[] = {x86 + 3, x86 + 3, x86 + 4, x86 + 4};
     for (size_t run = 0; run < 4; ++run) {
-        auto x86 = listed_items(lists[run * 3]);
+        auto x86_names = listed_items(lists[run * 3]);
         auto arm = listed_items(lists[run * 3 + 1]);
         auto other = listed_items(lists[run * 3 + 2]);
         EXPECT_EQ(field(lists[run * 3], "n"), std::to_string(run + 1));
         EXPECT_NE(lists[run * 3].find(" X86 " + std::to_string(x86_sizes[run]) + " ["), std::string::npos) << run;
-        EXPECT_EQ(std::count(x86.begin(), x86.end(), "MY_X86"), 1) << run;
-        EXPECT_EQ(std::count(x86.begin(), x86.end(), "__arm__"), 1) << run;
-        EXPECT_EQ(std::count(x86.begin(), x86.end(), ""), 1) << run;
-        EXPECT_EQ(arm.size(), 56u) << run;
+        EXPECT_EQ(std::count(x86_names.begin(), x86_names.end(), "MY_X86"), 1) << run;
+        EXPECT_EQ(std::count(x86_names.begin(), x86_names.end(), "__arm__"), 1) << run;
+        EXPECT_EQ(std::count(x86_names.begin(), x86_names.end(), ""), 1) << run;
+        EXPECT_EQ(arm.size(), model::macro::MACROS_ARM.size() - 1) << run;
         EXPECT_EQ(std::count(arm.begin(), arm.end(), "__arm__"), 0) << run;
-        EXPECT_EQ(other.size(), 60u) << run;
+        EXPECT_EQ(other.size(), model::macro::MACROS_OTHER.size()) << run;
     }
     auto last_x86 = listed_items(lists[9]);
     EXPECT_EQ(std::count(last_x86.begin(), last_x86.end(), "__mips__"), 1);

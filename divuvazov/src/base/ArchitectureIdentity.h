@@ -24,7 +24,8 @@ inline constexpr std::string_view X86_IDENTITY_NAMES[] = {
 };
 
 inline constexpr std::string_view ARM_IDENTITY_NAMES[] = {
-    "_M_ARM64", "__ARM_64BIT_STATE", "__ARM_ARCH_ISA_A64", "__ARM_PCS_AAPCS64", "__aarch64__", "__arm64", "__arm64__",
+    "_M_ARM64", "__ARM_64BIT_STATE", "__ARM_ALIGN_MAX_PWR", "__ARM_ALIGN_MAX_STACK_PWR", "__ARM_ARCH_8A",
+    "__ARM_ARCH_ISA_A64", "__ARM_PCS_AAPCS64", "__aarch64__", "__arm64", "__arm64__",
 };
 
 // Whether name names the whole of the platform with bit platform.

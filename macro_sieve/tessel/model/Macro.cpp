@@ -1,59 +1,12 @@
-// The architecture macro tables. The three white lists tell divuvazov which
-// macros mark x86 (platform bit 1), ARM (2) or other (4) code; the other
-// tables serve the tool's other programs.
+// The architecture macro tables. The three white lists (ArchTables.h) tell
+// divuvazov which macros mark x86 (platform bit 1), ARM (2) or other (4)
+// code; the other tables serve the tool's other programs.
 #include "Macro.h"
 
 namespace model::macro {
 
-// White list "X86".
-const std::array<std::string_view, 114> MACROS_X86 = {
-    "__amd64__", "__amd64", "__x86_64__", "__x86_64", "_M_X64", "_M_AMD64", "i386", "__i386", "__i386__",
-    "__IA32__", "__i486__", "__i586__", "__i686", "__i686__", "_M_I86", "_M_IX86", "__X86__", "_X86_",
-    "__THW_INTEL__", "__I86__", "__INTEL__", "__386", "__DECIMAL_BID_FORMAT__", "__MMX__",
-    "__code_model_small__", "__ATOMIC_HLE_RELEASE", "__SSE2__", "__k8", "__SSE__", "__ATOMIC_HLE_ACQUIRE",
-    "__SSE_MATH__", "__FXSR__", "__k8__", "__SSE2_MATH__", "__PCONFIG__", "__AVX512CD__", "__MOVDIRI__",
-    "__FSGSBASE__", "__AVX512BITALG__", "__MPX__", "__XSAVES__", "__AVX512PF__", "__AVX2__", "__FMA__",
-    "__CLZERO__", "__SSSE3__", "__AVX512VL__", "__CLDEMOTE__", "__AVX512F__", "__AES__", "__AVX512VBMI__",
-    "__PREFETCHWT1__", "__AVX512VBMI2__", "__3dNOW__", "__GFNI__", "__ADX__", "__VPCLMULQDQ__",
-    "__MOVDIR64B__", "__PRFCHW__", "__RDRND__", "__WAITPKG__", "__TBM__", "__AVX__", "__LWP__", "__XSAVE__",
-    "__CLFLUSHOPT__", "__SEG_GS", "__RTM__", "__PCLMUL__", "__XSAVEOPT__", "__SSE4_1__", "__BMI2__",
-    "__POPCNT__", "__AVX512VNNI__", "__XSAVEC__", "__WBNOINVD__", "__BMI__", "__SSE3__", "__VAES__",
-    "__GCC_HAVE_DWARF2_CFI_ASM", "__RDSEED__", "__SGX__", "__GCC_ASM_FLAG_OUTPUTS__", "__F16C__", "__XOP__",
-    "__SSE4A__", "__AVX5124VNNIW__", "__SSE4_2__", "__AVX5124FMAPS__", "__PKU__", "__AVX512IFMA__",
-    "__PTWRITE__", "__MWAITX__", "__SIZEOF_FLOAT128__", "__3dNOW_A__", "__AVX512DQ__", "__CLWB__", "__FMA4__",
-    "__LZCNT__", "__SHA__", "__SIZEOF_FLOAT80__", "__RDPID__", "__AVX512BW__", "__AVX512ER__", "__ABM__",
-    "__SEG_FS", "__AVX512VPOPCNTDQ__", "__WIN32", "__WIN32__", "__WINNT", "__WINNT__", "WIN32", "WINNT",
-    "__WIN64",
-};
-
-// White list "ARM". gcc also defines the __FLT16_* names on x86-64, and
-// __FP_FAST_FMA and __FP_FAST_FMAF there with -mfma: they mark no ARM code.
-const std::array<std::string_view, 57> MACROS_ARM = {
-    "__arm__", "__thumb__", "__TARGET_ARCH_ARM", "__TARGET_ARCH_THUMB", "_ARM", "_M_ARM", "_M_ARM64", "_M_ARMT",
-    "__arm", "__ARM_ARCH_2__", "__M_ARM", "__ARM_ARCH_3__", "__ARM_ARCH_3M__", "__ARM_ARCH_4T__",
-    "__TARGET_ARM_4T", "__ARM_ARCH_5__", "__ARM_ARCH_5E__", "__ARM_ARCH_5T__", "__ARM_ARCH_5TE__",
-    "__ARM_ARCH_5TEJ__", "__ARM_ARCH_6__", "__ARM_ARCH_6J__", "__ARM_ARCH_6K__", "__ARM_ARCH_6Z__",
-    "__ARM_ARCH_6ZK__", "__ARM_ARCH_6T2__", "__ARM_ARCH_7__", "__ARM_ARCH_7A__", "__ARM_ARCH_7R__",
-    "__ARM_ARCH_7M__", "__ARM_ARCH_7S__", "__GNUC_RH_RELEASE", "__AARCH64EL__", "__aarch64__",
-    "__CHAR_UNSIGNED__", "__AARCH64_CMODEL_SMALL__", "__ARM_64BIT_STATE", "__ARM_ALIGN_MAX_PWR",
-    "__ARM_ALIGN_MAX_STACK_PWR", "__ARM_ARCH", "__ARM_ARCH_8A", "__ARM_ARCH_ISA_A64", "__ARM_ARCH_PROFILE",
-    "__ARM_FEATURE_CLZ", "__ARM_FEATURE_FMA", "__ARM_FEATURE_IDIV", "__ARM_FEATURE_NUMERIC_MAXMIN",
-    "__ARM_FEATURE_UNALIGNED", "__ARM_FP", "__ARM_FP16_ARGS", "__ARM_FP16_FORMAT_IEEE", "__ARM_NEON",
-    "__ARM_NEON_FP", "__ARM_PCS_AAPCS64", "__ARM_SIZEOF_MINIMAL_ENUM", "__ARM_SIZEOF_WCHAR_T",
-    "__FLT_EVAL_METHOD_C99__",
-};
-
-// White list "OTHERS".
-const std::array<std::string_view, 60> MACROS_OTHER = {
-    "__alpha__", "__alpha", "__bfin", "__BFIN__", "__convex__", "__epiphany__", "__hppa__", "__mips__",
-    "mips", "_MIPS_ISA", "_R3000", "_R4000", "__370__", "__THW_370__", "__s390__", "__s390x__",
-    "__SYSC_ZARCH__", "__zarch__", "_R5900", "__mips", "__MIPS__", "__powerpc", "__powerpc__",
-    "__powerpc64__", "__POWERPC__", "__ppc__", "__ppc64__", "__PPC64__", "_ARCH_PPC", "_ARCH_PPC64", "_M_PPC",
-    "__PPCGECKO__", "__PPCBROADWAY__", "__ppc", "_XENON", "pyr", "__THW_RS6000", "_IBMR2", "_POWER",
-    "_ARCH_PWR2", "_ARCH_PWR3", "_ARCH_PWR4", "__sparc__", "__sparc_v8__", "__sparc_v9__", "__sparcv8",
-    "__sh__", "_TMS320C2XX", "__TMS320C2000__", "_TMS320C5X", "__TMS320C55X__", "_TMS320C6X", "__TMS320C6X__",
-    "__TMS470__", "__ia64__", "_IA64", "__IA64__", "__ia64", "_M_IA64", "__itanium__",
-};
+// The white lists "X86", "ARM" and "OTHERS" are in ArchTables.h, derived from
+// the compilers.
 
 // The older combined list; repeated names are kept.
 const std::array<std::string_view, 129> MACROS = {

@@ -9,11 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ArchTables.h"
+
 namespace model::macro {
 
-extern const std::array<std::string_view, 114> MACROS_X86;
-extern const std::array<std::string_view, 57> MACROS_ARM;
-extern const std::array<std::string_view, 60> MACROS_OTHER;
 extern const std::array<std::string_view, 129> MACROS;
 extern const std::array<std::string_view, 15> RE_MACROS;
 extern const std::array<std::string_view, 221> MACRO_X86_ARM;
