@@ -1,5 +1,6 @@
 #include "ProgramCheck.h"
 
+#include "CallerAccess.h"
 #include "workbaycommon/FileOps.h"
 
 #include <cerrno>
@@ -14,10 +15,13 @@ namespace seatswap {
 
 namespace {
 
-// Opens `path` and checks ownership and mode on the descriptor.
-int open_trusted(const std::string& path)
+// Opens `path` (as the caller when `as_caller`) and checks ownership and
+// mode on the descriptor. Opening does not wait: a FIFO or a device under
+// the name is refused, it does not hold the launcher up.
+int open_trusted(const std::string& path, bool as_caller)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = as_caller ? CallerAccess::open(path, flags) : ::open(path.c_str(), flags);
     if (fd < 0) {
         throw workbaycommon::OsError(errno, path);
     }
@@ -73,16 +77,25 @@ std::string ProgramCheck::digest_of(int fd)
 
 int ProgramCheck::open_checked(const std::string& program, const std::string& installed)
 {
-    int reference = open_trusted(installed);
+    // The program the caller names, first and with the caller's rights; the
+    // installed one is the launcher's own neighbour.
+    int fd = open_trusted(program, true);
+    int reference = -1;
+    try {
+        reference = open_trusted(installed, false);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     std::string expected;
     try {
         expected = digest_of(reference);
     } catch (...) {
         ::close(reference);
+        ::close(fd);
         throw;
     }
     ::close(reference);
-    int fd = open_trusted(program);
     try {
         if (digest_of(fd) != expected) {
             throw std::runtime_error("'" + program + "' is not a copy of the installed '" + installed + "'");

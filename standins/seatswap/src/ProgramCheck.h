@@ -4,7 +4,8 @@
 // nothing by it) and writable by nobody else, so that nobody but their
 // owner can change them between the check and the start. The check is made
 // on an open descriptor, which is then what is started: renaming or
-// replacing the path afterwards changes nothing.
+// replacing the path afterwards changes nothing. The program is opened with
+// the caller's rights (CallerAccess.h), and only a regular file passes.
 #pragma once
 
 #include <string>

@@ -2,8 +2,10 @@
 # seatswap in a fake install tree, with /bin/cat playing macro_sieve: the
 # program gets the -f file as its only argument and its exit status comes
 # back; a program that is not a copy of the installed one, one that others
-# may write, a caller that may not act as the worker and a wrong command line
-# are refused before anything starts.
+# may write, a FIFO, a caller that may not act as the worker and a wrong
+# command line are refused before anything starts; installed set-user-id
+# (when the test runs as root), it opens the program with its caller's
+# rights.
 #   seatswap_test.sh SEATSWAP LAYOUT
 # LAYOUT is the build's install_layout.sh.
 set -euo pipefail
@@ -63,6 +65,33 @@ if [ "$(id -u)" = 0 ]; then
     "-f $top/params.json"
 else
   expect_refusal 126 "a user acting as root" launch "-b $user/macro_sieve" "-w root" "-f $top/params.json"
+fi
+
+# A FIFO under the program's name is refused at once, it does not hold the
+# launcher up.
+mkfifo "$user/fifo"
+expect_refusal 126 "a FIFO" timeout 10 "$seatswap" "-b $user/fifo" "-w $me" "-f $top/params.json"
+
+# Installed set-user-id, the launcher opens the program with its caller's
+# rights: a copy in a folder the caller may not read is not started, and
+# the answer for a missing file there is the answer for a present one.
+if [ "$(id -u)" = 0 ]; then
+  chmod 4755 "$seatswap"
+  secret=$top/secret
+  mkdir -m 700 "$secret"
+  install -m 755 /bin/cat "$secret/macro_sieve"
+  install -m 755 /bin/ls "$secret/other"
+  as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$seatswap" "$@" "-w nobody" "-f $top/params.json"; }
+  expect_refusal 126 "a copy the caller may not read" as_nobody "-b $secret/macro_sieve"
+  expect_refusal 126 "a missing file where the caller may not look" as_nobody "-b $secret/missing"
+  missing_reason=${err//"$secret/missing"/FILE}
+  expect_refusal 126 "another file where the caller may not look" as_nobody "-b $secret/other"
+  other_reason=${err//"$secret/other"/FILE}
+  [ "$other_reason" = "$missing_reason" ] || fail "the answers tell a missing file ($missing_reason) from a present one ($other_reason)"
+  # What the caller may read still runs, as the caller.
+  out=$(as_nobody "-b $user/macro_sieve")
+  [ "$out" = '{"a.c": []}' ] || fail "the set-user-id launcher printed '$out'"
+  chmod 755 "$seatswap"
 fi
 
 # Wrong command lines.
