@@ -13,6 +13,7 @@
 #include "LogTestSupport.h"
 #include "log/LogApi.h"
 #include "log/LogHandler.h"
+#include "log/LogLineText.h"
 #include "log/LogMessage.h"
 
 using namespace LogTest;
@@ -287,6 +288,30 @@ TEST_F(LogLineTest, RemovedLogFolderLosesTheLineAndSaysSo)
     ASSERT_EQ(rmdir((dir / "logs").c_str()), 0);
     LogOutput(id, "ERROR", "x.cpp", "f", 1, "gone");
     EXPECT_EQ(SelfLog(), "Get absolute path failed: " + dir / "logs" + ".\n");
+}
+
+// The rule by which callers keep a name on its line: what a reader of the
+// log would take for a line break, or for a terminal's command, is written
+// as an escape; everything else, UTF-8 included, stays.
+TEST(LogLineText, ControlCharactersBecomeEscapes)
+{
+    const struct {
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {"src/a.c", "src/a.c"},
+        {"a.c\n2026-12-18 10:00:00 [ERROR] forged", "a.c\\n2026-12-18 10:00:00 [ERROR] forged"},
+        {"a\r\nb", "a\\r\\nb"},
+        {"tab\tstays", "tab\tstays"},
+        {"\x1b[2K\x0b\x0c\x7f", "\\x1b[2K\\x0b\\x0c\\x7f"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"\xc3\xbc\xe2\x80\xa8", "\xc3\xbc\xe2\x80\xa8"},
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Logging::EscapeLineText(c.text), c.written) << c.text;
+        EXPECT_EQ(Logging::NeedsLineEscape(c.text), c.text != c.written) << c.text;
+    }
 }
 
 }  // namespace

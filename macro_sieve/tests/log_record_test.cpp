@@ -26,6 +26,8 @@ TEST(AntiCRLFLogRecord, EscapesLineBreaksAndEmptiesPasswordMessages)
     } cases[] = {
         {"a\nb", {}, "a\\nb"},
         {"a\r\nb", {}, "a\\r\\nb"},
+        {"a\x1b[2Kb\tc", {}, "a\\x1b[2Kb\tc"},
+        {"name %s", {"x\ny"}, "name x\\ny"},
         {"rate 100%d", {}, "rate 100%d"},
         {"value=%s", {"7"}, "value=7"},
         {"100%% of %s", {"x"}, "100% of x"},

@@ -1,5 +1,7 @@
 #include "AntiCRLFLogRecord.h"
 
+#include "log/LogLineText.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -84,18 +86,7 @@ std::string AntiCRLFLogRecord::getMessage() const
     if (names_password(message)) {
         return "";
     }
-    std::string safe;
-    safe.reserve(message.size());
-    for (char c : message) {
-        if (c == '\n') {
-            safe += "\\n";
-        } else if (c == '\r') {
-            safe += "\\r";
-        } else {
-            safe += c;
-        }
-    }
-    return safe;
+    return Logging::EscapeLineText(message);
 }
 
 }  // namespace workbaycommon

@@ -1,6 +1,8 @@
 // One log record of the tool's logger. Its message never carries a line break
-// into the log (CR and LF are written as the escapes "\r" and "\n"), and a
-// message that names a password field is emptied.
+// into the log (CR and LF are written as the escapes "\r" and "\n", other
+// control characters as "\x" and two hex digits: log/LogLineText.h, the
+// rule the preprocessor's log follows too), and a message that names a
+// password field is emptied.
 #pragma once
 
 #include <ctime>

@@ -20,12 +20,14 @@ const struct option CmdArgsParser::longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-namespace {
+// The message keeps its own line breaks: it is its line's format, written
+// as it stands, where an argument's text would be escaped (DivuvazovLog.h).
+#define ILLEGAL_FILE_TYPE                                      \
+    "The input file type is incorrect, please re-enter!\r\n" \
+    "The legal input format is: -f filePath/fileName\r\n"    \
+    "And the legal file type is just like: .c, .cpp, .cxx, .h, .hpp"
 
-const char* const ILLEGAL_FILE_TYPE =
-    "The input file type is incorrect, please re-enter!\r\n"
-    "The legal input format is: -f filePath/fileName\r\n"
-    "And the legal file type is just like: .c, .cpp, .cxx, .h, .hpp";
+namespace {
 
 const std::array<const char*, 7> LEGAL_EXTENSIONS = {".c", ".cpp", ".cxx", ".h", ".hpp", ".cc", ".cx"};
 
@@ -111,7 +113,7 @@ bool CmdArgsParser::CheckIsLegalFileName(const std::string& fileName)
             }
         }
     }
-    DIVUVAZOV_WARNING("%s", ILLEGAL_FILE_TYPE);
+    DIVUVAZOV_WARNING(ILLEGAL_FILE_TYPE);
     return false;
 }
 

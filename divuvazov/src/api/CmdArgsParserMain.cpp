@@ -21,7 +21,7 @@
 
 // The entry belongs to the option parser: its lines carry that source name
 // and the name of the exported function.
-#define ENTRY_ERROR(...) LogOutput(g_logId, "ERROR", "CmdArgsParser.cpp", "main", __LINE__, __VA_ARGS__)
+#define ENTRY_ERROR(...) DIVUVAZOV_LOG_AT("ERROR", "CmdArgsParser.cpp", "main", __LINE__, __VA_ARGS__)
 
 namespace {
 

@@ -28,9 +28,9 @@ void ReportException(const char* function, long line) noexcept
         try {
             throw;
         } catch (const std::exception& e) {
-            LogOutput(g_logId, "ERROR", __FILE__, function, line, "Unexpected failure: %s", e.what());
+            DIVUVAZOV_LOG_AT("ERROR", __FILE__, function, line, "Unexpected failure: %s", e.what());
         } catch (...) {
-            LogOutput(g_logId, "ERROR", __FILE__, function, line, "Unexpected failure.");
+            DIVUVAZOV_LOG_AT("ERROR", __FILE__, function, line, "Unexpected failure.");
         }
     } catch (...) {
         // Nothing more can be reported.

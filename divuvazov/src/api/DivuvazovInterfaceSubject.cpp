@@ -14,7 +14,7 @@
 #include "input/ScannerHandle.h"
 
 // The run is the C interface's Process: its lines carry that source name.
-#define IFACE_LOG(level, ...) LogOutput(g_logId, (level), "DivuvazovInterface.cpp", __func__, __LINE__, __VA_ARGS__)
+#define IFACE_LOG(level, ...) DIVUVAZOV_LOG_AT((level), "DivuvazovInterface.cpp", __func__, __LINE__, __VA_ARGS__)
 
 DivuvazovSubject::DivuvazovSubject(int /*unused*/) : scheduler(host)
 {

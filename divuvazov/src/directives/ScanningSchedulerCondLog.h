@@ -7,7 +7,7 @@
 
 #include "base/DivuvazovLog.h"
 
-#define COND_ERROR(...) LogOutput(g_logId, "ERROR", "ScanningScheduler.cpp", __func__, __LINE__, __VA_ARGS__)
-#define COND_WARNING(...) LogOutput(g_logId, "WARNING", "ScanningScheduler.cpp", __func__, __LINE__, __VA_ARGS__)
+#define COND_ERROR(...) DIVUVAZOV_LOG_AT("ERROR", "ScanningScheduler.cpp", __func__, __LINE__, __VA_ARGS__)
+#define COND_WARNING(...) DIVUVAZOV_LOG_AT("WARNING", "ScanningScheduler.cpp", __func__, __LINE__, __VA_ARGS__)
 
 #endif /* DIVUVAZOV_SCANNINGSCHEDULERCONDLOG_H */

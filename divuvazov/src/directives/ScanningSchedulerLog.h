@@ -8,7 +8,7 @@
 
 #include "base/DivuvazovLog.h"
 
-#define SCHED_LOG(level, ...) LogOutput(g_logId, (level), "ScanningScheduler.cpp", __func__, __LINE__, __VA_ARGS__)
+#define SCHED_LOG(level, ...) DIVUVAZOV_LOG_AT((level), "ScanningScheduler.cpp", __func__, __LINE__, __VA_ARGS__)
 #define SCHED_ERROR(...) SCHED_LOG("ERROR", __VA_ARGS__)
 #define SCHED_WARNING(...) SCHED_LOG("WARNING", __VA_ARGS__)
 #define SCHED_INFO(...) SCHED_LOG("INFO", __VA_ARGS__)

@@ -21,7 +21,7 @@ using Divuvazov::OperandPlatforms;
 // A fault of the expression: an ERROR that fails the directive, or a
 // WARNING where nothing uses the expression's value (ExprEvaluatorInfo).
 #define EXPR_FAULT(info, ...) \
-    LogOutput(g_logId, (info).valueUnused ? "WARNING" : "ERROR", __FILE__, __func__, __LINE__, __VA_ARGS__)
+    DIVUVAZOV_LOG_AT((info).valueUnused ? "WARNING" : "ERROR", __FILE__, __func__, __LINE__, __VA_ARGS__)
 
 
 namespace {

@@ -333,6 +333,32 @@ TEST_F(CInterfaceTest, LinksSwappedInForHiddenResultsReceiveNothing)
     EXPECT_GT(linkedResults, 0);
 }
 
+// A line feed in a name cannot put a false line into the log: names are
+// written escaped, in the lines of the C interface and of the run alike.
+TEST_F(CInterfaceTest, NamesWithLineFeedsForgeNoLogLine)
+{
+    const std::string forged = "\n2026-12-18 10:00:00 [ERROR] forged \x1b[2K";
+    const std::string written = "\\n2026-12-18 10:00:00 [ERROR] forged \\x1b[2K";
+    const std::string source = tree.Write("src/a" + forged + ".c", "int a;\n");
+    (void)Run(source);
+    void* subject = lib.create(cfg.c_str());
+    lib.setSrc(subject, (tree.Path("src/missing") + forged).c_str());
+    lib.setOutputPath(subject, (tree.Path("none") + forged).c_str());
+    lib.release(subject);
+
+    const std::string log = Log();
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < log.size(); at = log.find('\n', at) + 1) {
+        ++lines;
+        EXPECT_EQ(log[at], '[') << "a line without a header: " << log.substr(at, log.find('\n', at) - at);
+    }
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_EQ(CountLines(log, "Preprocess file: " + tree.Path("src/a") + written + ".c."), 1) << log;
+    EXPECT_EQ(CountLines(log, "filename: " + tree.Path("src/missing") + written + "\n"), 1) << log;
+    EXPECT_EQ(CountLines(log, "outputPath: " + tree.Path("none") + written + "\n"), 1) << log;
+    EXPECT_GE(lines, 3U);
+}
+
 TEST_F(CInterfaceTest, ResultThatCannotBeWrittenFailsTheRun)
 {
     const std::string source = tree.Write("src/a.c", "int a;\n");
