@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,47 @@ TEST_F(ZulTracedRun, StaticLinkIsMadeFromTheArchives)
     EXPECT_EQ(libraries, std::vector<std::string>{"libc.a"});
 }
 
+// Sixteen builds at once, each a shell compiling its own source, all
+// traced into one database: every compile has its row and its object.
+TEST_F(ZulTracedRun, SixteenBuildsAtOnceLoseNoRow)
+{
+    for (int i = 0; i < 16; ++i) {
+        dir_.write("b" + std::to_string(i) + ".c", "int f" + std::to_string(i) + "(void) { return 1; }\n");
+    }
+    ChildResult r = traced({"sh", "-c",
+                            "pids=; for i in $(seq 0 15); do sh -c \"gcc -c -o b$i.o b$i.c\" & pids=\"$pids $!\"; done; "
+                            "status=0; for p in $pids; do wait $p || status=1; done; exit $status"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(db_.one("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db_.one("SELECT count(*) FROM build_command_table WHERE command GLOB 'gcc -c -o b*.o b*.c' AND "
+                      "runtime >= 0"),
+              "16");
+    EXPECT_EQ(db_.one("SELECT count(DISTINCT filename) FROM target_file_table WHERE filename GLOB 'b*.o'"), "16");
+}
+
+// Compilers killed outright while they run, wherever the signal finds them
+// (starting, compiling, writing their trace at exit), leave the database
+// whole and open to the next compile, which is recorded in full.
+TEST_F(ZulTracedRun, KilledCompilersLeaveTheDatabaseWhole)
+{
+    std::string big;
+    for (int i = 0; i < 400; ++i) {  // about a second of compiling, longer than the last wait
+        big += "int f" + std::to_string(i) + "(int x) { return x * " + std::to_string(i) + " + (x >> 3); }\n";
+    }
+    dir_.write("big.c", big);
+    // timeout kills the compiler's whole process group: driver, compiler
+    // proper and assembler.
+    ChildResult r = traced({"sh", "-c",
+                            "for d in 0.05 0.2 0.5; do timeout -s KILL $d gcc -O2 -c -o big.o big.c; done; "
+                            "gcc -c -o t.o t.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ZUL_ENV"), std::string::npos) << r.err;
+    EXPECT_EQ(db_.one("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db_.one("SELECT runtime >= 0 FROM build_command_table WHERE command = 'gcc -c -o t.o t.c'"), "1");
+    EXPECT_EQ(made_from("t.o"), std::vector<std::string>{"t.c"});
+}
+
 struct UntracedCase {
     const char* title;
     const char* database;  // relative to the scratch folder; "" leaves ZUL_TRACE_OUTPUT unset
@@ -485,9 +527,23 @@ TEST_P(ZulUntraced, BuildRunsAsWithoutTheTraceWithOneLinePerCommand)
     // A full disk: writes beyond a small size fail (the signal that would
     // stop the writer is ignored, as a build's own tools see ENOSPC).
     const std::string limit = c.title == std::string("FullDisk") ? "trap '' XFSZ; ulimit -f 16; " : "";
+    // A database the build may read but not write. Root writes any file,
+    // so a test run as root runs the build as nobody.
+    std::vector<std::string> runner;
+    std::optional<TraceDbFile> readonly;
+    if (c.title == std::string("ReadOnly")) {
+        readonly.emplace(file(c.database));
+        ASSERT_TRUE(readonly->ok());
+        ASSERT_EQ(chmod(readonly->path().c_str(), 0444), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
+            runner = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        }
+    }
     for (const char* line : {"gcc -c -o t.o t.c", "gcc -c bad.c"}) {
         ChildSpec spec;
-        spec.argv = {"sh", "-c", limit + line};
+        spec.argv = runner;
+        spec.argv.insert(spec.argv.end(), {"sh", "-c", limit + line});
         spec.env = env;
         spec.cwd = dir_.path();
         ChildResult r = run_child(spec);
@@ -525,7 +581,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UntracedCase{"Folder", "folder.db", "folder.db cannot be opened"},
                       UntracedCase{"NotADatabase", "garbage.db", "garbage.db cannot be written"},
                       UntracedCase{"NoOutputVariable", "", "ZUL_TRACE_OUTPUT names no trace database"},
-                      UntracedCase{"FullDisk", "trace.db", "trace.db cannot be written"}),
+                      UntracedCase{"FullDisk", "trace.db", "trace.db cannot be written"},
+                      UntracedCase{"ReadOnly", "readonly.db", "readonly.db cannot be written (the database is read-only)"}),
     [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace
