@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -102,17 +103,15 @@ void WriteLines(int id, int writer, int lines = kLines)
     }
 }
 
-TEST_F(LogProcessTest, ProcessesForkedAfterCreationShareOneLogSafely)
+// Forks one process per writer, each leaving with body(writer), and waits
+// for them all: each must leave with 0.
+void RunWriterProcesses(int writers, const std::function<int(int)>& body)
 {
-    const std::string cfg = MakeCfg();
-    const int id = LogCreateHandler(cfg.c_str());
-    ASSERT_EQ(id, 1);
     std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
+    for (int w = 0; w < writers; ++w) {
         const pid_t pid = fork();
         if (pid == 0) {
-            WriteLines(id, w);
-            _exit(0);
+            _exit(body(w));
         }
         children.push_back(pid);
     }
@@ -121,6 +120,17 @@ TEST_F(LogProcessTest, ProcessesForkedAfterCreationShareOneLogSafely)
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+}
+
+TEST_F(LogProcessTest, ProcessesForkedAfterCreationShareOneLogSafely)
+{
+    const std::string cfg = MakeCfg();
+    const int id = LogCreateHandler(cfg.c_str());
+    ASSERT_EQ(id, 1);
+    RunWriterProcesses(kWriters, [id](int w) {
+        WriteLines(id, w);
+        return 0;
+    });
     ExpectEachLineOnce(kWriters, kLines);
     EXPECT_GT(ListDir(logs()).size(), 10U);  // rotated many times
 }
@@ -128,21 +138,11 @@ TEST_F(LogProcessTest, ProcessesForkedAfterCreationShareOneLogSafely)
 TEST_F(LogProcessTest, ProcessesCreatingTheirOwnHandlersShareOneLogSafely)
 {
     const std::string cfg = MakeCfg();
-    std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int id = LogCreateHandler(cfg.c_str());
-            WriteLines(id, w);
-            _exit(id == 1 ? 0 : 1);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    RunWriterProcesses(kWriters, [&cfg](int w) {
+        const int id = LogCreateHandler(cfg.c_str());
+        WriteLines(id, w);
+        return id == 1 ? 0 : 1;
+    });
     ExpectEachLineOnce(kWriters, kLines);
 }
 
@@ -166,24 +166,14 @@ TEST_F(LogProcessTest, TwoConfigurationsOfOneLogFileLoseNoLine)
 {
     constexpr int kRoundLines = 1000;
     const std::string cfgs[] = {MakeCfg("a.json", 2048), MakeCfg("b.json", 3072)};
-    std::vector<pid_t> children;
-    for (int w = 0; w < 2; ++w) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (w == 0) {
-                Logging::SetLineWriteHookForTest(&PauseNowAndThen);
-            }
-            const int id = LogCreateHandler(cfgs[w].c_str());
-            WriteLines(id, w, kRoundLines);
-            _exit(id == 1 ? 0 : 1);
+    RunWriterProcesses(2, [&cfgs](int w) {
+        if (w == 0) {
+            Logging::SetLineWriteHookForTest(&PauseNowAndThen);
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        const int id = LogCreateHandler(cfgs[w].c_str());
+        WriteLines(id, w, kRoundLines);
+        return id == 1 ? 0 : 1;
+    });
     ExpectEachLineOnce(2, kRoundLines);
     EXPECT_LT(ListDir(logs()).size(), 250U);  // no backup was given up
 }
