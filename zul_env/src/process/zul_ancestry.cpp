@@ -123,7 +123,7 @@ bool goals_text_names_test_goal(const char* goals)
         while (*p == ' ' || *p == '\t') {
             ++p;
         }
-        if (zul_starts_with(p, "test") || zul_starts_with(p, "check")) {
+        if (is_test_goal(p)) {
             return true;
         }
         while (*p != '\0' && *p != ' ' && *p != '\t') {
