@@ -2,7 +2,8 @@
  * The one place where the bounded functions copy a block of bytes.
  *
  * Built with BOUNDED_COPY_VIA_WRAP (the build tracer's copy of the library),
- * every block copy goes through the exported __wrap_memcpy of that library;
+ * every block copy goes through the __wrap_memcpy of that library (its own,
+ * not exported);
  * otherwise through the C library's memcpy.
  */
 #ifndef BOUNDED_BLOCK_COPY_H
