@@ -1,6 +1,7 @@
 #include "input/FileInputBuffer.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,24 @@ public:
 private:
     int fd_;
 };
+
+// A carriage return that no line feed follows ends its line, as in the
+// files of old Mac systems and as gcc reads them: it becomes a line feed.
+// A carriage return before a line feed stays; the readers pass it over.
+void EndLinesAtCarriageReturns(std::vector<unsigned char>& bytes)
+{
+    for (unsigned char* c = bytes.data(); c != nullptr;) {
+        const std::size_t left = static_cast<std::size_t>(bytes.data() + bytes.size() - c);
+        c = static_cast<unsigned char*>(std::memchr(c, '\r', left));
+        if (c == nullptr) {
+            return;
+        }
+        if (c + 1 == bytes.data() + bytes.size() || c[1] != '\n') {
+            *c = '\n';
+        }
+        ++c;
+    }
+}
 }  // namespace
 
 const FileInputBuffer::Bytes& FileInputBuffer::EmptyBytes()
@@ -99,6 +118,7 @@ bool FileInputBuffer::ReadFileData()
     const std::size_t skip =
         bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
     bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(skip));
+    EndLinesAtCarriageReturns(bytes);
     if (!originData->empty()) {
         bytes.insert(bytes.begin(), originData->begin(), originData->end());
     }

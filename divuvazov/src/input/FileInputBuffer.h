@@ -1,7 +1,8 @@
 /*
  * One file the preprocessor reads, held once in memory by the file table:
  * its name, the include-guard macro found for it, its read status and its
- * bytes as read.
+ * bytes as read (without a UTF-8 byte-order mark, and with a carriage return
+ * that ends a line alone made a line feed).
  */
 #ifndef DIVUVAZOV_FILEINPUTBUFFER_H
 #define DIVUVAZOV_FILEINPUTBUFFER_H
