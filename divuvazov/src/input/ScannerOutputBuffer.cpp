@@ -300,7 +300,13 @@ bool ScannerOutputBuffer::ProcessBRKChar(std::vector<unsigned char>::iterator& i
         return false;
     }
     if (!hasPrev) {
-        return false;  // a run at the start of the line is dropped
+        // A run at the start of the line is dropped; a "#" (or "%:") that an
+        // expansion puts there gets the blank gcc writes before it, so that
+        // the line is read again as text, not as a directive or line marker.
+        if (*it == '#' || (*it == '%' && it + 1 != cache.end() && *(it + 1) == ':')) {
+            Write(' ');
+        }
+        return false;
     }
     unsigned char c = *it++;
     if (c == '\n') {
