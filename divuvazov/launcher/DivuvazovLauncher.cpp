@@ -1,8 +1,9 @@
 /*
  * Runs the preprocessor's command-line entry: loads zadozadavaza.so from the
  * folder this program lies in and calls its exported main with our own
- * arguments. The exit status is main's result (255 for -1); 255 also when
- * the library cannot be loaded.
+ * arguments. The exit status is main's result (255 for -1; main prints the
+ * reason of a failure on standard error); 255 also when the library cannot
+ * be loaded.
  */
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,8 +1,10 @@
 /*
  * The command-line entry: the library's exported main. It parses the
  * options, creates the log handler and runs one scheduler over the source.
- * Exit status 0 on success, 255 (-1) on any failure.
+ * Exit status 0 on success, 255 (-1) on any failure, whose reason (with the
+ * file and line where the run stopped) goes to standard error too.
  */
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -25,12 +27,22 @@
 
 namespace {
 
+// The reason of a failed run, also on standard error: "divuvazov: " and
+// the place and reason (or the first ERROR line), escaped as a log line is.
+int Failed(const std::string& reason)
+{
+    const std::string text = reason.empty() ? "preprocessing failed" : Logging::EscapeLineText(reason);
+    std::fprintf(stderr, "divuvazov: %s\n", text.c_str());
+    return -1;
+}
+
 int RunCommandLine(int argc, char** argv)
 {
+    Divuvazov::FirstErrorNote reason;
     CmdArgsParser parser;
     if (!CmdArgsParser::ParseCmdLine(argc, argv, parser)) {
         ENTRY_ERROR("Parse command failed.");
-        return -1;
+        return Failed(reason.Text());
     }
 
     ChTypeLogger::Init();
@@ -56,12 +68,16 @@ int RunCommandLine(int argc, char** argv)
         unlink(scheduler.GetOutputFileName(".json").c_str());
     }
     if (scheduler.InitScheduler(srcFileName) != 0) {
-        return -1;
+        if (!reason.Text().empty()) {
+            return Failed(reason.Text());
+        }
+        return Failed(srcFileName.empty() ? std::string("no source file given (-f)")
+                                          : "cannot preprocess " + srcFileName);
     }
     if (scheduler.Process() != 0) {
-        return -1;
+        return Failed(scheduler.GetFailure());
     }
-    return scheduler.Finish() == 0 ? 0 : -1;
+    return scheduler.Finish() == 0 ? 0 : Failed(reason.Text());
 }
 
 }  // namespace
@@ -73,11 +89,13 @@ __attribute__((visibility("default"))) int main(int argc, char** argv)
     } catch (const std::exception& e) {
         try {
             ENTRY_ERROR("Unexpected failure: %s", e.what());
+            std::fprintf(stderr, "divuvazov: Unexpected failure: %s\n", Logging::EscapeLineText(e.what()).c_str());
         } catch (...) {
         }
     } catch (...) {
         try {
             ENTRY_ERROR("Unexpected failure.");
+            std::fprintf(stderr, "divuvazov: Unexpected failure.\n");
         } catch (...) {
         }
     }

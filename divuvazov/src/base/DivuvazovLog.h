@@ -8,10 +8,16 @@
  * (log/LogLineText.h), so that a line feed in a file name cannot make a log
  * line of its own. The format itself is written as it stands and is checked
  * against the arguments as printf's would be.
+ *
+ * ERROR lines also hand their text to the FirstErrorNote that listens
+ * while a run goes on: the reason a failed run names beside the place
+ * where it stopped.
  */
 #ifndef DIVUVAZOV_DIVUVAZOVLOG_H
 #define DIVUVAZOV_DIVUVAZOVLOG_H
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -61,6 +67,35 @@ public:
     using LogArgument<const char*>::LogArgument;
 };
 
+// An ERROR line whose arguments are already escaped, as LogOutput writes
+// it with g_logId; its text also goes to the FirstErrorNote that listens.
+void LogError(const char* file, const char* function, long line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// Keeps the text of the first ERROR line logged while it lives (the notes
+// of a run and of the command line around it each keep it), and where the
+// reading stood then, as placeOf tells it.
+class FirstErrorNote {
+public:
+    explicit FirstErrorNote(std::function<std::string()> placeOf = nullptr);
+    ~FirstErrorNote();
+    FirstErrorNote(const FirstErrorNote&) = delete;
+    FirstErrorNote& operator=(const FirstErrorNote&) = delete;
+
+    // Empty while no ERROR line came.
+    const std::string& Text() const { return text; }
+    // Empty while no ERROR line came or without placeOf.
+    const std::string& Place() const { return place; }
+    // Every note that listens and has no text yet takes this one.
+    static void Heard(const std::string& line);
+
+private:
+    std::function<std::string()> placeOf;
+    std::string text;
+    std::string place;
+    FirstErrorNote* outer;
+};
+
 #pragma GCC diagnostic push
 // The format was checked at the line's own place (CheckLogFormat).
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -69,8 +104,12 @@ template <typename... Args>
 void LogEscaped(const char* level, const char* file, const char* function, long line, const char* format,
                 const Args&... args)
 {
-    LogOutput(g_logId, level, file, function, line, format,
-              LogArgument<std::decay_t<Args>>(args).Get()...);
+    if (std::strcmp(level, "ERROR") == 0) {
+        LogError(file, function, line, format, LogArgument<std::decay_t<Args>>(args).Get()...);
+    } else {
+        LogOutput(g_logId, level, file, function, line, format,
+                  LogArgument<std::decay_t<Args>>(args).Get()...);
+    }
 }
 #pragma GCC diagnostic pop
 

@@ -9,6 +9,7 @@
 #include "base/DivuvazovConfigShell.h"
 #include "base/HostAnswers.h"
 #include "directives/ScanningSchedulerLog.h"
+#include "input/ScannerPlace.h"
 #include "input/FileInputBuffer.h"
 #include "macro/MacroInPlaceExpander.h"
 #include "macro/MacroScanner.h"
@@ -119,12 +120,36 @@ int ScanningScheduler::Process()
     TokenScanner scanner(&io);
     RunArgumentDirectives argumentDirectives(*this, scanner);
     macros.SetArgumentDirectives(&argumentDirectives);
+    Divuvazov::FirstErrorNote reason([this] { return ReadingPlace(); });
     // A run that fails part way leaves no ".i" file.
     if (scanner.ParseNextToken() == -1 || FileProcessLoop(scanner) != 0) {
+        ReportFailurePlace(reason);
         outputBuffer.Discard();
         return -1;
     }
     return 0;
+}
+
+std::string ScanningScheduler::ReadingPlace() const
+{
+    // The directive being handled (which may have read its file out, as an
+    // include on the last line does), else the file being read and its
+    // line; at the end of the input, the source.
+    const Divuvazov::ScannerPlace place =
+        directivePlace.file.empty() ? Divuvazov::PlaceOf(scannerHandle) : directivePlace;
+    if (place.file.empty()) {
+        return preConfig.GetSrcFileName();
+    }
+    return place.file + ":" + std::to_string(place.line);
+}
+
+void ScanningScheduler::ReportFailurePlace(const Divuvazov::FirstErrorNote& reason)
+{
+    // Where the reading stood at the first error; without one, where it
+    // stopped.
+    const std::string place = reason.Place().empty() ? ReadingPlace() : reason.Place();
+    failure = place + ": " + (reason.Text().empty() ? std::string("preprocessing failed") : reason.Text());
+    SCHED_ERROR("The run stops at %s", failure.c_str());
 }
 
 int ScanningScheduler::FileProcessLoop(TokenScanner& scanner)

@@ -73,6 +73,7 @@
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroPlatforms.h"
 #include "input/ScannerHandle.h"
+#include "input/ScannerPlace.h"
 #include "directives/EngineObserver.h"
 #include "directives/ScanningSchedulerHasOperators.h"
 #include "input/ScannerOutputBuffer.h"
@@ -83,6 +84,7 @@ class MacroInPlaceExpander;
 class TokenScanner;
 
 namespace Divuvazov {
+class FirstErrorNote;
 class HostAnswers;
 struct ScannerIO;
 struct CondMacroLine;
@@ -115,6 +117,10 @@ public:
     int InitScheduler(std::string& srcFileName);
     int Process();
     int Finish();
+    // After a Process that failed: the file and line where the reading
+    // stood and the first ERROR line of the run ("a.h:12: reason"), as the
+    // log's last line gives them; empty otherwise.
+    const std::string& GetFailure() const { return failure; }
 
     // Where the run reports its macro uses, its closed blocks and its end
     // (the architecture recorder); without one nothing is recorded and
@@ -155,7 +161,13 @@ public:
     std::uint32_t MacroPragma(TokenScanner* scanner);
     std::uint32_t MacroError(TokenScanner* scanner);
     std::uint32_t MacroWarning(TokenScanner* scanner);
-    std::uint32_t ResetLineFileMark(TokenScanner* scanner, bool lineMarker);
+    // The rest of an "#error" or "#warning" line as raw bytes, without its
+    // line end (taken or skipped), with gcc's warning on a literal it
+    // leaves open.
+    static std::string ReadMessageLine(ScannerHandle& handle);
+    // The line number of the next line is number, as "#line" or a line
+    // marker (lineMarker) sets it; then the file name, if one follows.
+    std::uint32_t ResetLineFileMark(TokenScanner* scanner, bool lineMarker, std::uint32_t number);
     std::uint32_t ResetFileNameMark(TokenScanner* scanner, bool lineMarker);
     int MacroPragmaOnce(TokenScanner* scanner);
     // The pragmas of the GCC namespace (ScanningSchedulerPragmaGcc.cpp):
@@ -334,6 +346,14 @@ private:
     // in a file that has ended: a block is closed in its own file.
     bool InnermostBlockInCurrentFile(const ScannerHandle& handle);
     void ReportUnclosedBlock(const CondMacroBlock& block);
+    // gcc's error on an "#elif" or "#else" after the block's "#else", with
+    // the line the conditional began at when the block is the innermost
+    // one recorded (a group nested in skipped text has no record).
+    void ReportAfterElse(const char* directive, bool innermostBlock);
+    // "FILE:LINE" where the reading stands (the source at the end of input).
+    std::string ReadingPlace() const;
+    // Logs where a failed Process stopped, with its reason (GetFailure).
+    void ReportFailurePlace(const Divuvazov::FirstErrorNote& reason);
 
     // The file layer of each block of openBlocks, in parallel with it, and
     // the layer of the opening directive being handled.
@@ -371,6 +391,9 @@ private:
     std::vector<bool> skippedElse;
     ScannerOutputBuffer outputBuffer;
     bool outputWhole = false;  // Finish has written the whole ".i" file
+    std::string failure;  // GetFailure
+    // Where the directive being handled stands (ParseMacro); empty outside one.
+    Divuvazov::ScannerPlace directivePlace;
     std::vector<std::string> searchPaths;
     std::int32_t sysPathStart = 0;
     CondMacroBlockList openBlocks;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "directives/CondIfStack.h"
 #include "directives/CondMacroBlock.h"
 #include "expr/ExprEvaluator.h"
 #include "base/IdentifyInfo.h"
@@ -14,15 +15,7 @@
 #include "directives/ScanningSchedulerSkipText.h"
 #include "lex/TokenScanner.h"
 
-namespace {
-
-// If-stack entries.
-constexpr std::uint64_t IF_GUARD_GROUP = 0;  // the group of a file's include guard
-constexpr std::uint64_t IF_ELSE_AFTER_TAKEN = 1;
-constexpr std::uint64_t IF_OPEN_GROUP = 2;
-constexpr std::uint64_t IF_AFTER_TAKEN = 3;  // from an "#elif" after a taken group on
-
-}  // namespace
+using namespace CondIfStack;
 
 void ScanningScheduler::SetExprPlatform(Divuvazov::CondMacroLine& line, const Divuvazov::ConditionTruth& truth)
 {
@@ -311,6 +304,10 @@ std::uint32_t ScanningScheduler::MacroElifOf(TokenScanner* scanner, ElifKind kin
         COND_ERROR("#elif by itself.");
         return MACRO_FATAL;
     }
+    if (handle.IfStackTop() == IF_ELSE_TAKEN) {
+        ReportAfterElse("elif", true);
+        return MACRO_FATAL;
+    }
     if (!InnermostBlockInCurrentFile(handle)) {
         return MACRO_FATAL;
     }
@@ -338,6 +335,10 @@ std::uint32_t ScanningScheduler::MacroElse(TokenScanner* scanner)
     // read, which may end the file.
     const bool byItself = handle.IfStackSize() == 0 || handle.IfStackTop() == IF_AFTER_TAKEN || openBlocks.empty();
     if (!byItself && !InnermostBlockInCurrentFile(handle)) {
+        return MACRO_FATAL;
+    }
+    if (!byItself && handle.IfStackTop() == IF_ELSE_TAKEN) {
+        ReportAfterElse("else", true);
         return MACRO_FATAL;
     }
     if (EndElseEndifLine(scanner, true, "End of line expected after #else.") == -1) {

@@ -5,6 +5,7 @@
 #include "directives/ScanningScheduler.h"
 
 #include "directives/ScanningSchedulerLog.h"
+#include "input/ScannerPlace.h"
 #include "lex/TokenScanner.h"
 
 const ScanningScheduler::MacroHandleMap ScanningScheduler::macroHandle = {
@@ -30,6 +31,7 @@ const ScanningScheduler::MacroHandleMap ScanningScheduler::macroHandle = {
 
 int ScanningScheduler::ParseMacro(TokenScanner* scanner)
 {
+    const Divuvazov::ScannerPlaceHold hold(directivePlace, Divuvazov::PlaceOf(scannerHandle));
     // The directive line restarts in the output with its "#".
     outputBuffer.ClearCache();
     outputBuffer.Put('#');
@@ -46,8 +48,10 @@ int ScanningScheduler::ParseMacro(TokenScanner* scanner)
             return directiveInArguments ? 0 : scanner->ParseNextToken();
         case Divuvazov::TOKEN_EOF:
             return 0;
-        case Divuvazov::TOKEN_NUMBER:  // a line marker: # 33 "name" 2
-            return ResetLineFileMark(scanner, true) == MACRO_FATAL ? -1 : 1;
+        case Divuvazov::TOKEN_NUMBER: {  // a line marker: # 33 "name" 2
+            const Divuvazov::NumberInfo number = scanner->GetNumberInfo();
+            return ResetLineFileMark(scanner, true, static_cast<std::uint32_t>(number.value)) == MACRO_FATAL ? -1 : 1;
+        }
         default:
             MacroDefault(scanner);
             return 1;

@@ -2,26 +2,101 @@
  * The directives ident, line (and line markers in the source), pragma, error
  * and warning.
  */
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "directives/ScanningScheduler.h"
 
 #include "directives/ScanningSchedulerLog.h"
 #include "input/FileInputBuffer.h"
+#include "input/ScannerPlace.h"
+#include "lex/LiteralRules.h"
+#include "lex/Omit.h"
 #include "lex/TokenScanner.h"
 
 namespace {
-// The rest of the directive line as raw bytes, without its line end.
-std::string RestOfLine(ScannerHandle& handle)
+// The number of a "#line" directive as gcc reads it: decimal digits only
+// (digit separators apart), in unsigned 32-bit arithmetic; wrapped tells
+// that a digit made it smaller, as gcc checks it. False for any other
+// spelling (0x10, 10u, 1e3, 12x).
+bool LineNumberOf(const std::string& spelling, std::uint32_t& number, bool& wrapped)
 {
+    number = 0;
+    wrapped = false;
+    if (spelling.empty()) {
+        return false;
+    }
+    for (const char c : spelling) {
+        if (c == '\'') {
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const std::uint32_t before = number;
+        number = number * 10u + static_cast<std::uint32_t>(c - '0');
+        wrapped = wrapped || number < before;
+    }
+    return true;
+}
+
+// The bytes of the next word of the line as it stands in the current
+// layer, blanks before it passed over: what a message names when the token
+// read there has no spelling of its own.
+std::string NextWordAsWritten(const ScannerHandle& handle)
+{
+    unsigned char bytes[64];
+    const std::size_t seen = handle.PeekBytes(bytes, sizeof bytes);
+    std::size_t begin = 0;
+    while (begin < seen && (bytes[begin] == ' ' || bytes[begin] == '\t')) {
+        ++begin;
+    }
+    std::size_t end = begin;
+    while (end < seen && bytes[end] != ' ' && bytes[end] != '\t' && bytes[end] != '\n' && bytes[end] != '\r' &&
+           bytes[end] != 0) {
+        ++end;
+    }
+    return std::string(reinterpret_cast<const char*>(bytes) + begin, end - begin);
+}
+
+// The spelling of the token just read, for gcc's messages: a name, an
+// operator of its own kind, or the word as written.
+std::string TokenSpelling(const TokenScanner& scanner, const std::string& written)
+{
+    static const char* const operators[] = {"",   "+",  "-",  "*",  "/",  "%",  "!", "&", "|", "^", "&&",
+                                            "||", "<",  "<=", ">",  ">=", "==", "!=", "<<", ">>", "=", "#",
+                                            "~",  "$",  "(",  ")",  "?",  "...", ":", ","};
+    const Divuvazov::TokenType token = scanner.GetCurToken();
+    if (token == Divuvazov::TOKEN_IDENTIFIER) {
+        std::string name;
+        scanner.GetIdBuf(name);
+        return name;
+    }
+    if (token >= 1 && token < sizeof operators / sizeof operators[0]) {
+        return operators[token];
+    }
+    return written;
+}
+
+}  // namespace
+
+// The rest of the directive line as raw bytes, without its line end. gcc
+// reads a message as tokens: a literal it leaves open has gcc's warning.
+std::string ScanningScheduler::ReadMessageLine(ScannerHandle& handle)
+{
+    const Divuvazov::ScannerPlace place = Divuvazov::PlaceOf(handle);
     std::vector<unsigned char> rest;
     handle.ReadRestOfQwork(rest);
     while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) {
         rest.pop_back();
     }
-    return std::string(rest.begin(), rest.end());
+    std::string text(rest.begin(), rest.end());
+    if (const unsigned char quote = LexRules::OpenQuoteInLine(text)) {
+        Omit::ReportOpenLiteral(place, quote);
+    }
+    return text;
 }
-}  // namespace
 
 std::uint32_t ScanningScheduler::MacroIdent(TokenScanner* scanner)
 {
@@ -39,7 +114,7 @@ std::uint32_t ScanningScheduler::MacroError(TokenScanner* /*scanner*/)
     // The line is blanked, as gcc leaves it out: left in the output, it
     // took the next line's first characters into itself.
     BlankLineStart();
-    std::string text = RestOfLine(scannerHandle);
+    std::string text = ReadMessageLine(scannerHandle);
     SCHED_WARNING("Error: %s.", text.c_str());
     BlankLineEnd();
     return MACRO_TOKEN_LINE;
@@ -48,7 +123,7 @@ std::uint32_t ScanningScheduler::MacroError(TokenScanner* /*scanner*/)
 std::uint32_t ScanningScheduler::MacroWarning(TokenScanner* /*scanner*/)
 {
     BlankLineStart();
-    std::string text = RestOfLine(scannerHandle);
+    std::string text = ReadMessageLine(scannerHandle);
     SCHED_WARNING("Warning: %s.", text.c_str());
     BlankLineEnd();
     return MACRO_TOKEN_LINE;
@@ -57,38 +132,55 @@ std::uint32_t ScanningScheduler::MacroWarning(TokenScanner* /*scanner*/)
 std::uint32_t ScanningScheduler::MacroLine(TokenScanner* scanner)
 {
     BlankLineStart();
-    if (scanner->ParseNextToken() == -1) {
+    const std::string written = NextWordAsWritten(scannerHandle);
+    // Read with expansion (#line __LINE__), the number's spelling kept.
+    scanner->SetNumberSpellingKept(true);
+    const int read = scanner->ParseNextToken();
+    const std::string spelling = scanner->GetNumberSpelling();
+    scanner->SetNumberSpellingKept(false);
+    if (read == -1) {
         return MACRO_FATAL;
     }
-    switch (scanner->GetCurToken()) {
-        case Divuvazov::TOKEN_NEWLINE:
-            BlankLineEnd();
-            return MACRO_DONE;
-        case Divuvazov::TOKEN_NUMBER:
-            return ResetLineFileMark(scanner, false) == MACRO_FATAL ? MACRO_FATAL : MACRO_TOKEN_LINE;
-        default:
-            SCHED_ERROR("End of line expected following #line.");
-            return MACRO_FATAL;
+    const Divuvazov::TokenType token = scanner->GetCurToken();
+    if (token == Divuvazov::TOKEN_NEWLINE) {
+        BlankLineEnd();
+        return MACRO_DONE;
     }
+    std::uint32_t number = 0;
+    bool wrapped = false;
+    if (token != Divuvazov::TOKEN_NUMBER || !LineNumberOf(spelling, number, wrapped)) {
+        // The place goes with the line that ends the run.
+        SCHED_ERROR("\"%s\" after #line is not a positive integer",
+                    TokenSpelling(*scanner, spelling.empty() ? written : spelling).c_str());
+        return MACRO_FATAL;
+    }
+    if (wrapped) {
+        const Divuvazov::ScannerPlace place = Divuvazov::PlaceOf(scannerHandle);
+        SCHED_WARNING("line number out of range. In file(%s), line(%u).", place.file.c_str(), place.line);
+    }
+    return ResetLineFileMark(scanner, false, number) == MACRO_FATAL ? MACRO_FATAL : MACRO_TOKEN_LINE;
 }
 
-std::uint32_t ScanningScheduler::ResetLineFileMark(TokenScanner* scanner, bool lineMarker)
+std::uint32_t ScanningScheduler::ResetLineFileMark(TokenScanner* scanner, bool lineMarker, std::uint32_t number)
 {
     const ScannerHandle::BufferPtr& layer = scannerHandle.GetCurScannerFileInputBuffer();
     if (layer == nullptr) {
         return 0;
     }
-    Divuvazov::NumberInfo number = scanner->GetNumberInfo();
-    std::uint64_t value = number.isUnsigned ? static_cast<std::uint64_t>(number.value)
-                                            : static_cast<std::uint64_t>(static_cast<std::int64_t>(number.value));
     // The next source line counts as the given number.
-    layer->GetFileInputBufferLoction().SetModifiedLineNum(static_cast<std::uint32_t>(value) - 1u);
+    layer->GetFileInputBufferLoction().SetModifiedLineNum(number - 1u);
 
-    scanner->SetFlagStringLiteral();
+    const std::string written = NextWordAsWritten(scannerHandle);
+    // The name's escapes are read, as gcc reads them.
+    scanner->SetFlagStringLiteral(true);
     if (scanner->ParseNextToken() == -1) {
         return MACRO_FATAL;
     }
     if (scanner->GetCurToken() != Divuvazov::TOKEN_NEWLINE) {
+        if (!lineMarker && scanner->GetCurToken() != Divuvazov::TOKEN_STRING) {
+            SCHED_ERROR("\"%s\" is not a valid filename", TokenSpelling(*scanner, written).c_str());
+            return MACRO_FATAL;
+        }
         if (ResetFileNameMark(scanner, lineMarker) == MACRO_FATAL) {
             return MACRO_FATAL;
         }
@@ -123,6 +215,9 @@ std::uint32_t ScanningScheduler::ResetFileNameMark(TokenScanner* scanner, bool l
         std::string unused;
         scanner->GetStringBuf(unused);
     }
+    // The name ends at a byte 0 in it (written, or from an escape), as the
+    // name gcc takes from the string does.
+    name.resize(std::min(name.size(), name.find('\0')));
     const ScannerHandle::BufferPtr& layer = scannerHandle.GetCurScannerFileInputBuffer();
     if (layer == nullptr) {
         return 0;

@@ -23,6 +23,7 @@
 #include "base/Divuvazov.h"
 
 #include "directives/ScanningSchedulerLog.h"
+#include "input/ScannerPlace.h"
 #include "lex/Omit.h"
 #include "lex/StrLiteral.h"
 #include "lex/TokenScanner.h"
@@ -30,21 +31,8 @@
 
 namespace {
 
-// Where the directive stands, for the messages.
-struct Place {
-    std::string file;
-    std::uint32_t line = 0;
-};
-
-Place PlaceOf(const ScannerHandle& handle)
-{
-    Place place;
-    if (const ScannerHandle::BufferPtr& layer = handle.GetCurScannerFileInputBuffer()) {
-        place.file = layer->GetFileInputBufferLoction().GetOriFileName();
-        place.line = layer->GetFileInputBufferLoction().GetOriLineNum();
-    }
-    return place;
-}
+using Divuvazov::PlaceOf;
+using Place = Divuvazov::ScannerPlace;
 
 bool ModificationTime(const std::string& path, time_t& seconds)
 {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "directives/CondIfStack.h"
 #include "directives/CondMacroBlock.h"
 #include "directives/ScanningScheduler.h"
 #include "directives/ScanningSchedulerCondLog.h"
@@ -14,9 +15,7 @@
 
 namespace {
 
-constexpr std::uint64_t IF_ELSE_AFTER_TAKEN = 1;
-constexpr std::uint64_t IF_OPEN_GROUP = 2;
-constexpr std::uint64_t IF_AFTER_TAKEN = 3;
+using namespace CondIfStack;
 
 bool IsUntakenGroup(std::uint64_t entry)
 {
@@ -72,6 +71,8 @@ int ScanningScheduler::SkipFalseCondMacro(TokenScanner* scanner)
             CondSkipText::SkipRestOfLine(handle);
             continue;
         }
+        // A failure in the directive names its line.
+        const Divuvazov::ScannerPlaceHold hold(directivePlace, Divuvazov::PlaceOf(handle));
         handle.InputBufferQworkPopFront();
         // Tells afterwards whether the directive's reading ended its line.
         scanner->SetCurToken(Divuvazov::TOKEN_OTHER);
@@ -123,12 +124,10 @@ int ScanningScheduler::CheckCondMacroValid(TokenScanner* scanner, std::uint64_t 
             }
             return MacroBlockPop(scanner);
         case Divuvazov::MACRO_TYPE_ERROR:
-        case Divuvazov::MACRO_TYPE_WARNING: {
+        case Divuvazov::MACRO_TYPE_WARNING:
             // The message is not read as tokens.
-            std::vector<unsigned char> message;
-            handle.ReadRestOfQwork(message);
+            ReadMessageLine(handle);
             return 0;
-        }
         case Divuvazov::MACRO_TYPE_DEFINE:
             return SetMacroPlatformType(scanner) == -1 ? -1 : 0;
         case Divuvazov::MACRO_TYPE_UNDEF:
@@ -143,8 +142,8 @@ int ScanningScheduler::MacroElifCondValid(TokenScanner* scanner, std::uint64_t l
 {
     ScannerHandle& handle = *scanner->GetHandle();
     const std::uint64_t top = handle.IfStackTop();
-    if (top == IF_ELSE_AFTER_TAKEN) {
-        COND_ERROR("#elif not following #if.");
+    if (AfterElse(top)) {
+        ReportAfterElse("elif", handle.IfStackSize() == level);
         return -1;
     }
     if (IsUntakenGroup(top)) {
@@ -189,12 +188,15 @@ int ScanningScheduler::MacroElseCondValid(TokenScanner* scanner, std::uint64_t l
 {
     ScannerHandle& handle = *scanner->GetHandle();
     const std::uint64_t top = handle.IfStackTop();
-    if (top == IF_ELSE_AFTER_TAKEN) {
-        COND_ERROR("#else not following #if.");
+    if (AfterElse(top)) {
+        ReportAfterElse("else", handle.IfStackSize() == level);
         return -1;
     }
     if (handle.IfStackSize() != level) {
         SkippedBlockGroup(true);
+        // Of a group nested in the skipped text: its "#else" has come.
+        handle.IfStackPop();
+        handle.IfStackPush(IF_NESTED_AFTER_ELSE);
         return 0;
     }
     if (openBlocks.empty()) {
@@ -210,15 +212,31 @@ int ScanningScheduler::MacroElseCondValid(TokenScanner* scanner, std::uint64_t l
         if (openBlocks.back().SetElseLine(lineNum) == 0) {
             macroPlatforms.BeginGroup(openBlocks.back().GetElseLine().platformType);
         }
+        handle.IfStackPop();
+        handle.IfStackPush(IF_ELSE_TAKEN);
         if (EndElseEndifLine(scanner, false, "End of line expected after #else.") == -1) {
             return -1;
         }
         return ResumeAfterSkip(scanner);
     }
-    if (top == IF_AFTER_TAKEN && openBlocks.back().SetElseLine(lineNum) == 0) {
-        macroPlatforms.BeginGroup(openBlocks.back().GetElseLine().platformType);
+    if (top == IF_AFTER_TAKEN) {
+        if (openBlocks.back().SetElseLine(lineNum) == 0) {
+            macroPlatforms.BeginGroup(openBlocks.back().GetElseLine().platformType);
+        }
+        handle.IfStackPop();
+        handle.IfStackPush(IF_ELSE_AFTER_TAKEN);
     }
     return 0;
+}
+
+void ScanningScheduler::ReportAfterElse(const char* directive, bool innermostBlock)
+{
+    // Its own place goes with the line that ends the run.
+    COND_ERROR("#%s after #else", directive);
+    if (innermostBlock && !openBlocks.empty()) {
+        COND_ERROR("the conditional began here. In file(%s), line(%u).", openBlocks.back().GetBlockFileName().c_str(),
+                   openBlocks.back().GetBlockStartLine());
+    }
 }
 
 int ScanningScheduler::MacroBlockPop(TokenScanner* scanner)

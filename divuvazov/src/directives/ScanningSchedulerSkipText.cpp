@@ -8,6 +8,8 @@
 #include "lex/ByteCursor.h"
 #include "lex/CharRules.h"
 #include "lex/CommentRules.h"
+#include "lex/LiteralRules.h"
+#include "lex/Omit.h"
 #include "lex/RawStringRules.h"
 
 namespace CondSkipText {
@@ -67,29 +69,13 @@ void SkipToLineEnd(ScannerHandle& handle)
 }
 
 // After the opening quote: up to and including the closing one, or up to
-// the line feed when the literal is not closed on its line.
+// the line feed when the literal is not closed on its line, with gcc's
+// warning.
 void SkipQuoted(ScannerHandle& handle, unsigned char quote)
 {
-    bool escaped = false;
-    while (!AtInputEnd(handle)) {
-        if (!escaped) {
-            SkipRun(handle, [quote](unsigned char b) { return b != '\n' && b != '\\' && b != quote; });
-            if (AtInputEnd(handle)) {
-                return;
-            }
-        }
-        const unsigned char c = Front(handle);
-        if (c == '\n') {
-            return;
-        }
-        Consume(handle);
-        if (escaped) {
-            escaped = false;
-        } else if (c == '\\') {
-            escaped = true;
-        } else if (c == quote) {
-            return;
-        }
+    LexRules::HandleCursor in(handle);
+    if (!LexRules::SkipQuotedBody(in, quote)) {
+        Omit::ReportOpenLiteral(handle, quote);
     }
 }
 

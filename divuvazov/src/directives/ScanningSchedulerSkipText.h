@@ -3,12 +3,12 @@
  *
  * In such a group only directives matter, so these readers take the text
  * byte by byte instead of as tokens, and nothing in it can fail: a string or
- * character literal still open at its line's end ends there, and a byte that
- * no token rule takes is stepped over. What must still be honoured is what
- * decides where a line ends and whether a "#" starts a directive: comments
- * (a block comment may run over several lines and hide the directives in
- * it), literals (a comment opener inside quotes opens nothing) and raw strings, whose
- * lines belong to the literal.
+ * character literal still open at its line's end ends there (with gcc's
+ * warning), and a byte that no token rule takes is stepped over. What must
+ * still be honoured is what decides where a line ends and whether a "#"
+ * starts a directive: comments (a block comment may run over several lines
+ * and hide the directives in it), literals (a comment opener inside quotes
+ * opens nothing) and raw strings, whose lines belong to the literal.
  *
  * The readers work on the scanner handle's one-character look-ahead: the
  * current character is the next one to look at, and consuming it makes the

@@ -70,6 +70,14 @@ public:
         const ScannerInputBufferStack* top = TopLevel();
         return top == nullptr || top->GetCurInputBuffer() == nullptr || top->GetCurTopChr() == 0;
     }
+    // The current byte is a byte 0 that stands in a source file's text, not
+    // the end of the input (an exhausted level has no current layer). Such a
+    // byte also shows as InputBufferQworkEmpty; it can be consumed.
+    bool AtNulByte() const
+    {
+        const ScannerInputBufferStack* top = IsFileHandle() ? TopLevel() : nullptr;
+        return top != nullptr && top->GetCurInputBuffer() != nullptr && top->GetCurTopChr() == 0;
+    }
     void InputBufferQworkPopFront()
     {
         // The common case: the current layer has the next byte.
@@ -153,6 +161,9 @@ public:
     // The current character is one of a file's lines (not of a pushed text),
     // and the input is not exhausted.
     bool IsReadingFileLine() const;
+    // The layer that the current character comes from (file handles; null
+    // for a text handle): it changes when the layer has been read out.
+    const void* ReadingLayerId() const { return IsFileHandle() ? CurrentLayer() : nullptr; }
     // builtName: the path as the include search built it (see
     // FileInputBufferLocation), when it is not the record's name.
     int FileInputBufferPush(FileInputBuffer* file, Divuvazov::FileBufferStatusType status, int pathIdx,

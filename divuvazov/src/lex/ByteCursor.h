@@ -7,6 +7,8 @@
  * source file whose bytes 0 are text: a byte 0 that stands in the file is one
  * more character, and only the end of the file's input ends it.
  *
+ * TextCursor reads a text held whole (a directive's message).
+ *
  * SkipUntil steps over the bytes up to a given one, searching the bytes
  * queued in the current layer with memchr instead of testing them one by one.
  *
@@ -98,15 +100,37 @@ public:
     }
 
 private:
-    // The current byte is a byte 0 of the file's text, not the end of the
-    // input: an exhausted level has no current layer.
-    bool AtNulByte() const
-    {
-        ScannerHandle::LevelPtr level = handle.InputBufferStackTraceTop();
-        return level != nullptr && level->GetCurInputBuffer() != nullptr && level->GetCurTopChr() == 0;
-    }
+    // The current byte is a byte 0 of the file's text, not the end of the input.
+    bool AtNulByte() const { return handle.AtNulByte(); }
 
     ScannerHandle& handle;
+};
+
+class TextCursor {
+public:
+    explicit TextCursor(std::string_view whole) : text(whole) {}
+
+    bool AtEnd() const { return pos >= text.size(); }
+    unsigned char Front() const { return static_cast<unsigned char>(text[pos]); }
+    void Advance() { ++pos; }
+    template <typename InRun>
+    void SkipWhile(InRun inRun)
+    {
+        while (!AtEnd() && inRun(Front())) {
+            ++pos;
+        }
+    }
+    void SkipUntil(unsigned char stop)
+    {
+        const std::size_t found = text.find(static_cast<char>(stop), pos);
+        pos = found == std::string_view::npos ? text.size() : found;
+    }
+    // The text before the current byte.
+    std::string_view Read() const { return text.substr(0, pos); }
+
+private:
+    std::string_view text;
+    std::size_t pos = 0;
 };
 
 // The byte after the current one, or -1 when it cannot be seen without

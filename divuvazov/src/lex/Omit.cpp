@@ -100,6 +100,24 @@ bool AtSourceLineEnd(ScannerHandle* handle)
     return IsFileHandle(handle) && handle->InputBufferQworkFront() == '\n';
 }
 
+void ReportOpenLiteral(const ScannerHandle& handle, unsigned char quote)
+{
+    ReportOpenLiteral(Divuvazov::PlaceOf(handle), quote);
+}
+
+void ReportOpenLiteral(const Divuvazov::ScannerPlace& place, unsigned char quote)
+{
+    DIVUVAZOV_WARNING("missing terminating %c character. In file(%s), line(%u).", quote, place.file.c_str(),
+                      place.line);
+}
+
+void ReportNulInLiteral(const ScannerHandle& handle)
+{
+    const Divuvazov::ScannerPlace place = Divuvazov::PlaceOf(handle);
+    DIVUVAZOV_WARNING("null character(s) preserved in literal. In file(%s), line(%u).", place.file.c_str(),
+                      place.line);
+}
+
 int OmitCComment(ScannerHandle* handle)
 {
     LexRules::HandleCursor in(*handle);

@@ -19,6 +19,8 @@
 
 #include "base/DivuvazovLog.h"
 #include "input/ScannerHandle.h"
+#include "input/ScannerPlace.h"
+#include "lex/LiteralOrigin.h"
 #include "lex/RawStringRules.h"
 #include "lex/StringizedText.h"
 
@@ -81,6 +83,13 @@ bool LiteralInputEnds(ScannerHandle* handle);
 // (file handles only; a text handle's line feeds belong to its text).
 bool AtSourceLineEnd(ScannerHandle* handle);
 
+// gcc's warnings on a literal, naming where the handle reads: a literal that
+// its line leaves open (the quote it opens with), and a byte 0 of the file
+// inside a literal, which the literal keeps.
+void ReportOpenLiteral(const ScannerHandle& handle, unsigned char quote);
+void ReportOpenLiteral(const Divuvazov::ScannerPlace& place, unsigned char quote);
+void ReportNulInLiteral(const ScannerHandle& handle);
+
 namespace detail {
 
 template <class Buffer>
@@ -104,15 +113,44 @@ inline void Put(Divuvazov::StringizedText& out, unsigned char c)
 
 // Copies a quoted literal up to and including its first unescaped closing
 // quote. On a source file a literal that is still open at the end of its line
-// ends there, before the line feed, as a compiler's preprocessor takes it.
+// ends there, before the line feed, as a compiler's preprocessor takes it
+// (with its warning when the quote stands in the source), and a byte 0 of
+// the file is one more character of it. A literal that a macro's expansion
+// opens ends at the latest with that expansion (origin), and a text
+// handle's literal with its text: such a quote came from a line that left
+// it open.
+// leftOpen, when given, tells whether the literal was left open.
 template <class Buffer>
-int OmitQuotedLiteral(ScannerHandle* handle, Buffer& buffer, unsigned char quote, const char* message)
+int OmitQuotedLiteral(ScannerHandle* handle, Buffer& buffer, unsigned char quote,
+                      const Divuvazov::LiteralOrigin& origin, bool* leftOpen)
 {
     bool escaped = false;
-    while (!LiteralInputEnds(handle)) {
+    bool nulSeen = false;
+    if (leftOpen != nullptr) {
+        *leftOpen = true;
+    }
+    for (;;) {
+        if (origin.TextEnded(*handle)) {
+            return 0;
+        }
+        if (handle->AtNulByte()) {
+            if (!nulSeen) {
+                ReportNulInLiteral(*handle);
+                nulSeen = true;
+            }
+            Put(buffer, 0);
+            handle->InputBufferQworkPopFront();
+            escaped = false;
+            continue;
+        }
+        if (LiteralInputEnds(handle)) {
+            return 0;
+        }
         unsigned char c = handle->InputBufferQworkFront();
         if (!escaped && AtSourceLineEnd(handle)) {
-            DIVUVAZOV_WARNING("%s", message);
+            if (origin.inSource) {
+                ReportOpenLiteral(*handle, quote);
+            }
             return 0;
         }
         Put(buffer, c);
@@ -122,27 +160,32 @@ int OmitQuotedLiteral(ScannerHandle* handle, Buffer& buffer, unsigned char quote
         } else if (c == '\\') {
             escaped = true;
         } else if (c == quote) {
+            if (leftOpen != nullptr) {
+                *leftOpen = false;
+            }
             return 0;
         }
     }
-    DIVUVAZOV_ERROR("%s", message);
-    return -1;
 }
 
 }  // namespace detail
 
-// String literal after its opening double quote.
+// String literal after its opening double quote; origin: where the quote
+// stood (by default in the source, or a text handle's text); leftOpen as
+// for detail::OmitQuotedLiteral.
 template <class Buffer>
-int OmitStrLiteral(ScannerHandle* handle, Buffer& buffer)
+int OmitStrLiteral(ScannerHandle* handle, Buffer& buffer, const Divuvazov::LiteralOrigin& origin = {},
+                   bool* leftOpen = nullptr)
 {
-    return detail::OmitQuotedLiteral(handle, buffer, '"', "StrLiteral is not closed with \"");
+    return detail::OmitQuotedLiteral(handle, buffer, '"', origin, leftOpen);
 }
 
 // Character literal after its opening single quote.
 template <class Buffer>
-int OmitCharLiteral(ScannerHandle* handle, Buffer& buffer)
+int OmitCharLiteral(ScannerHandle* handle, Buffer& buffer, const Divuvazov::LiteralOrigin& origin = {},
+                    bool* leftOpen = nullptr)
 {
-    return detail::OmitQuotedLiteral(handle, buffer, '\'', "CharLiteral is not closed with '");
+    return detail::OmitQuotedLiteral(handle, buffer, '\'', origin, leftOpen);
 }
 
 // Raw-string literal after its opening R and double quote.

@@ -54,6 +54,28 @@ constexpr bool EndsInPpNumber(std::string_view text)
     return IsDigit(static_cast<unsigned char>(text[begin]));
 }
 
+// The length of the preprocessing number at the front of bytes (size of
+// them there), 0 when none starts there.
+constexpr std::size_t PpNumberLength(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t n = 0;
+    if (size > 0 && IsDigit(bytes[0])) {
+        n = 1;
+    } else if (size > 1 && bytes[0] == '.' && IsDigit(bytes[1])) {
+        n = 2;
+    }
+    while (n != 0 && n < size) {
+        if (ContinuesPpNumber(bytes[n - 1], bytes[n])) {
+            ++n;
+        } else if (bytes[n] == '\'' && n + 1 < size && IsDigitSeparatorBetween(bytes[n - 1], bytes[n + 1])) {
+            n += 2;
+        } else {
+            break;
+        }
+    }
+    return n;
+}
+
 }  // namespace LexRules
 
 #endif /* DIVUVAZOV_PPNUMBERRULES_H */

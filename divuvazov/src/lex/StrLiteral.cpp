@@ -3,13 +3,18 @@
  *
  * A body is read up to its closing character; a line end does not end it,
  * except on a source file, where a body that is still open at the line feed
- * ending its line is not closed (the line feed stays in the input).
+ * ending its line is not closed (the line feed stays in the input). A byte 0
+ * of a source file is a character of the body, with gcc's warning. Readers
+ * that take a body left open (a lone quote) as gcc takes it say so with an
+ * OpenBody: such a body also ends with its text, or with the pushed text
+ * that opened it.
  */
 #include "lex/StrLiteral.h"
 
 #include "base/DivuvazovLog.h"
 #include "base/DivuvazovMarkers.h"
 #include "input/ScannerHandle.h"
+#include "lex/Omit.h"
 
 namespace {
 
@@ -51,14 +56,38 @@ int NotClosed(unsigned char closing)
 int StrLiteral::ParseStringLiteral(ScannerHandle* handle, std::vector<unsigned char>& out, unsigned char closing,
                                    Divuvazov::StrLitType type)
 {
-    if (handle->InputBufferQworkEmpty()) {
+    return ReadBody(handle, out, closing, type, nullptr);
+}
+
+int StrLiteral::ReadBody(ScannerHandle* handle, std::vector<unsigned char>& out, unsigned char closing,
+                         Divuvazov::StrLitType type, OpenBody* openBody)
+{
+    if (handle->InputBufferQworkEmpty() && !handle->AtNulByte()) {
         DIVUVAZOV_ERROR("String literal context expected.");
         return -1;
     }
+    bool nulSeen = false;
     for (;;) {
+        if (openBody != nullptr && openBody->origin.TextEnded(*handle)) {
+            openBody->open = true;
+            return 0;
+        }
         switch (ParseStrChar(handle, closing, type)) {
+            case StrChar::LINE_END:
             case StrChar::END:
+                if (openBody != nullptr) {
+                    openBody->open = true;
+                    return 0;
+                }
                 return NotClosed(closing);
+            case StrChar::NUL:
+                if (!nulSeen) {
+                    Omit::ReportNulInLiteral(*handle);
+                    nulSeen = true;
+                }
+                handle->InputBufferQworkPopFront();
+                PutStrOut(handle, out, 0, type);
+                break;
             case StrChar::CLOSING:
                 handle->InputBufferQworkPopFront();
                 return 0;
@@ -83,6 +112,9 @@ int StrLiteral::ParseStringLiteral(ScannerHandle* handle, std::vector<unsigned c
 StrLiteral::StrChar StrLiteral::ParseStrChar(ScannerHandle* handle, unsigned char closing,
                                              Divuvazov::StrLitType type)
 {
+    if (handle->AtNulByte()) {
+        return StrChar::NUL;
+    }
     if (handle->InputBufferQworkEmpty()) {
         return StrChar::END;
     }
@@ -91,7 +123,7 @@ StrLiteral::StrChar StrLiteral::ParseStrChar(ScannerHandle* handle, unsigned cha
         return StrChar::CLOSING;
     }
     if (c == '\n' && IsFileHandle(handle)) {
-        return StrChar::END;  // the source line ends inside the body
+        return StrChar::LINE_END;  // the source line ends inside the body
     }
     if (c == Divuvazov::EXPANSION_SEPARATOR || c == Divuvazov::PLACEHOLDER) {
         return StrChar::MARKER;
@@ -261,11 +293,16 @@ std::uint64_t StrLiteral::TransBytesToWChar(const std::vector<unsigned char>& by
     return value;
 }
 
-int StrLiteral::ParseCharacterLiteral(ScannerHandle* handle, std::int64_t& value, Divuvazov::StrLitType type)
+int StrLiteral::ParseCharacterLiteral(ScannerHandle* handle, std::int64_t& value, Divuvazov::StrLitType type,
+                                      OpenBody* openBody)
 {
     std::vector<unsigned char> body;
-    if (ParseStringLiteral(handle, body, '\'', type) < 0) {
+    if (ReadBody(handle, body, '\'', type, openBody) < 0) {
         return -1;
+    }
+    if (openBody != nullptr && openBody->open) {
+        value = 0;
+        return 0;
     }
     switch (type) {
         case Divuvazov::STR_LIT_PLAIN:

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lex/LiteralOrigin.h"
+
 class ScannerHandle;
 
 namespace Divuvazov {
@@ -29,9 +31,19 @@ public:
     // one is already consumed. 0, or -1 after an ERROR line.
     static int ParseStringLiteral(ScannerHandle* handle, std::vector<unsigned char>& out, unsigned char closing,
                                   Divuvazov::StrLitType type);
+    // For a reader that takes a body left open as gcc takes a lone quote:
+    // where the quote stood, and whether its line, its text or the pushed
+    // text that opened it ended first (the line feed then stays current and
+    // nothing is logged: the caller tells what such a quote is).
+    struct OpenBody {
+        Divuvazov::LiteralOrigin origin;
+        bool open = false;
+    };
     // Reads a character constant's body up to its closing single quote and
-    // computes its value. 0, or -1 after an ERROR line.
-    static int ParseCharacterLiteral(ScannerHandle* handle, std::int64_t& value, Divuvazov::StrLitType type);
+    // computes its value. 0, or -1 after an ERROR line; with openBody, a
+    // body left open is no failure.
+    static int ParseCharacterLiteral(ScannerHandle* handle, std::int64_t& value, Divuvazov::StrLitType type,
+                                     OpenBody* openBody = nullptr);
 
     // Appends one character in the form of the type; always 1.
     static int PutStrOut(ScannerHandle* handle, std::vector<unsigned char>& out, std::uint32_t value,
@@ -42,8 +54,14 @@ public:
     // that are not there count as 0.
     static std::uint64_t TransBytesToWChar(const std::vector<unsigned char>& bytes, unsigned int count);
 
-    // What the character at the front is to a literal's body.
-    enum class StrChar { END, CLOSING, MARKER, ESCAPE, ORDINARY };
+    // The body up to and including the closing character, as
+    // ParseStringLiteral reads it; openBody as for ParseCharacterLiteral.
+    static int ReadBody(ScannerHandle* handle, std::vector<unsigned char>& out, unsigned char closing,
+                        Divuvazov::StrLitType type, OpenBody* openBody);
+
+    // What the character at the front is to a literal's body: the input's
+    // end, the end of the source line, a byte 0 of the file, ...
+    enum class StrChar { END, LINE_END, NUL, CLOSING, MARKER, ESCAPE, ORDINARY };
     static StrChar ParseStrChar(ScannerHandle* handle, unsigned char closing, Divuvazov::StrLitType type);
     // An escape sequence, at its backslash.
     static int ParseSlash(ScannerHandle* handle, std::vector<unsigned char>& out, unsigned char closing,

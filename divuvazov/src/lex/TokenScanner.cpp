@@ -101,13 +101,13 @@ Divuvazov::ScannerHandleType TokenScanner::GetHandleType() const
 void TokenScanner::GetStringBuf(std::string& out)
 {
     out.assign(stringBody.begin(), stringBody.end());
-    flags &= ~FLAG_STRING_LITERAL;
+    flags &= ~(FLAG_STRING_LITERAL | FLAG_STRING_ESCAPES);
 }
 
 void TokenScanner::GetStringBuf(std::vector<unsigned char>& out)
 {
     out = stringBody;
-    flags &= ~FLAG_STRING_LITERAL;
+    flags &= ~(FLAG_STRING_LITERAL | FLAG_STRING_ESCAPES);
 }
 
 void TokenScanner::SetFlagDirectiveLine(bool on)
@@ -126,6 +126,21 @@ void TokenScanner::SetPoisonedNamesAllowed(bool on)
     } else {
         flags &= ~FLAG_POISONED_OK;
     }
+}
+
+void TokenScanner::SetNumberSpellingKept(bool on)
+{
+    numberSpelling.clear();
+    if (on) {
+        flags |= FLAG_NUMBER_SPELLING;
+    } else {
+        flags &= ~FLAG_NUMBER_SPELLING;
+    }
+}
+
+Divuvazov::StrLitType TokenScanner::StringModeType() const
+{
+    return (flags & FLAG_STRING_ESCAPES) != 0 ? Divuvazov::STR_LIT_PLAIN : Divuvazov::STR_LIT_UNESCAPED;
 }
 
 bool TokenScanner::IsFileHandle() const
@@ -210,13 +225,7 @@ int TokenScanner::PeekNext() const
 
 bool TokenScanner::AtNulByte() const
 {
-    if (!IsFileHandle()) {
-        return false;
-    }
-    ScannerHandle::LevelPtr level = io->scannerHandle->InputBufferStackTraceTop();
-    // An exhausted level has no current layer; a layer that shows the byte 0
-    // holds it in its text.
-    return level != nullptr && level->GetCurInputBuffer() != nullptr && level->GetCurTopChr() == 0;
+    return io->scannerHandle->AtNulByte();
 }
 
 int TokenScanner::ParseNextToken()
@@ -577,17 +586,18 @@ int TokenScanner::ParseDot()
 int TokenScanner::ParseDoubleQuote()
 {
     ScannerHandle* handle = io->scannerHandle;
+    const Divuvazov::LiteralOrigin origin = Divuvazov::LiteralOrigin::Of(*handle);
     Consume();
     if (IsFileHandle() && IsStringLiteralMode()) {
         stringBody.clear();
-        if (StrLiteral::ParseStringLiteral(handle, stringBody, '"', Divuvazov::STR_LIT_UNESCAPED) != 0) {
+        if (StrLiteral::ParseStringLiteral(handle, stringBody, '"', StringModeType()) != 0) {
             return STEP_ERROR;
         }
         curToken = Divuvazov::TOKEN_STRING;
         return STEP_DONE;
     }
     literalText.assign(1, '"');
-    if (Omit::OmitStrLiteral(handle, literalText) != 0) {
+    if (Omit::OmitStrLiteral(handle, literalText, origin) != 0) {
         return STEP_ERROR;
     }
     curToken = Divuvazov::TOKEN_OTHER;
@@ -607,10 +617,28 @@ int TokenScanner::ParseHeaderName()
 
 int TokenScanner::ParseSingleQuote()
 {
+    const Divuvazov::LiteralOrigin origin = Divuvazov::LiteralOrigin::Of(*io->scannerHandle);
     Consume();
+    return ParseCharacterConstant(Divuvazov::STR_LIT_PLAIN, origin);
+}
+
+int TokenScanner::ParseCharacterConstant(Divuvazov::StrLitType type, const Divuvazov::LiteralOrigin& origin)
+{
     std::int64_t value = 0;
-    if (StrLiteral::ParseCharacterLiteral(io->scannerHandle, value, Divuvazov::STR_LIT_PLAIN) != 0) {
+    StrLiteral::OpenBody body{origin};
+    if (StrLiteral::ParseCharacterLiteral(io->scannerHandle, value, type, &body) != 0) {
         return STEP_ERROR;
+    }
+    if (body.open) {
+        // A lone quote ("it's" in text): as with gcc, the rest of the line
+        // (of the macro's text that brings it) is one token of no other
+        // kind, written as it stands. Such a macro had the warning where it
+        // was defined.
+        if (origin.inSource) {
+            Omit::ReportOpenLiteral(*io->scannerHandle, '\'');
+        }
+        curToken = Divuvazov::TOKEN_OTHER;
+        return STEP_DONE;
     }
     numberInfo.value = value;
     numberInfo.isUnsigned = false;

@@ -30,6 +30,7 @@
 #include "input/ScannerOutputBuffer.h"
 #include "lex/InPlaceExpander.h"
 #include "lex/NumberInfo.h"
+#include "lex/StrLiteral.h"
 
 namespace Divuvazov {
 
@@ -99,6 +100,11 @@ public:
     static constexpr std::uint64_t FLAG_STRING_LITERAL = 0x8;  // strings and <...> come back as 32 and 33
     // The names of "#pragma GCC poison" itself: a poisoned one is no error.
     static constexpr std::uint64_t FLAG_POISONED_OK = 0x10;
+    // With string mode: the escapes of a string's body are read (the file
+    // name of "#line" and of a line marker, as gcc reads it).
+    static constexpr std::uint64_t FLAG_STRING_ESCAPES = 0x20;
+    // The spelling of each number read is kept (GetNumberSpelling).
+    static constexpr std::uint64_t FLAG_NUMBER_SPELLING = 0x40;
 
     explicit TokenScanner(Divuvazov::ScannerIO* io);
     TokenScanner(const TokenScanner&) = delete;
@@ -121,8 +127,12 @@ public:
     // contents) and end string mode.
     void GetStringBuf(std::string& out);
     void GetStringBuf(std::vector<unsigned char>& out);
-    // String mode, until GetStringBuf: used by "#include" and "#line".
-    void SetFlagStringLiteral() { flags |= FLAG_STRING_LITERAL; }
+    // String mode, until GetStringBuf: used by "#include" and "#line"; with
+    // escapes, a backslash starts an escape sequence of the body.
+    void SetFlagStringLiteral(bool escapes = false)
+    {
+        flags |= FLAG_STRING_LITERAL | (escapes ? FLAG_STRING_ESCAPES : 0);
+    }
     bool IsStringLiteralMode() const { return (flags & FLAG_STRING_LITERAL) != 0; }
     // Directive-line mode (FLAG_DIRECTIVE_LINE): on from a directive's name
     // to the end of its line.
@@ -130,6 +140,15 @@ public:
     bool IsDirectiveLine() const { return (flags & FLAG_DIRECTIVE_LINE) != 0; }
     // While on, a poisoned name read from the source is no error.
     void SetPoisonedNamesAllowed(bool on);
+    // While on, the preprocessing number that starts each number token
+    // (and each floating constant that starts with a digit) is kept as
+    // written: the "#line" number, which must be decimal digits alone. A
+    // number of decimal digits alone is then a number token that is not
+    // evaluated (GetNumberInfo is 0): its reader takes the spelling.
+    void SetNumberSpellingKept(bool on);
+    // The spelling of the last number read while it was kept; empty when
+    // none was read since.
+    const std::string& GetNumberSpelling() const { return numberSpelling; }
 
     // A macro was expanded on the current line before the current token: a
     // "#" there does not start a directive (#define HASH # then HASH define
@@ -232,6 +251,12 @@ private:
     int ParseDot();
     int ParseDoubleQuote();
     int ParseSingleQuote();
+    // The kind of the strings of string mode: unescaped, or with escapes.
+    Divuvazov::StrLitType StringModeType() const;
+    // A character constant's body after its quote (and prefix): token 30
+    // with its value, or, when its line leaves it open, token 36 (with
+    // gcc's warning when the quote stood in the source).
+    int ParseCharacterConstant(Divuvazov::StrLitType type, const Divuvazov::LiteralOrigin& origin);
     int ParseHeaderName();
     int ParseComment(bool lineComment);
     // Skips a comment whose opening characters were consumed: on a file
@@ -282,6 +307,7 @@ private:
     std::vector<unsigned char> literalText;
     std::string identifier;
     std::vector<unsigned char> stringBody;
+    std::string numberSpelling;
     // The last number ended right before an identifier character, with
     // nothing between: a following R"..." is no raw string.
     bool numberTouchesNext = false;

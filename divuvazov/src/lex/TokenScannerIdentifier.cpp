@@ -74,6 +74,9 @@ int TokenScanner::ParsePrefixedLiteral(EchoHold& hold, bool expand, bool afterNu
         return NOT_A_LITERAL;
     }
     const unsigned char quote = Current();
+    // A quote that a macro's text brings had its warning where the macro
+    // was defined, as gcc gives it.
+    const Divuvazov::LiteralOrigin origin = Divuvazov::LiteralOrigin::Of(*handle);
     auto writePrefix = [&]() {
         if (expand) {
             hold.Release();
@@ -101,13 +104,13 @@ int TokenScanner::ParsePrefixedLiteral(EchoHold& hold, bool expand, bool afterNu
         writePrefix();
         if (IsFileHandle() && IsStringLiteralMode()) {
             stringBody.clear();
-            if (StrLiteral::ParseStringLiteral(handle, stringBody, '"', Divuvazov::STR_LIT_UNESCAPED) != 0) {
+            if (StrLiteral::ParseStringLiteral(handle, stringBody, '"', StringModeType()) != 0) {
                 return STEP_ERROR;
             }
             curToken = Divuvazov::TOKEN_STRING;
             return STEP_DONE;
         }
-        if (Omit::OmitStrLiteral(handle, literalText) != 0) {
+        if (Omit::OmitStrLiteral(handle, literalText, origin) != 0) {
             return STEP_ERROR;
         }
         curToken = Divuvazov::TOKEN_OTHER;
@@ -118,14 +121,7 @@ int TokenScanner::ParsePrefixedLiteral(EchoHold& hold, bool expand, bool afterNu
         return NOT_A_LITERAL;
     }
     writePrefix();
-    std::int64_t value = 0;
-    if (StrLiteral::ParseCharacterLiteral(handle, value, type) != 0) {
-        return STEP_ERROR;
-    }
-    numberInfo.value = value;
-    numberInfo.isUnsigned = false;
-    curToken = Divuvazov::TOKEN_NUMBER;
-    return STEP_DONE;
+    return ParseCharacterConstant(type, origin);
 }
 
 int TokenScanner::ParseIdentifierRest(EchoHold& hold, bool expand, bool startedInExpansion, bool afterNumber)

@@ -34,6 +34,22 @@ int TokenScanner::ParseNumber()
         radix = (next == 'x' || next == 'X') ? 16 : (next == 'b' || next == 'B') ? 2 : 8;
     }
     numberInfo = Divuvazov::NumberInfo();
+    if ((flags & FLAG_NUMBER_SPELLING) != 0) {
+        unsigned char bytes[256];
+        const std::size_t seen = handle->PeekBytes(bytes, sizeof bytes);
+        numberSpelling.assign(reinterpret_cast<const char*>(bytes), LexRules::PpNumberLength(bytes, seen));
+        // Decimal digits alone are read by their spelling (its reader takes
+        // the value): digits that no integer type holds are no failure
+        // there, as gcc takes "#line 99999999999999999999".
+        if (numberSpelling.find_first_not_of("0123456789'") == std::string::npos) {
+            for (std::size_t i = 0; i < numberSpelling.size(); ++i) {
+                Consume();
+            }
+            curToken = Divuvazov::TOKEN_NUMBER;
+            numberTouchesNext = !InputEmpty() && IsNameChar(Current());
+            return STEP_DONE;
+        }
+    }
     bool isInteger = true;
     if (DigitsScanner::ParseDigit(handle, numberInfo.value, numberInfo.isUnsigned, isInteger) != 0) {
         return STEP_ERROR;

@@ -297,8 +297,9 @@ int MacroScanner::DealScanArgSpace(ScannerHandle* handle, ScanArgState& state, u
 int MacroScanner::DealScanArgDoubleQuotes(ScannerHandle* handle, ScanArgState& state, unsigned char c)
 {
     bool raw = LexRules::EndsInRawStringPrefix(state.buffer);
+    const Divuvazov::LiteralOrigin origin = Divuvazov::LiteralOrigin::Of(*handle);
     MacroScanArgDefault(handle, state, c);
-    int rc = raw ? Omit::OmitRawStrLiteral(handle, state.buffer) : Omit::OmitStrLiteral(handle, state.buffer);
+    int rc = raw ? Omit::OmitRawStrLiteral(handle, state.buffer) : Omit::OmitStrLiteral(handle, state.buffer, origin);
     return rc == 0 ? SCAN_ARG_CONSUMED : SCAN_ARG_OPEN_LITERAL;
 }
 
@@ -309,8 +310,9 @@ int MacroScanner::DealScanArgApoStrophe(ScannerHandle* handle, ScanArgState& sta
     if (LexRules::EndsInPpNumber(state.buffer)) {
         return SCAN_ARG_ORDINARY;
     }
+    const Divuvazov::LiteralOrigin origin = Divuvazov::LiteralOrigin::Of(*handle);
     MacroScanArgDefault(handle, state, c);
-    return Omit::OmitCharLiteral(handle, state.buffer) == 0 ? SCAN_ARG_CONSUMED : SCAN_ARG_OPEN_LITERAL;
+    return Omit::OmitCharLiteral(handle, state.buffer, origin) == 0 ? SCAN_ARG_CONSUMED : SCAN_ARG_OPEN_LITERAL;
 }
 
 int MacroScanner::DealScanArgComment(ScannerHandle* handle, ScanArgState& state, unsigned char c)

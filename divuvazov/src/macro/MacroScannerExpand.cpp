@@ -557,14 +557,17 @@ int MacroScanner::CategorizeMacroExpandContinueBranch(ScannerHandle* handle, Mac
     switch (index) {
         case EXPAND_DOUBLE_QUOTE: {
             bool raw = LexRules::EndsInRawStringPrefix(output);
+            const Divuvazov::LiteralOrigin origin = Divuvazov::LiteralOrigin::Of(*handle);
             output.push_back(static_cast<char>(c));
             handle->InputBufferQworkPopFront();
-            return raw ? Omit::OmitRawStrLiteral(handle, output) : Omit::OmitStrLiteral(handle, output);
+            return raw ? Omit::OmitRawStrLiteral(handle, output) : Omit::OmitStrLiteral(handle, output, origin);
         }
-        case EXPAND_SINGLE_QUOTE:
+        case EXPAND_SINGLE_QUOTE: {
+            const Divuvazov::LiteralOrigin origin = Divuvazov::LiteralOrigin::Of(*handle);
             output.push_back(static_cast<char>(c));
             handle->InputBufferQworkPopFront();
-            return Omit::OmitCharLiteral(handle, output);
+            return Omit::OmitCharLiteral(handle, output, origin);
+        }
         case EXPAND_DIGIT:
             output.push_back(static_cast<char>(c));
             handle->InputBufferQworkPopFront();

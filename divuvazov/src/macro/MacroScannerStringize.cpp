@@ -2,7 +2,8 @@
  * Stringizing ("#"): an argument becomes a string literal. Literals inside
  * it get a backslash before every backslash and double quote, every "?"
  * gets one so that no trigraph can form, the working-text markers
- * vanish, and white space between tokens is one blank.
+ * vanish, and white space between tokens is one blank. A literal that the
+ * argument leaves open fails the stringizing.
  */
 #include "base/DivuvazovMarkers.h"
 #include "macro/MacroScanner.h"
@@ -55,18 +56,30 @@ int MacroScanner::StringParse(ScannerHandle* textHandle, std::string& output)
             case '?':
                 output += "\\?";
                 break;
-            case '"':
+            case '"': {
                 output += "\\\"";
-                if (Omit::OmitStrLiteral(textHandle, escaped) != 0) {
+                bool open = false;
+                if (Omit::OmitStrLiteral(textHandle, escaped, {}, &open) != 0) {
+                    return -1;
+                }
+                if (open) {
+                    DIVUVAZOV_ERROR("StrLiteral is not closed with \"");
                     return -1;
                 }
                 break;
-            case '\'':
+            }
+            case '\'': {
                 output.push_back('\'');
-                if (Omit::OmitCharLiteral(textHandle, escaped) != 0) {
+                bool open = false;
+                if (Omit::OmitCharLiteral(textHandle, escaped, {}, &open) != 0) {
+                    return -1;
+                }
+                if (open) {
+                    DIVUVAZOV_ERROR("CharLiteral is not closed with '");
                     return -1;
                 }
                 break;
+            }
             case Divuvazov::NO_EXPAND_MARKER:
             case Divuvazov::EXPANSION_SEPARATOR:
             case Divuvazov::PLACEHOLDER:

@@ -86,6 +86,34 @@ TEST_F(CommandLineTest, ExitStatusesAndMessages)
     }
 }
 
+// A run that fails part way names the file and line where it stopped with
+// its reason, in the log and on standard error, whatever the reason.
+TEST_F(CommandLineTest, AFailedRunNamesWhereItStopped)
+{
+    const std::string header = tree.Write("src/h.h", "int h;\n#include \"missing.h\"\n");
+    const struct {
+        const char* text;
+        std::string place;  // of the source, or the header
+        const char* reason;
+    } cases[] = {
+        {"int a;\nint b = __has_include(<stdio.h>);\n", ":2",
+         "\"__has_include\" used outside of preprocessing directive"},
+        {"#include \"h.h\"\n", header + ":2", "Not found a #include file: missing.h"},
+        {"#if 1\n#else\n#else\n#endif\n", ":3", "#else after #else"},
+        {"#line 0x10\n", ":1", "\"0x10\" after #line is not a positive integer"},
+    };
+    for (const auto& c : cases) {
+        const std::string src = tree.Write("src/f.c", c.text);
+        const std::string place = c.place[0] == ':' ? src + c.place : c.place;
+        const std::string logBefore = Log();
+        const ProgramResult run = Launch({"-c", cfg, "-f", src});
+        EXPECT_EQ(run.status, 255) << c.text;
+        EXPECT_EQ(run.err, "divuvazov: " + place + ": " + c.reason + "\n") << c.text;
+        const std::string log = Log().substr(logBefore == "<missing>" ? 0 : logBefore.size());
+        EXPECT_NE(log.find("The run stops at " + place + ": " + c.reason), std::string::npos) << log;
+    }
+}
+
 TEST_F(CommandLineTest, RelativeSourceFindsItsQuotedIncludes)
 {
     tree.Write("proj/sub/a.h", "int beside;\n");

@@ -121,9 +121,6 @@ const BlockCase kBlockCases[] = {
     {"text_after_ifdef_name_dropped",
      {{"main.c", "#ifdef A junk 'x\n#endif\n"}},
      {{"main.c", 1, {}, 0, 2, 0, 7, 7, IF_TYPE_IFDEF, false}}},
-    {"second_else_after_skipped_if_keeps_first",
-     {{"main.c", "#if 0\n#else\n#else\n#endif\n"}},
-     {{"main.c", 1, {}, 2, 4, 1, 7, 0, IF_TYPE_IF, false}}},
     {"nested_directives_in_skipped_group_leave_no_lines",
      {{"main.c", "#if 0\n#if 1\n#elif 1\n#else\n#endif\n#ifdef A\n#endif\n#else\n#endif\n"}},
      {{"main.c", 1, {}, 8, 9, 1, 7, 0, IF_TYPE_IF, false}}},
@@ -171,8 +168,15 @@ const FailCase kFailCases[] = {
     {"else_alone", {{"main.c", "#else\n"}}, "#else by itself."},
     {"endif_alone", {{"main.c", "int a;\n#endif\n"}}, "#endif by itself."},
     {"elif_alone", {{"main.c", "#elif 1\n"}}, "#elif by itself."},
-    {"else_after_else_of_taken_group", {{"main.c", "#if 1\n#else\n#else\n#endif\n"}}, "#else not following #if."},
-    {"elif_after_else_of_taken_group", {{"main.c", "#if 1\n#else\n#elif 1\n#endif\n"}}, "#elif not following #if."},
+    // gcc's "#else after #else" and "#elif after #else", whichever group was taken.
+    {"else_after_else_of_taken_group", {{"main.c", "#if 1\n#else\n#else\n#endif\n"}}, "#else after #else"},
+    {"elif_after_else_of_taken_group", {{"main.c", "#if 1\n#else\n#elif 1\n#endif\n"}}, "#elif after #else"},
+    {"else_after_taken_else", {{"main.c", "#if 0\n#else\n#else\n#endif\n"}}, "#else after #else"},
+    {"elif_after_taken_else", {{"main.c", "#if 0\n#else\n#elif 1\n#endif\n"}}, "#elif after #else"},
+    {"else_after_else_of_skipped_nested_block", {{"main.c", "#if 0\n#if 1\n#else\n#else\n#endif\n#endif\n"}},
+     "#else after #else"},
+    {"elif_after_else_after_taken_elif", {{"main.c", "#if 0\n#elif 1\n#else\n#elif 1\n#endif\n"}},
+     "#elif after #else"},
     {"ifdef_without_name", {{"main.c", "#ifdef\n#endif\n"}}, "Identifier expected following #ifdef."},
     {"ifndef_without_name", {{"main.c", "#ifndef 1\n#endif\n"}}, "Identifier expect follow #ifndef."},
     {"tokens_after_if_expression", {{"main.c", "#if 1 2\n#endif\n"}}, "End of line expected after #if expression."},
@@ -191,46 +195,58 @@ INSTANTIATE_TEST_SUITE_P(Sources, CondFailTest, ::testing::ValuesIn(kFailCases),
 struct AcceptCase {
     const char* name;
     std::map<std::string, std::string> files;
-    const char* warning;  // nullptr: no WARNING line
-    const char* text;     // the ".i" text lines
+    std::vector<std::string> warnings;  // the WARNING lines, in order
+    const char* text;                   // the ".i" text lines
 };
 
 class CondAcceptTest : public ::testing::TestWithParam<AcceptCase> {};
+
+// The warnings with each "In file(...)" naming the file by its base name.
+std::vector<std::string> WithBaseNames(std::vector<std::string> lines)
+{
+    for (std::string& line : lines) {
+        const std::string mark = "In file(";
+        const std::size_t open = line.find(mark);
+        const std::size_t close = open == std::string::npos ? open : line.find(')', open);
+        if (close != std::string::npos) {
+            const std::string path = line.substr(open + mark.size(), close - open - mark.size());
+            line.replace(open + mark.size(), path.size(), CondBaseName(path));
+        }
+    }
+    return lines;
+}
 
 TEST_P(CondAcceptTest, RunGoesOn)
 {
     const AcceptCase& c = GetParam();
     CondRun run = RunCondSource(c.files, kWhiteList);
     EXPECT_EQ(run.rc, 0) << ::testing::PrintToString(run.errors);
-    if (c.warning != nullptr) {
-        EXPECT_EQ(run.warnings, std::vector<std::string>{c.warning});
-    } else {
-        EXPECT_TRUE(run.warnings.empty()) << ::testing::PrintToString(run.warnings);
-    }
+    EXPECT_EQ(WithBaseNames(run.warnings), c.warnings);
     EXPECT_EQ(SchedHarness::TextLines(run.text), c.text);
 }
 
 const AcceptCase kAcceptCases[] = {
     // "#endif FOO" of legacy code: a warning, the label passed over as text.
-    {"tokens_after_else", {{"main.c", "#if 0\n#else x\nint e;\n#endif\n"}}, "End of line expected after #else.",
+    {"tokens_after_else", {{"main.c", "#if 0\n#else x\nint e;\n#endif\n"}}, {"End of line expected after #else."},
      "int e;\n"},
-    {"tokens_after_endif", {{"main.c", "#if 1\nint t;\n#endif x 'y\nint a;\n"}}, "End of line expected after #endif",
+    {"tokens_after_endif", {{"main.c", "#if 1\nint t;\n#endif x 'y\nint a;\n"}},
+     {"End of line expected after #endif", "missing terminating ' character. In file(main.c), line(3)."},
      "int t;\nint a;\n"},
     {"tokens_after_else_of_taken_group", {{"main.c", "#if 1\nint t;\n#else x\nint e;\n#endif\n"}},
-     "End of line expected after #else.", "int t;\n"},
+     {"End of line expected after #else."}, "int t;\n"},
     {"tokens_after_skipped_endif", {{"main.c", "#if 0\nint s;\n#endif x\nint a;\n"}},
-     "End of line expected after #endif.", "int a;\n"},
-    {"comment_after_endif", {{"main.c", "#if 1\n#endif /* one\n two */\nint a;\n"}}, nullptr, "int a;\n"},
+     {"End of line expected after #endif."}, "int a;\n"},
+    {"comment_after_endif", {{"main.c", "#if 1\n#endif /* one\n two */\nint a;\n"}}, {}, "int a;\n"},
     {"text_after_comment_after_endif", {{"main.c", "#if 1\n#endif /* one\n two */ int b;\nint a;\n"}},
-     "End of line expected after #endif", "int a;\n"},
+     {"End of line expected after #endif"}, "int a;\n"},
     // Text of a group not taken is not checked.
     {"skipped_define_without_name", {{"main.c", "#if 0\n#define\n#define \"text\"\n#undef 1\n#endif\nint a;\n"}},
-     nullptr, "int a;\n"},
+     {}, "int a;\n"},
     // An "#elif" after a taken group is not evaluated.
     {"empty_elif_after_taken_group", {{"main.c", "#if 1\nint t;\n#elif\nint e;\n#endif\n"}},
-     "primary expression expected, not 34", "int t;\n"},
+     {"primary expression expected, not 34"}, "int t;\n"},
     {"unparsable_elif_after_taken_group", {{"main.c", "#if 0\n#elif 1\nint t;\n#elif (\n#elif 1 / 0\n#endif\n"}},
-     "primary expression expected, not 34", "int t;\n"},
+     {"primary expression expected, not 34"}, "int t;\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, CondAcceptTest, ::testing::ValuesIn(kAcceptCases),

@@ -2,58 +2,12 @@
 // "gcc -E -P" on the same sources (white space and line markers removed).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-#include <unistd.h>
-
+#include "HostCommand.h"
 #include "cond_run_driver.h"
 
 namespace {
-
-std::string Squeeze(const std::string& text)
-{
-    std::string out;
-    bool lineStart = true;
-    bool marker = false;
-    for (char c : text) {
-        if (c == '\n') {
-            lineStart = true;
-            marker = false;
-            continue;
-        }
-        if (lineStart && c == '#') {
-            marker = true;  // a line marker
-        }
-        lineStart = false;
-        if (!marker && c != ' ' && c != '\t' && c != '\r') {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-bool HostGccAvailable()
-{
-    return access("/usr/bin/gcc", X_OK) == 0;
-}
-
-std::string GccOutput(const std::string& folder, const std::string& source)
-{
-    const std::string command = "cd '" + folder + "' && /usr/bin/gcc -E -P -w -I. '" + source + "' 2>/dev/null";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(pipe);
-    return out;
-}
 
 struct CompareCase {
     const char* name;
@@ -65,7 +19,7 @@ class CondGccCompareTest : public ::testing::TestWithParam<CompareCase> {};
 
 TEST_P(CondGccCompareTest, SameTextAsGcc)
 {
-    if (!HostGccAvailable()) {
+    if (!HostGccInstalled()) {
         GTEST_SKIP() << "no host gcc";
     }
     const CompareCase& c = GetParam();
@@ -80,9 +34,9 @@ TEST_P(CondGccCompareTest, SameTextAsGcc)
     for (const auto& [name, text] : files) {
         tree.Write(name, text);
     }
-    const std::string expected = Squeeze(GccOutput(tree.Root(), "main.c"));
+    const std::string expected = SqueezedLines(RunHostGccE(tree.Root(), "main.c").text);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(Squeeze(run.text), expected) << run.text;
+    EXPECT_EQ(SqueezedLines(run.text), expected) << run.text;
 }
 
 const CompareCase kCompareCases[] = {

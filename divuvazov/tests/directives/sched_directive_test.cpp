@@ -59,7 +59,7 @@ const DirectiveCase CASES[] = {
      nullptr, "const char* f = \"other.c\"; int l = 20;", nullptr},
     {"LineFromMacro", "#define N 40\n#line N\nint l = __LINE__;\n", 0, nullptr, nullptr, "int l = 40;", nullptr},
     {"LineWithoutNumber", "#line\nint a;\n", 0, nullptr, nullptr, "int a;", nullptr},
-    {"LineBadToken", "#line x\n", -1, "ERROR", "End of line expected following #line.", nullptr, nullptr},
+    {"LineBadToken", "#line x\n", -1, "ERROR", "\"x\" after #line is not a positive integer", nullptr, nullptr},
     {"LineTwoNames", "#line 5 \"a.c\" \"b.c\"\n", -1, "ERROR", "End of line expected after linemarker.", nullptr,
      nullptr},
     {"LineMarker", "# 33 \"foo.c\" 2\nint l = __LINE__; const char* f = __FILE__;\n", 0, nullptr, nullptr,

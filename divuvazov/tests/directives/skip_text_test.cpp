@@ -1,5 +1,6 @@
 // The byte readers of skipped text: nothing in a false group fails, and only
-// comments, literals and raw strings decide where a line ends.
+// comments, literals and raw strings decide where a line ends. A literal
+// that its line leaves open has gcc's warning.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@ struct RestCase {
     const char* name;
     const char* input;
     const char* rest;  // what is left after the reader ran once
+    char openQuote;    // the quote of gcc's warning on an open literal, or 0
 };
 
 class SkipRestOfLineTest : public ::testing::TestWithParam<RestCase> {};
@@ -25,29 +27,36 @@ TEST_P(SkipRestOfLineTest, ConsumesTheLineWithItsLineFeed)
     LexicalInput in(InputKind::FILE, c.input);
     CondSkipText::SkipRestOfLine(*in.Handle());
     EXPECT_EQ(in.Rest(), c.rest);
-    // Skipped text is never reported.
-    EXPECT_TRUE(LogCapture::Lines().empty());
+    // Skipped text is never reported but for a literal its line leaves open.
+    if (c.openQuote == 0) {
+        EXPECT_TRUE(LogCapture::Lines().empty());
+    } else {
+        const std::string warning =
+            std::string("missing terminating ") + c.openQuote + " character. In file(lexical.c), line(1).";
+        EXPECT_EQ(LogCapture::Texts("WARNING"), std::vector<std::string>{warning});
+        EXPECT_EQ(LogCapture::Lines().size(), 1u);
+    }
 }
 
 const RestCase kRestOfLine[] = {
-    {"plain", "abc def\nnext\n", "next\n"},
-    {"empty", "\nnext\n", "next\n"},
-    {"open_char_literal", "we don't build this\nnext\n", "next\n"},
-    {"open_string", "say \"hi there\nnext\n", "next\n"},
-    {"escaped_quote", "\"a\\\" b\nnext\n", "next\n"},
-    {"stray_bytes", "@ ` \x01 $ \\ q\nnext\n", "next\n"},
-    {"digit_separator", "x = 1'000;\nnext\n", "next\n"},
-    {"block_comment_over_lines", "a /* x\n#endif\n */ b\nnext\n", "next\n"},
-    {"comment_opener_in_string", "a \"/*\" b\nnext\n", "next\n"},
-    {"comment_opener_in_char", "a '/*' b\nnext\n", "next\n"},
-    {"line_comment", "a // c /* d\nnext\n", "next\n"},
-    {"raw_string_over_lines", "s = R\"x(\n#endif\n)\" )x\" z\nnext\n", "next\n"},
-    {"prefixed_raw_string", "LR\"(a\n#else\n)\" q\nnext\n", "next\n"},
-    {"not_a_raw_string", "R \"(\nnext\n", "next\n"},
-    {"raw_prefix_inside_word", "XR\"(\nnext\n", "next\n"},
-    {"bad_raw_delimiter", "R\"a b(\nnext\n", "next\n"},
-    {"prefixed_string", "u8\"s\nnext\n", "next\n"},
-    {"unclosed_comment_at_end", "a /* never closed\n#endif\n", ""},
+    {"plain", "abc def\nnext\n", "next\n", 0},
+    {"empty", "\nnext\n", "next\n", 0},
+    {"open_char_literal", "we don't build this\nnext\n", "next\n", '\''},
+    {"open_string", "say \"hi there\nnext\n", "next\n", '"'},
+    {"escaped_quote", "\"a\\\" b\nnext\n", "next\n", '"'},
+    {"stray_bytes", "@ ` \x01 $ \\ q\nnext\n", "next\n", 0},
+    {"digit_separator", "x = 1'000;\nnext\n", "next\n", '\''},
+    {"block_comment_over_lines", "a /* x\n#endif\n */ b\nnext\n", "next\n", 0},
+    {"comment_opener_in_string", "a \"/*\" b\nnext\n", "next\n", 0},
+    {"comment_opener_in_char", "a '/*' b\nnext\n", "next\n", 0},
+    {"line_comment", "a // c /* d\nnext\n", "next\n", 0},
+    {"raw_string_over_lines", "s = R\"x(\n#endif\n)\" )x\" z\nnext\n", "next\n", 0},
+    {"prefixed_raw_string", "LR\"(a\n#else\n)\" q\nnext\n", "next\n", 0},
+    {"not_a_raw_string", "R \"(\nnext\n", "next\n", '"'},
+    {"raw_prefix_inside_word", "XR\"(\nnext\n", "next\n", '"'},
+    {"bad_raw_delimiter", "R\"a b(\nnext\n", "next\n", '"'},
+    {"prefixed_string", "u8\"s\nnext\n", "next\n", '"'},
+    {"unclosed_comment_at_end", "a /* never closed\n#endif\n", "", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, SkipRestOfLineTest, ::testing::ValuesIn(kRestOfLine),

@@ -138,11 +138,13 @@ TEST_F(OmitTest, LiteralsPlainAndEscapedForStringizing)
         {"escaped quote goes on", '"', R"(a\" b" x)", 0, R"(a\" b")", R"(a\\\" b\")", " x", ""},
         {"question mark", '"', "?\?=\"", 0, "?\?=\"", R"(\?\?=\")", "", ""},
         {"markers", '"', "a\xFB\xFC\xFD" "b\"", 0, "a\xFB\xFC\xFD" "b\"", "a\xFD" "b\\\"", "", ""},
-        {"open string", '"', "abc", -1, "abc", "", "", "StrLiteral is not closed with \""},
+        // A text that ends inside a literal ends it, without a message: the
+        // quote came from a line that left it open, warned of there.
+        {"open string", '"', "abc", 0, "abc", "", "", ""},
         {"character", '\'', "x' y", 0, "x'", "x'", " y", ""},
         {"escaped quote in character", '\'', R"(\'' y)", 0, R"(\'')", R"(\\'')", " y", ""},
         {"double quote in character", '\'', "\"'", 0, "\"'", R"(\"')", "", ""},
-        {"open character", '\'', "ab", -1, "ab", "", "", "CharLiteral is not closed with '"},
+        {"open character", '\'', "ab", 0, "ab", "", "", ""},
         {"raw string", 'R', "(a)b)\"x", 0, "(a)b)\"", R"((a)b)\")", "x", ""},
         {"raw restarts on )", 'R', "xy(a)x)xy\"z", 0, "xy(a)x)xy\"", "", "z", ""},
         {"raw delimiter without quote", 'R', "xy(a)xyb)xy)xy\"z", 0, "xy(a)xyb)xy)xy\"", "", "z", ""},
@@ -195,7 +197,8 @@ TEST_F(OmitTest, OpenQuotedLiteralEndsAtTheSourceLineEnd)
         EXPECT_EQ(Omit::OmitCharLiteral(input.Handle(), plain), 0);
         EXPECT_EQ(plain, "t stop");
         EXPECT_EQ(input.Rest(), "\nnext ' line\n");
-        EXPECT_TRUE(LogCapture::Has("WARNING", "CharLiteral is not closed with '"));
+        EXPECT_EQ(LogCapture::Texts("WARNING"),
+                  std::vector<std::string>{"missing terminating ' character. In file(lexical.c), line(1)."});
         EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
     }
     {
@@ -205,7 +208,7 @@ TEST_F(OmitTest, OpenQuotedLiteralEndsAtTheSourceLineEnd)
         EXPECT_EQ(Omit::OmitStrLiteral(input.Handle(), out), 0);
         EXPECT_EQ(text, "abc");
         EXPECT_EQ(input.Rest(), "\nx\"\n");
-        EXPECT_TRUE(LogCapture::Has("WARNING", "StrLiteral is not closed with \""));
+        EXPECT_TRUE(LogCapture::Has("WARNING", "missing terminating \" character. In file(lexical.c), line(1)."));
     }
     {
         LexicalInput input(InputKind::TEXT, "t stop\nnext ' line\n");
@@ -214,6 +217,19 @@ TEST_F(OmitTest, OpenQuotedLiteralEndsAtTheSourceLineEnd)
         EXPECT_EQ(plain, "t stop\nnext '");
         EXPECT_EQ(input.Rest(), " line\n");
     }
+}
+
+// A byte 0 of a file inside a literal is one more character of it, with
+// gcc's warning (once for the literal); the literal goes on to its quote.
+TEST_F(OmitTest, NulByteOfAFileStaysInTheLiteral)
+{
+    LexicalInput input(InputKind::FILE, std::string("a\0b\0\" x\n", 8));
+    std::string plain;
+    EXPECT_EQ(Omit::OmitStrLiteral(input.Handle(), plain), 0);
+    EXPECT_EQ(plain, std::string("a\0b\0\"", 5));
+    EXPECT_EQ(input.Rest(), " x\n");
+    EXPECT_EQ(LogCapture::Texts("WARNING"),
+              std::vector<std::string>{"null character(s) preserved in literal. In file(lexical.c), line(1)."});
 }
 
 TEST_F(OmitTest, RawStringStepsNeverLeaveTheDelimiterStore)

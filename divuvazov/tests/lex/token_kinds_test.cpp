@@ -198,7 +198,6 @@ TEST_F(TokenKinds, UnrecognizedBytesFailWithTheirMessage)
         {"`\n", "unrecognized preprocessor token ` "},
         {"\x01\n", "unrecognized preprocessor token \x01 "},
         {"\x7F\n", "unrecognized preprocessor token \x7F "},
-        {"'ab\n", "String literal is not close with '."},
         {"1LLL\n", "Redundant L suffix."},
         {"R\"abc(x\n", "raw string literal is not closed"},
         {"R\"a b(x)a b\"\n", "invalid dchar ' ' maximum of 17 is exceeded"},
@@ -215,6 +214,45 @@ TEST_F(TokenKinds, UnrecognizedBytesFailWithTheirMessage)
     LogCapture::Clear();
     EXPECT_EQ(FromText("\xFB" "a\n").rc, -1);
     EXPECT_TRUE(LogCapture::Has("ERROR", "unrecognized preprocessor token!"));
+}
+
+// A quote that its line leaves open is one token of its own up to the line
+// end, with gcc's warning naming the line, and the run goes on; in a text
+// (a macro's replacement) the quote came from its definition and is not
+// warned of again.
+TEST_F(TokenKinds, OpenQuoteIsATokenToTheLineEnd)
+{
+    const struct {
+        const char* input;
+        const char* kinds;
+        char quote;
+    } cases[] = {
+        {"'ab\n", "36 34 35", '\''},
+        {"it's x\n", "31 36 34 35", '\''},
+        {"a \"b c\n", "31 36 34 35", '"'},
+        {"L'x\n", "36 34 35", '\''},
+        {"u8\"x\n", "36 34 35", '"'},
+        {"x\n'\n", "31 34 36 34 35", '\''},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        LogCapture::Clear();
+        Tokenized r = FromFile(c.input);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(Kinds(r.tokens), c.kinds) << Show(r.tokens);
+        ASSERT_EQ(LogCapture::Texts("WARNING").size(), 1u);
+        const std::string warning = LogCapture::Texts("WARNING")[0];
+        EXPECT_EQ(warning.rfind(std::string("missing terminating ") + c.quote + " character. In file(", 0), 0u)
+            << warning;
+        const std::string line = std::string(c.input).rfind("x\n'", 0) == 0 ? "line(2)." : "line(1).";
+        EXPECT_EQ(warning.substr(warning.size() - line.size()), line);
+        EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
+
+        LogCapture::Clear();
+        Tokenized def = FromText(c.input);
+        EXPECT_EQ(def.rc, 0);
+        EXPECT_TRUE(LogCapture::Texts("WARNING").empty());
+    }
 }
 
 // The no-expand marker that an expansion leaves before a name of the macro
@@ -306,17 +344,14 @@ TEST_F(TokenKinds, DigitSeparatorsContinueTheNumber)
         {"1'000.5", 36, 0, false, ""},
         {"1.000'5e+1'0", 36, 0, false, ""},
         {"0x1'Ap-3", 36, 0, false, ""},
-        {"1'2'", 30, 12, false, "ERR"},
+        // A quote that no digit follows opens a character constant, here
+        // one that the line leaves open.
+        {"1'2'", 30, 12, false, "36"},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.input);
         LogCapture::Clear();
         Tokenized r = FromFile(std::string(c.input) + "\n");
-        if (std::string(c.rest) == "ERR") {
-            // A quote that no digit follows still opens a character constant.
-            EXPECT_EQ(r.rc, -1);
-            continue;
-        }
         EXPECT_EQ(r.rc, 0);
         ASSERT_FALSE(r.tokens.empty());
         EXPECT_EQ(r.tokens[0].type, c.type) << Show(r.tokens);

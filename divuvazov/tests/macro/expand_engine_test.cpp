@@ -85,7 +85,6 @@ TEST_F(ExpandEngineTest, FailuresRestoreHandleOutputAndMasks)
         {"id(callstwo) tail", "expected 2 macro arguments for two, had 1"},
         {"open", "premature end of macro argument"},
         {"id(1", "premature end of macro argument"},
-        {"x \"unclosed", "StrLiteral is not closed with \""},
         {"_Pragma(x)", "argument to _Pragma must be a string literal."},
     };
     for (const Case& c : cases) {
@@ -105,6 +104,13 @@ TEST_F(ExpandEngineTest, SuccessLeavesHandleAsItWas)
     std::string out;
     ASSERT_EQ(ExpandInFile(driver, "id(f(1)) f(2) g", out), 0);
     EXPECT_EQ(ExpandDriver::Squeeze(ExpandDriver::Visible(out)), "[1]f[2]ff");
+    // A literal that the text leaves open (a macro's lone quote) ends with
+    // the text, as gcc's lone-quote token ends with its line: nothing after
+    // the text is read.
+    out.clear();
+    ASSERT_EQ(ExpandInFile(driver, "id(1) x \"unclosed", out), 0);
+    EXPECT_EQ(ExpandDriver::Squeeze(ExpandDriver::Visible(out)), "1x\"unclosed");
+    EXPECT_TRUE(LogCapture::Texts("ERROR").empty());
 }
 
 // An expansion reads its own text to its end and nothing beyond: a

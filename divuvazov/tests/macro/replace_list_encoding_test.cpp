@@ -183,25 +183,25 @@ TEST_F(ReplaceListTest, ErrorsWithTheirMessages)
     }
 }
 
-// A definition text's literal runs to the end of the text.
-TEST_F(ReplaceListTest, OpenLiteralsFailOnText)
+// A definition text's literal runs to the end of the text, line feeds and
+// all: a quoted one left open there is kept as it stands (gcc's lone quote,
+// warned of where the text came from), an open raw string fails.
+TEST_F(ReplaceListTest, OpenLiteralsOnText)
 {
-    const struct {
-        std::string list;
-        std::string error;
-    } cases[] = {
-        {"\"abc", "StrLiteral is not closed with \""},
-        {"'a", "CharLiteral is not closed with '"},
-        {"R\"x(abc", "raw string literal is not closed"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.list);
+    for (const std::string list : {"\"abc", "'a", "x 'a b"}) {
+        SCOPED_TRACE(list);
         LogCapture::Clear();
         std::string result;
         std::string rest;
-        EXPECT_EQ(Encode(InputKind::TEXT, true, {}, c.list, result, &rest), -1);
-        EXPECT_TRUE(LogCapture::Has("ERROR", c.error));
+        EXPECT_EQ(Encode(InputKind::TEXT, true, {}, list, result, &rest), 0);
+        EXPECT_EQ(result, list + "\nnext\n");
+        EXPECT_TRUE(LogCapture::Lines().empty());
     }
+    LogCapture::Clear();
+    std::string result;
+    std::string rest;
+    EXPECT_EQ(Encode(InputKind::TEXT, true, {}, "R\"x(abc", result, &rest), -1);
+    EXPECT_TRUE(LogCapture::Has("ERROR", "raw string literal is not closed"));
 }
 
 // "#define MSG don't": on a source file the open literal ends with its line,
@@ -214,7 +214,7 @@ TEST_F(ReplaceListTest, OpenLiteralEndsWithTheDirectiveLine)
     ASSERT_EQ(MacroScanner::TransformMacro2ReplaceLists(input.Handle(), true, {}, result), 0);
     EXPECT_EQ(result, "don't");
     EXPECT_EQ(input.Rest(), "int x = 'a';\n");
-    EXPECT_TRUE(LogCapture::Has("WARNING", "CharLiteral is not closed with '"));
+    EXPECT_TRUE(LogCapture::Has("WARNING", "missing terminating ' character. In file(lexical.c), line(1)."));
 
     LexicalInput str(InputKind::FILE, " \"a b\nnext\"\n");
     ASSERT_EQ(MacroScanner::TransformMacro2ReplaceLists(str.Handle(), true, {}, result), 0);

@@ -166,7 +166,10 @@ TEST(IncludeSearch, MissingHeaderReportsTheIncludeChain)
     std::vector<std::string> expected = {"In file included from " + inner + ":3", outer + ":1", source + ":2"};
     EXPECT_EQ(LogCapture::Texts("INFO"),
               (std::vector<std::string>{"Preprocess file: " + source + ".", expected[0], expected[1], expected[2]}));
-    EXPECT_EQ(LogCapture::Texts("ERROR"), std::vector<std::string>{"Not found a #include file: missing.h"});
+    // The run names where it stopped: the include line of the header.
+    EXPECT_EQ(LogCapture::Texts("ERROR"),
+              (std::vector<std::string>{"Not found a #include file: missing.h",
+                                        "The run stops at " + inner + ":3: Not found a #include file: missing.h"}));
 }
 
 TEST(IncludeSearch, MissingHeaderOfTheSource)
