@@ -10,6 +10,8 @@ int g_logId = -1;
 namespace {
 // The innermost note that listens; one run at a time per process.
 Divuvazov::FirstErrorNote* g_innermostNote = nullptr;
+// FirstErrorNote::PlaceNextError's place, until an ERROR line takes it.
+std::string g_nextErrorPlace;
 }  // namespace
 
 namespace Divuvazov {
@@ -44,14 +46,23 @@ FirstErrorNote::~FirstErrorNote()
 
 void FirstErrorNote::Heard(const std::string& line)
 {
+    const std::string given = std::move(g_nextErrorPlace);
+    g_nextErrorPlace.clear();
     for (FirstErrorNote* note = g_innermostNote; note != nullptr; note = note->outer) {
         if (note->text.empty()) {
             note->text = line;
-            if (note->placeOf) {
+            if (!given.empty()) {
+                note->place = given;
+            } else if (note->placeOf) {
                 note->place = note->placeOf();
             }
         }
     }
+}
+
+void FirstErrorNote::PlaceNextError(std::string place)
+{
+    g_nextErrorPlace = std::move(place);
 }
 
 }  // namespace Divuvazov

@@ -88,6 +88,10 @@ public:
     const std::string& Place() const { return place; }
     // Every note that listens and has no text yet takes this one.
     static void Heard(const std::string& line);
+    // The place that the next ERROR line names instead of placeOf's: what
+    // a file's end leaves open (a comment, a macro call) is named where it
+    // began.
+    static void PlaceNextError(std::string place);
 
 private:
     std::function<std::string()> placeOf;

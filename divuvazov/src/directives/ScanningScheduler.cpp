@@ -140,7 +140,7 @@ std::string ScanningScheduler::ReadingPlace() const
     if (place.file.empty()) {
         return preConfig.GetSrcFileName();
     }
-    return place.file + ":" + std::to_string(place.line);
+    return Divuvazov::PlaceText(place);
 }
 
 void ScanningScheduler::ReportFailurePlace(const Divuvazov::FirstErrorNote& reason)

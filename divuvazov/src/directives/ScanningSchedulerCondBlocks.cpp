@@ -132,6 +132,8 @@ void ScanningScheduler::CloseInnermostBlock(std::uint32_t lineNum)
 
 void ScanningScheduler::ReportUnclosedBlock(const CondMacroBlock& block)
 {
+    // Named where the conditional began, as gcc names it.
+    Divuvazov::NameNextErrorAt({block.GetBlockFileName(), block.GetBlockStartLine()});
     COND_ERROR("#%s at %s:%u has no #endif in its file.", OpeningDirective(block.GetIfType()),
                block.GetBlockFileName().c_str(), block.GetBlockStartLine());
 }

@@ -4,7 +4,8 @@
  * line of that layer's location. Both are empty (0) when no file is read.
  * ScannerPlaceHold keeps a place in a slot while it lives (the directive
  * being handled; one met among a call's arguments or in skipped text nests
- * in the one around it).
+ * in the one around it). NameNextErrorAt hands a place to the next ERROR
+ * line's note, for what a file's end leaves open.
  */
 #ifndef DIVUVAZOV_SCANNERPLACE_H
 #define DIVUVAZOV_SCANNERPLACE_H
@@ -13,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "base/DivuvazovLog.h"
 #include "input/ScannerHandle.h"
 
 namespace Divuvazov {
@@ -30,6 +32,20 @@ inline ScannerPlace PlaceOf(const ScannerHandle& handle)
         place.line = layer->GetFileInputBufferLoction().GetOriLineNum();
     }
     return place;
+}
+
+// "FILE:LINE"
+inline std::string PlaceText(const ScannerPlace& place)
+{
+    return place.file + ":" + std::to_string(place.line);
+}
+
+// The next ERROR line names this place (none: where the reading stands).
+inline void NameNextErrorAt(const ScannerPlace& place)
+{
+    if (!place.file.empty()) {
+        FirstErrorNote::PlaceNextError(PlaceText(place));
+    }
 }
 
 class ScannerPlaceHold {

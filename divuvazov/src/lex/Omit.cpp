@@ -71,16 +71,6 @@ void ReadIdentifier(ScannerHandle* handle, std::vector<unsigned char>& buffer)
     });
 }
 
-void ReportOpenCComment()
-{
-    DIVUVAZOV_ERROR("/* comment is not closed with */");
-}
-
-void ReportOpenCppComment()
-{
-    DIVUVAZOV_ERROR("// comment is not closed with newline");
-}
-
 }  // namespace
 
 namespace Omit {
@@ -111,6 +101,16 @@ void ReportOpenLiteral(const Divuvazov::ScannerPlace& place, unsigned char quote
                       place.line);
 }
 
+void ReportOpenComment(const Divuvazov::ScannerPlace& start, bool lineComment)
+{
+    Divuvazov::NameNextErrorAt(start);
+    if (lineComment) {
+        DIVUVAZOV_ERROR("// comment is not closed with newline");
+    } else {
+        DIVUVAZOV_ERROR("/* comment is not closed with */");
+    }
+}
+
 void ReportNulInLiteral(const ScannerHandle& handle)
 {
     const Divuvazov::ScannerPlace place = Divuvazov::PlaceOf(handle);
@@ -120,11 +120,12 @@ void ReportNulInLiteral(const ScannerHandle& handle)
 
 int OmitCComment(ScannerHandle* handle)
 {
+    const Divuvazov::ScannerPlace start = Divuvazov::PlaceOf(*handle);
     LexRules::HandleCursor in(*handle);
     if (LexRules::SkipBlockCommentBody(in)) {
         return 0;
     }
-    ReportOpenCComment();
+    ReportOpenComment(start, false);
     return -1;
 }
 
@@ -177,11 +178,12 @@ int OmitWhiteSpaceForCComment(ScannerHandle* handle)
 int OmitWhiteSpaceForCppComment(ScannerHandle* handle)
 {
     // The line feed that ends the comment ends the line too: it stays.
+    const Divuvazov::ScannerPlace start = Divuvazov::PlaceOf(*handle);
     LexRules::HandleCursor in(*handle);
     if (LexRules::SkipLineCommentBody(in)) {
         return 0;
     }
-    ReportOpenCppComment();
+    ReportOpenComment(start, true);
     return -1;
 }
 

@@ -89,6 +89,8 @@ bool AtSourceLineEnd(ScannerHandle* handle);
 void ReportOpenLiteral(const ScannerHandle& handle, unsigned char quote);
 void ReportOpenLiteral(const Divuvazov::ScannerPlace& place, unsigned char quote);
 void ReportNulInLiteral(const ScannerHandle& handle);
+// A comment that its file's end leaves open, named where it began.
+void ReportOpenComment(const Divuvazov::ScannerPlace& start, bool lineComment);
 
 namespace detail {
 

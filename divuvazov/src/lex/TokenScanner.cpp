@@ -15,6 +15,7 @@
 #include "lex/ByteCursor.h"
 #include "lex/CharRules.h"
 #include "lex/CommentRules.h"
+#include "input/ScannerPlace.h"
 #include "lex/Omit.h"
 #include "lex/StrLiteral.h"
 
@@ -508,12 +509,13 @@ int TokenScanner::SkipComment(bool lineComment, bool keepLineFeed)
         }
         return keepLineFeed ? Omit::OmitWhiteSpaceForCppComment(handle) : Omit::OmitCppComment(handle);
     }
+    const Divuvazov::ScannerPlace start = Divuvazov::PlaceOf(*handle);
     LexRules::FileTextCursor in(*handle);
     if (!lineComment) {
         if (LexRules::SkipBlockCommentBody(in)) {
             return 0;
         }
-        DIVUVAZOV_ERROR("/* comment is not closed with */");
+        Omit::ReportOpenComment(start, false);
         return -1;
     }
     if (LexRules::SkipLineCommentBody(in)) {
@@ -522,7 +524,7 @@ int TokenScanner::SkipComment(bool lineComment, bool keepLineFeed)
         }
         return 0;
     }
-    DIVUVAZOV_ERROR("// comment is not closed with newline");
+    Omit::ReportOpenComment(start, true);
     return -1;
 }
 

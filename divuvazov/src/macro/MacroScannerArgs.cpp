@@ -15,6 +15,7 @@
 #include "lex/RawStringRules.h"
 #include "input/BalancedTextIndex.h"
 #include "input/ScannerHandle.h"
+#include "input/ScannerPlace.h"
 #include "input/ScannerInputBuffer.h"
 #include "input/ScannerInputBufferStack.h"
 
@@ -126,8 +127,10 @@ int MacroScanner::MacroScanArgs(ScannerHandle* handle, const Divuvazov::MacroSca
                                 MacroArgs& args, std::string& scratch,
                                 Divuvazov::ArgumentDirectives* directives)
 {
+    const Divuvazov::ScannerPlace start = Divuvazov::PlaceOf(*handle);
     int rc = MacroScanArgsOpen(handle, scanArgs, args, scratch, directives);
     if (rc == SCAN_ARGS_RAN_OUT) {
+        Divuvazov::NameNextErrorAt(start);
         DIVUVAZOV_ERROR("premature end of macro argument");
         return -1;
     }

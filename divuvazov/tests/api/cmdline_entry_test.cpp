@@ -91,16 +91,21 @@ TEST_F(CommandLineTest, ExitStatusesAndMessages)
 TEST_F(CommandLineTest, AFailedRunNamesWhereItStopped)
 {
     const std::string header = tree.Write("src/h.h", "int h;\n#include \"missing.h\"\n");
+    const std::string openIf = tree.Write("src/open_if.h", "int h;\n#if 1\nint i;\n");
     const struct {
         const char* text;
-        std::string place;  // of the source, or the header
-        const char* reason;
+        std::string place;  // of the source, or a header
+        std::string reason;
     } cases[] = {
         {"int a;\nint b = __has_include(<stdio.h>);\n", ":2",
          "\"__has_include\" used outside of preprocessing directive"},
         {"#include \"h.h\"\n", header + ":2", "Not found a #include file: missing.h"},
         {"#if 1\n#else\n#else\n#endif\n", ":3", "#else after #else"},
         {"#line 0x10\n", ":1", "\"0x10\" after #line is not a positive integer"},
+        // What the file's end leaves open is named where it began.
+        {"int a;\n/* open\n\n", ":2", "/* comment is not closed with */"},
+        {"#define F(x) x\nint a;\nF(1,\n\n", ":3", "premature end of macro argument"},
+        {"#include \"open_if.h\"\nint a;\n", openIf + ":2", "#if at " + openIf + ":2 has no #endif in its file."},
     };
     for (const auto& c : cases) {
         const std::string src = tree.Write("src/f.c", c.text);
