@@ -121,6 +121,9 @@ struct FlagsCase {
     bool for_makefile;
     std::string make_flags;
     std::string mflags;
+    // This program's own options: never in MAKEFLAGS, handed to sub-makes
+    // apart.
+    std::string own_flags = {};
 };
 
 void PrintTo(const FlagsCase& c, std::ostream* out) { *out << c.name; }
@@ -135,6 +138,7 @@ TEST_P(MakeFlagsText, IsWritten)
     define_make_flags(c.context, options, GetParam().include_command_var, GetParam().for_makefile);
     EXPECT_EQ(c.value(kMakeFlags), GetParam().make_flags);
     EXPECT_EQ(c.value(kMFlags), GetParam().mflags);
+    EXPECT_EQ(c.context.make_config.own_flags, GetParam().own_flags);
     EXPECT_EQ(c.variable(kMakeFlags)->need_export, ExportMark::do_export);
     EXPECT_EQ(c.variable(kMakeFlags)->from_origin, options.env_override ? Origin::environment_override : Origin::file);
     EXPECT_EQ(c.variable(kMFlags)->from_origin, Origin::environment);
@@ -152,12 +156,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-n", "-k", "-Iinc", "--dump-json", "--dump-json-dir", "/out", "--source-dir", "/src", "V=1"},
                   true,
                   false,
-                  "kn -Iinc --dump-json-dir /out --source-dir /src --dump-json$(COMMNAD_EVALS) -- $(MAKEOVERRIDES)",
-                  "-kn -Iinc --dump-json-dir /out --source-dir /src --dump-json"},
+                  "kn -Iinc$(COMMNAD_EVALS) -- $(MAKEOVERRIDES)",
+                  "-kn -Iinc",
+                  "--dump-json-dir /out --source-dir /src --dump-json"},
         FlagsCase{"question and touch only outside the makefile", {"-q", "-t", "-e"}, true, false,
                   "eqt$(COMMNAD_EVALS)", "-eqt"},
         FlagsCase{"the makefile's letter set", {"-q", "-t", "-e"}, true, true, "e$(COMMNAD_EVALS)", "-e"}),
     [](const ::testing::TestParamInfo<FlagsCase>& info) { return case_name(info.param.name); });
+
+// A sub-make takes its own options back from their text, and nothing else.
+TEST(MakeFlags, OwnOptionsAreReadBackApart)
+{
+    MakeOptions options;
+    parse_own_flags(options, "--dump-json-dir /o\\ x --source-dir /src --dump-json -k -Iinc");
+    EXPECT_EQ(options.dump_json_dir, (Words{"/o x"}));
+    EXPECT_EQ(options.source_dir, (Words{"/src"}));
+    EXPECT_TRUE(options.dump_json);
+    EXPECT_FALSE(options.keep_going);
+    EXPECT_TRUE(options.include_dirs.empty());
+}
 
 TEST(MakeFlags, AreReadBackFromTheEnvironment)
 {

@@ -1,8 +1,8 @@
 /*
  * Make conditionals compared with GNU make 4.3: which marker lines ("L1",
  * "L2", ...) of a snippet lie in active branches. GNU make sees each
- * marker as '$(info Lx)'. Then the Part-of-this-program cases where GNU
- * make answers otherwise, beside its answer, and the errors' exact texts.
+ * marker as '$(info Lx)'. Then the errors' exact texts, beside GNU
+ * make's where it stops on the same snippet.
  */
 #include <gtest/gtest.h>
 
@@ -106,33 +106,6 @@ const CondCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Condition, Conditionals, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return case_name(info.param.name); });
 
-struct CondDifference {
-    CondCase input;
-    std::string ours;
-    std::string gnu;
-};
-
-void PrintTo(const CondDifference& d, std::ostream* out) { *out << d.input.name; }
-
-class ConditionDifferences : public ::testing::TestWithParam<CondDifference> {};
-
-TEST_P(ConditionDifferences, PinnedBesideGnuMake)
-{
-    const CondDifference& d = GetParam();
-    EXPECT_EQ(ours_markers(d.input.lines), d.ours);
-    GnuResult result = run_gnu_make(gnu_makefile(d.input.lines));
-    EXPECT_NE(result.output.find(d.gnu), std::string::npos) << result.output;
-}
-
-// Quote operands lose their first and last character, whatever they are,
-// and end at the first blank.
-const CondDifference kDifferences[] = {
-    {{"quote characters are not checked", "ifeq 'a\" \"a\"\nL1\nendif"}, "L1\n", "invalid syntax in conditional"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Condition, ConditionDifferences, ::testing::ValuesIn(kDifferences),
-                         [](const auto& info) { return case_name(info.param.input.name); });
-
 struct CondError {
     std::string name;
     std::string lines;
@@ -152,6 +125,10 @@ TEST_P(ConditionErrors, FailTheRunWithTheirText)
     } catch (const MakeScanException& failure) {
         EXPECT_STREQ(failure.what(), GetParam().message.c_str());
     }
+    if (GetParam().message.starts_with("*** ")) {
+        GnuResult result = run_gnu_make(gnu_makefile(GetParam().lines));
+        EXPECT_NE(result.output.find("Makefile:1: " + GetParam().message), std::string::npos) << result.output;
+    }
 }
 
 const CondError kErrors[] = {
@@ -160,18 +137,29 @@ const CondError kErrors[] = {
     {"endif once too often", "ifdef A\nendif\nendif", "Redundant 'endif'"},
     {"text after endif inside an inactive branch", "ifeq (1,2)\nendif x", "Redundant text after 'endif' keyword"},
     {"else without a conditional", "else", "Redundant 'else'"},
-    {"comma form without its comma", "ifeq (a b)\nendif", "invalid syntax in conditional"},
-    {"comma form without its parenthesis", "ifeq (a,b\nendif", "invalid syntax in conditional"},
+    // As GNU make stops on them (the reader puts the file and line in front).
+    {"comma form without its comma", "ifeq (a b)\nendif", "*** invalid syntax in conditional.  Stop."},
+    {"comma form without its parenthesis", "ifeq (a,b\nendif", "*** invalid syntax in conditional.  Stop."},
+    {"quote form with mismatched quotes", "ifeq 'a\" \"a\"\nendif", "*** invalid syntax in conditional.  Stop."},
+    {"quote form without quotes", "ifeq a b\nendif", "*** invalid syntax in conditional.  Stop."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Condition, ConditionErrors, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return case_name(info.param.name); });
 
-TEST(Condition, AnOpenLevelAtTheEndIsDropped)
+// The reader asks at the end of a makefile whether a level is still open
+// (make's "missing 'endif'").
+TEST(Condition, AnOpenLevelIsKnownUntilItsEndif)
 {
-    Snippet snippet;
-    EXPECT_NO_THROW(snippet.read("ifeq (1,1)\nA = 1"));
-    EXPECT_EQ(snippet.expand_global("$(A)"), "1");
+    MakeContext context;
+    ConditionParser parser(context);
+    EXPECT_FALSE(parser.has_open_level());
+    EXPECT_TRUE(parser.process_line("ifeq (1,1)"));
+    EXPECT_TRUE(parser.process_line("ifdef A"));
+    EXPECT_TRUE(parser.process_line("endif"));
+    EXPECT_TRUE(parser.has_open_level());
+    EXPECT_TRUE(parser.process_line("endif"));
+    EXPECT_FALSE(parser.has_open_level());
 }
 
 TEST(Condition, KeywordsNeedWhiteSpaceOrTheEndAfterThem)

@@ -4,12 +4,9 @@
  * makefile lines (both sides are run, so the table stays true for both).
  *
  *   "::=" recursive           reader: "=", "::=" and "!=" all define recursive variables
- *   append to a missing name  the value starts with a blank
- *   unterminated reference    kept as written instead of an error
  *   "$1" outside $(call)      a missing one-digit name stays as written
  *   substitution references   the value is expanded again, every "%" of "to" takes the stem
  *   leading "make"            replaced by the program's own invocation
- *   target-specific           a target's own definition wins over the command line
  *   $(@D) of "/t.o"           the folder part "/" (GNU: empty)
  *   $+ and $<                 order-only prerequisites count
  */
@@ -49,8 +46,6 @@ TEST_P(GlobalDifferences, PinnedBesideGnuMake)
 
 const GlobalDifference kGlobalDifferences[] = {
     {{"posix simple assignment is recursive", "B = 1\nA ::= $(B)\nB = 2", "$(A)"}, "2", "1"},
-    {{"append to a missing variable", "X += c", "<$(X)>"}, "< c>", "<c>"},
-    {{"unterminated reference", "", "a $(foo"}, "a $(foo", "unterminated", true},
     {{"positional parameter outside call", "", "<$1>"}, "<$1>", "<>"},
     {{"substitution expands a simple value again", "X := $$a\na = A", "$(X:A=b)"}, "b", "$a"},
     {{"substitution puts the stem in every percent", "X = a", "$(X:%=%-%)"}, "a-a", "a-%"},
@@ -80,9 +75,6 @@ TEST_P(RuleDifferences, PinnedBesideGnuMake)
 }
 
 const RuleDifference kRuleDifferences[] = {
-    {{"target-specific beats the command line", "t: V = file", {"t"}, "$(V)", "", "", {{"V", "cmd"}}}, "file", "cmd"},
-    {{"target-specific append to a command-line variable", "t: V += x", {"t"}, "$(V)", "", "", {{"V", "cmd"}}},
-     "cmd x", "cmd"},
     {{"folder part of a root file", "/t.o:", {"/t.o"}, "$(@D) $(@F)"}, "/ t.o", " t.o"},
     {{"all prerequisites include order-only ones", "t: a b a | c a\na b c: ; @:", {"t"}, "$+"}, "a b a c a", "a b a"},
     {{"first prerequisite may be order-only", "t: | a\na: ; @:", {"t"}, "<$<>"}, "<a>", "<>"},

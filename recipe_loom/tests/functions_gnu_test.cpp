@@ -5,8 +5,10 @@
  * make prints '$(info [text])' over the same makefile, both in one folder
  * holding a few files for wildcard, realpath and file. Where this program
  * deliberately differs, the case carries its own value beside GNU's and
- * both are checked. The message functions print on standard output and
- * never stop a run; they are checked apart with the output captured.
+ * both are checked. The errors GNU make stops on stop the reading with
+ * its message, file and line. The message functions are checked apart
+ * with the output captured: info and error print on standard output and
+ * never stop a run, warning writes to standard error as make does.
  */
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "MakefileRun.h"
 #include "TestFolder.h"
 #include "functions/function_map.h"
+#include "make_exception/make_exception.h"
 
 namespace recipe_loom::testing {
 namespace {
@@ -98,14 +101,12 @@ const FunctionCase kCases[] = {
     {"findstring found", "", "$(findstring a,a b c)"},
     {"findstring missing", "", "<$(findstring x,a b c)>"},
     {"filter", "", "$(filter %.c %.h,a.c b.h c.o)"},
-    {"filter without percent matches word ends", "", "$(filter .c,a.c b.cc)", "a.c", ""},
+    {"filter without percent is equality", "", "<$(filter .c,a.c b.cc)><$(filter core.o,uncore.o core.o)>"},
     {"filter-out", "", "$(filter-out %.o,a.c b.o c.h)"},
-    {"filter-out without percent is equality", "", "$(filter-out .c,a.c)"},
+    {"filter-out without percent is equality", "", "$(filter-out .c core.o,a.c uncore.o core.o)"},
     {"sort", "", "$(sort c a b a)"},
     {"word", "", "$(word 2,a b c)"},
     {"word past the end", "", "<$(word 4,a b c)>"},
-    {"word zero", "", "$(word 0,a b)", "first argument to 'word' function must be greater than 0.  Stop.",
-     std::nullopt},
     {"wordlist", "", "$(wordlist 2,3,a b c d)"},
     {"wordlist reversed", "", "<$(wordlist 3,2,a b c d)>"},
     {"wordlist past the end", "", "$(wordlist 2,9,a b c)"},
@@ -123,8 +124,8 @@ const FunctionCase kCases[] = {
     {"dir of a root file", "", "$(dir /x)", "//", "/"},
     {"notdir", "", "$(notdir src/a.c b /x/)"},
     {"suffix", "", "$(suffix src/a.c b.x/c.h e.tar.gz)"},
-    {"suffix of a leading dot", "", "$(suffix a.c .d e.gz)", ".c  .gz", ".c .d .gz"},
-    {"suffix keeps an empty word", "", "$(suffix a.c b)", ".c ", ".c"},
+    {"suffix of a leading dot", "", "$(suffix a.c .d e.gz)", ".c .gz", ".c .d .gz"},
+    {"suffix drops a word without one", "", "<$(suffix a.c b)><$(suffix x y)>"},
     {"basename", "", "$(basename src/a.c b.x/c d e.tar.gz)"},
     {"addsuffix", "", "$(addsuffix .o,a b)"},
     {"addprefix", "", "$(addprefix -I,a b)"},
@@ -158,6 +159,10 @@ const FunctionCase kCases[] = {
     {"substitution of a call argument names a variable", "m-y = a.o b.o\nf = <$($(1:%.o=%-y))>",
      "$(call f, m.o)"},
     {"call and variable zero", "f = $(0)-$(1)", "$(call f,x)", "$0-x", "f-x"},
+    {"call with fewer arguments than the body uses", "f = <$(1)|$(2)|$3|$(4)>$(if $(2),then,else)",
+     "$(call f,x)"},
+    {"nested call hides the outer arguments", "f = $(1)+$(2)\ng = $(call f,$(1))", "$(call g,a,b)"},
+    {"call of an empty argument list", "f = <$(1)$(2)>", "$(call f)"},
     {"value", "X = $(Y)\nY = y", "$(value X)"},
     {"eval defines", "$(eval Z := made)", "$(Z)"},
     {"eval of a rule and variables", "define R\nA := 1\nB := $$(A)2\nendef\n$(eval $(R))", "$(B)"},
@@ -173,58 +178,90 @@ const FunctionCase kCases[] = {
     {"shell runs in the work folder", "", "$(shell ls sub)"},
     {"shell of a failing command", "", "<$(shell false)>"},
     {"shell drops the error output", "", "<$(shell echo oops >&2)>"},
+    {"shell status of each shell", "", "$(shell true)$(.SHELLSTATUS) $(shell false)$(.SHELLSTATUS) "
+     "$(shell exit 3)$(.SHELLSTATUS)"},
+    {"shell status of a shell read in place", "A := $(shell exit 2)\nB := $(.SHELLSTATUS)\n"
+     "C := $(shell echo a)$(.SHELLSTATUS)", "$(B) $(C)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gnu, Functions, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return case_name(info.param.name); });
 
-// error, warning and info print their text on standard output and the run
-// goes on; GNU make stops at error and writes warnings to standard error.
-TEST(MessageFunctions, PrintOnStandardOutputAndNeverStop)
+// info and error print their text on standard output and the run goes on
+// (GNU make stops at error); warning writes the line's place and its text
+// on standard error, as GNU make does.
+TEST(MessageFunctions, InfoAndErrorPrintOnStandardOutputWarningOnStandardError)
 {
     TestFolder folder;
-    folder.write("Makefile", "$(info one,two)\n$(warning careful)\n$(error boom)\nAFTER := read\n");
+    folder.write("Makefile", "$(info one,two)\n\n$(warning careful)\n$(error boom)\nAFTER := read\n");
     MakefileRun run(folder.path(), ReadSettings{.no_builtin_rules = true});
     init(run.context());
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     run.read();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "one,two\ncareful\nboom\n");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "one,two\nboom\n");
+    EXPECT_EQ(err, "Makefile:3: careful\n");
     EXPECT_EQ(run.expand("$(AFTER)"), "read");
 
     GnuRun gnu = run_gnu_make_in(folder.path(), {"-s"}, true);
     EXPECT_NE(gnu.status, 0);
     EXPECT_NE(gnu.output.find("one,two\n"), std::string::npos);
-    EXPECT_NE(gnu.output.find("Makefile:3: *** boom.  Stop."), std::string::npos);
+    EXPECT_NE(gnu.output.find("Makefile:3: careful\n"), std::string::npos);
+    EXPECT_NE(gnu.output.find("Makefile:4: *** boom.  Stop."), std::string::npos);
 }
 
-// Too few arguments give the empty value; bad numbers give a message text.
-TEST(FunctionArguments, ShortagesAndBadNumbersNeverStopTheRun)
-{
-    TestFolder folder;
-    folder.write("Makefile", "A := <$(subst a,b)><$(word x,a b)><$(wordlist 1,y,a)><$(wordlist 0,1,a)>\n");
-    MakefileRun run(folder.path(), ReadSettings{.no_builtin_rules = true});
-    init(run.context());
-    run.read();
-    EXPECT_EQ(run.expand("$(A)"),
-              "<><non-numeric first argument to 'word' function: 'x'. Stop.>"
-              "<non-numeric second argument to 'wordlist' function: 'y'. Stop.>"
-              "<invalid first argument to 'wordlist' function: '0'.  Stop.>");
-}
+struct FunctionError {
+    std::string name;
+    std::string makefile;
+    // GNU make's message: what follows "Makefile:LINE: *** ".
+    std::string message;
+    int line = 1;
+};
 
-// The file operations' mistakes: a message on standard output, empty value.
-TEST(FileFunction, BadOperationsPrintTheirFailure)
+void PrintTo(const FunctionError& e, std::ostream* out) { *out << e.name; }
+
+class FunctionErrors : public ::testing::TestWithParam<FunctionError> {};
+
+// The errors GNU make stops on stop the reading with its message, at the
+// line that was being read.
+TEST_P(FunctionErrors, StopTheReadingAsGnuMakeDoes)
 {
+    const FunctionError& e = GetParam();
     TestFolder folder;
     folder.write("in.txt", "x");
-    folder.write("Makefile", "A := <$(file !x)><$(file >)><$(file <in.txt,more)>\n");
+    folder.write("Makefile", e.makefile);
+    std::string expected = "Makefile:" + std::to_string(e.line) + ": *** " + e.message + ".  Stop.";
     MakefileRun run(folder.path(), ReadSettings{.no_builtin_rules = true});
     init(run.context());
-    ::testing::internal::CaptureStdout();
-    run.read();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "file: invalid file operation\nfile: missing filename\nfile: too many arguments\n");
-    EXPECT_EQ(run.expand("$(A)"), "<><><>");
+    try {
+        run.read();
+        ADD_FAILURE() << "no failure";
+    } catch (const MakeScanException& failure) {
+        EXPECT_EQ(failure.what(), expected);
+    }
+    GnuRun gnu = run_gnu_make_in(folder.path(), {"-s"}, true);
+    EXPECT_NE(gnu.status, 0);
+    EXPECT_NE(gnu.output.find(expected), std::string::npos) << gnu.output;
 }
+
+const FunctionError kErrors[] = {
+    {"too few arguments", "A = 1\nB := <$(subst a,b)>\n", "insufficient number of arguments (2) to function 'subst'", 2},
+    {"too few arguments of a word function", "B := $(wordlist 1,2)\n",
+     "insufficient number of arguments (2) to function 'wordlist'"},
+    {"word zero", "B := $(word 0,a b)\n", "first argument to 'word' function must be greater than 0"},
+    {"word of a name", "B := $(word x,a b)\n", "non-numeric first argument to 'word' function: 'x'"},
+    {"wordlist of a name", "B := $(wordlist 1,y,a)\n", "non-numeric second argument to 'wordlist' function: 'y'"},
+    {"wordlist from zero", "B := $(wordlist 0,1,a)\n", "invalid first argument to 'wordlist' function: '0'"},
+    {"unterminated reference", "A = 1\n\nB := a $(foo\n", "unterminated variable reference", 3},
+    {"eval of a line that is no rule", "$(eval foo bar baz)\n", "missing separator"},
+    {"file operation unknown", "B := $(file !x)\n", "file: invalid file operation: !x"},
+    {"file without a name", "B := $(file >)\n", "file: missing filename"},
+    {"file read with text", "B := $(file <in.txt,more)\n", "file: too many arguments"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gnu, FunctionErrors, ::testing::ValuesIn(kErrors),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 // A command past the time-out gives the empty value, and its whole process
 // group is killed, background children included.

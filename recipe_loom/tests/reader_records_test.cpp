@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+#include "CaseName.h"
 #include "MakefileRun.h"
 #include "TestFolder.h"
 #include "file_content_provider/file_content_provider.h"
@@ -122,13 +123,6 @@ TEST(ReaderRecords, SimplePatternSpecificValuesAreExpandedOnce)
     EXPECT_EQ(gnu_dry_run(tree.folder.path(), {"a.o"}), "echo early $(Y)\n");
 }
 
-TEST(ReaderRecords, UnclosedDefineIsDropped)
-{
-    ReadTree tree({{"Makefile", "A = 1\ndefine D\nB = 2\n"}});
-    tree.run.read();
-    EXPECT_EQ(tree.run.expand("[$(A)][$(D)][$(B)]"), "[1][][]");
-}
-
 TEST(ReaderFailures, MissingMakefile)
 {
     TestFolder folder;
@@ -154,6 +148,81 @@ TEST(ReaderFailures, MixedPatternAndOrdinaryTargets)
             }
         },
         MakeScanException);
+}
+
+struct ReadError {
+    std::string name;
+    std::string makefile;
+    // What the failure ends with: GNU make's message after the file and
+    // line, "Makefile:LINE: *** ...  Stop.".
+    std::string message;
+    // Where GNU make says otherwise, a text of its output.
+    std::string gnu = {};
+};
+
+void PrintTo(const ReadError& e, std::ostream* out) { *out << e.name; }
+
+class ReaderErrors : public ::testing::TestWithParam<ReadError> {};
+
+// The makefiles GNU make refuses to read stop the reading with its
+// message, at the line it names.
+TEST_P(ReaderErrors, StopAsGnuMakeDoes)
+{
+    const ReadError& e = GetParam();
+    ReadTree tree({{"Makefile", e.makefile}});
+    tree.folder.write("folder/file", "");
+    try {
+        tree.run.read();
+        ADD_FAILURE() << "no failure";
+    } catch (const MakeScanException& failure) {
+        EXPECT_TRUE(std::string_view(failure.what()).ends_with(e.message)) << failure.what();
+    }
+    GnuRun gnu = run_gnu_make_in(tree.folder.path(), {});
+    EXPECT_NE(gnu.status, 0);
+    EXPECT_NE(gnu.output.find(e.gnu.empty() ? e.message : e.gnu), std::string::npos) << gnu.output;
+}
+
+const ReadError kReadErrors[] = {
+    {"missing endif", "A = 1\nifeq (1,1)\nB = 1\n", "Makefile:4: *** missing 'endif'.  Stop."},
+    {"missing endif of an inactive branch", "ifeq (1,1)\nelse\nifdef X\nendif\n",
+     "Makefile:5: *** missing 'endif'.  Stop."},
+    {"unterminated define", "A = 1\ndefine D\nB = 2\n", "Makefile:2: *** missing 'endef', unterminated 'define'.  Stop."},
+    {"missing separator", "A = 1\nfoo bar\nB = 2\nall: ; @:\n", "Makefile:2: *** missing separator.  Stop."},
+    {"missing separator of eight blanks", "all:\n        echo hi\n",
+     "Makefile:2: *** missing separator (did you mean TAB instead of 8 spaces?).  Stop."},
+    {"a line expanding to an assignment", "L = A = 1\n$(L)\nall: ; @:\n", "Makefile:2: *** missing separator.  Stop."},
+    {"recipe before the first target", "\techo hi\nall: ; @:\n",
+     "Makefile:1: *** recipe commences before first target.  Stop."},
+    {"conditional without its parenthesis", "ifeq (a,b\nendif\n", "Makefile:1: *** invalid syntax in conditional.  Stop."},
+    // GNU make names no place here.
+    {"include of a folder", "A = 1\ninclude folder\nall: ; @:\n", "Makefile:2: *** folder: Is a directory.  Stop.",
+     "make: *** folder: Is a directory.  Stop."},
+    // GNU make drops the rest of the file from the NUL on, silently.
+    {"a NUL byte", std::string("A = 1\nB = x\0y\nall: ; @:\n", 24), "Makefile:2: *** NUL character seen.  Stop.",
+     "No targets"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reading, ReaderErrors, ::testing::ValuesIn(kReadErrors),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+// An included makefile is named in a message as the include line names it:
+// an absolute path stays absolute.
+TEST(ReaderFailures, AnIncludedMakefileIsNamedAsTheIncludeNamesIt)
+{
+    for (bool absolute : {true, false}) {
+        ReadTree tree({{"bad.mk", "A = 1\nfoo bar\n"}});
+        std::string name = absolute ? tree.folder.file("bad.mk") : std::string("bad.mk");
+        tree.folder.write("Makefile", "include " + name + "\nall: ; @:\n");
+        std::string expected = name + ":2: *** missing separator.  Stop.";
+        try {
+            tree.run.read();
+            ADD_FAILURE() << "no failure";
+        } catch (const MakeScanException& failure) {
+            EXPECT_EQ(failure.what(), expected);
+        }
+        GnuRun gnu = run_gnu_make_in(tree.folder.path(), {});
+        EXPECT_NE(gnu.output.find(expected), std::string::npos) << gnu.output;
+    }
 }
 
 TEST(ReaderFailures, IncludeOfItselfStopsAtTheNestingLimit)

@@ -6,13 +6,9 @@
  *
  *   include search order         -I folders and the system folders before the work folder
  *   MAKEFILE_LIST                starts with a blank
- *   longest stem first           among pattern rules; among equal stems the later rule
- *   equal stems, later rule      'prog: prog.o' with prog.c present links prog.c as well
  *   empty stems                  a pattern matches with an empty stem
  *   target-specific wins         over pattern-specific definitions, appends included
  *   intermediate files           are not deleted
- *   missing endif                dropped without a message
- *   missing separator            a line that is no rule is expanded and dropped
  *   missing include              recorded as a makefile target, reading goes on
  *   bare override                raises the origin of an existing variable
  *   define bodies                lose their blank lines
@@ -20,7 +16,6 @@
  *   static pattern mismatch      the stem is cut out all the same
  *   TAB conditionals in recipes  are conditionals
  *   mixed ":" and "::"           a warning, the rules merge
- *   a line expanding to a rule   is dropped
  *   $^ of archive members        the whole 'lib(member)' name
  */
 #include <gtest/gtest.h>
@@ -97,15 +92,10 @@ const ProbeDifference kProbeDifferences[] = {
      {{"Makefile", "include sub/rules.mk\n"}, {"sub/rules.mk", "R := $(MAKEFILE_LIST)\n"}},
      "$(R)|$(MAKEFILE_LIST)", " Makefile sub/rules.mk| Makefile sub/rules.mk",
      "Makefile sub/rules.mk|Makefile sub/rules.mk"},
-    {"missing endif is dropped", {{"Makefile", "ifeq (1,1)\nA = 1\n"}}, "$(A)", "1", "", {}, "missing 'endif'"},
-    {"missing separator line is dropped", {{"Makefile", "A = 1\nfoo bar\nB = 2\n"}}, "$(A)$(B)", "12", "", {},
-     "missing separator"},
     {"missing include is no error", {{"Makefile", "include missing.mk\nA = 1\n"}}, "$(A)", "1", "", {},
      "missing.mk: No such file or directory"},
     {"define bodies lose blank lines", {{"Makefile", "define X\na\n\nb\nendef\n"}}, "$(X)", "a\nb", "a\n\nb"},
     {"bang equal runs no command", {{"Makefile", "X != echo hi\n"}}, "$(X)", "echo hi", "hi"},
-    {"a line that expands to a rule is dropped",
-     {{"Makefile", "RULE = made: ; @echo made\n$(RULE)\nall: made\n"}}, "$(.DEFAULT_GOAL)", "all", "made"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reading, ProbeDifferences, ::testing::ValuesIn(kProbeDifferences),
@@ -143,13 +133,6 @@ TEST_P(DryRunDifferences, PinnedBesideGnuMake)
 }
 
 const DryRunDifference kDryRunDifferences[] = {
-    {"longest stem first",
-     {{"Makefile", "%.o: %.c\n\techo generic $<\nx%.o: %.c\n\techo specific $<\n"}, {"xa.c", ""}, {"a.c", ""}},
-     {"xa.o"}, "echo generic xa.c\n", "echo specific a.c\n"},
-    {"equal stems take the later rule",
-     {{"Makefile", "prog: prog.o util.o\n"}, {"prog.c", ""}, {"util.c", ""}}, {"prog"},
-     "cc    -c -o prog.o prog.c\ncc    -c -o util.o util.c\ncc     prog.c prog.o util.o   -o prog\n",
-     "cc    -c -o prog.o prog.c\ncc    -c -o util.o util.c\ncc   prog.o util.o   -o prog\n"},
     {"a pattern matches with an empty stem",
      {{"Makefile", "b%.o: V = b\n%.o: ; echo [$(V)]\n"}}, {"b.o"}, "echo [b]\n", "echo []\n"},
     {"target-specific append wins over pattern-specific",

@@ -19,6 +19,7 @@
 #include "GnuDatabase.h"
 #include "MakefileRun.h"
 #include "TestFolder.h"
+#include "functions/function_map.h"
 
 namespace recipe_loom::testing {
 namespace {
@@ -63,6 +64,7 @@ TEST_P(RulesMatchGnuMake, DryRunAndDatabase)
     ReadSettings settings;
     settings.no_builtin_rules = c.no_builtin_rules;
     MakefileRun ours(folder.path(), settings);
+    init(ours.context());
     ours.read();
     std::vector<std::string> goals = c.goals;
     if (goals.empty()) {
@@ -221,6 +223,48 @@ const RuleCase kRuleCases[] = {
      {{"Makefile", "all: V = top\nall: sub\nsub: ; echo [$(V)]\n"}}, {"all"}},
     {"a rule with a recipe on the rule line",
      {{"Makefile", "all: ; @echo hi\n"}}, {"all"}, {"all"}},
+    // Pattern rules are tried shortest stem first, equal stems in the
+    // order the rules were defined.
+    {"the shortest stem comes first",
+     {{"Makefile", "%.o: %.c\n\techo generic $<\nx%.o: %.c\n\techo specific $<\n"}, {"xa.c", ""}, {"a.c", ""}},
+     {"xa.o"},
+     {"xa.o"}},
+    {"equal stems take the earlier rule",
+     {{"Makefile", "prog: prog.o util.o\n"}, {"prog.c", ""}, {"util.c", ""}},
+     {"prog"},
+     {"prog"}},
+    {"equal stems take the earlier of the makefile's rules",
+     {{"Makefile", "o/%.o: s/%.c\n\techo sysdep $<\no/%.o: %.c\n\techo local $<\n"}, {"x.c", ""},
+      {"s/x.c", ""}},
+     {"o/x.o"},
+     {"o/x.o"}},
+    {"a pattern without a folder counts the folder into its stem",
+     {{"Makefile", "all: out/x.o\n%.o: %.c\n\techo generic $<\nout/%.o: %.c\n\techo out $<\n"}, {"x.c", ""},
+      {"out/x.c", ""}},
+     {"all"},
+     {"out/x.o"}},
+    // A line that expands to a rule is that rule, as GNU make reads it.
+    {"a rule held in a variable",
+     {{"Makefile", "R = stamp.o: a.o\n$(R)\n\techo make $@ from $^\na.o: ; echo a\n"}}, {}, {"stamp.o"}, true},
+    {"a rule made by a call, with its recipe after a semicolon",
+     {{"Makefile", "define rule\nstamp$(1): x$(1) ; echo stamp $$@ $$^\nendef\nall: stamp.os stamp.o\n"
+                   "$(call rule,.os)\n$(call rule,.o)\nx.os x.o: ; echo $@\n"}},
+     {"all"},
+     {"stamp.os", "stamp.o"},
+     true},
+    {"an included file read once for each suffix defines a rule each time",
+     {{"Makefile", "define doit\nout/%$o: %.c ; echo cc $$< -o $$@\nendef\nleft := .o .os\n"
+                   "include iterate.mk\nall: out/a.o out/a.os\n"},
+      {"iterate.mk", "ifneq (,$(left))\no := $(firstword $(left))\nleft := $(filter-out $o,$(left))\n"
+                     "$(doit)\ninclude iterate.mk\nendif\n"},
+      {"a.c", ""}},
+     {"all"},
+     {"out/a.o", "out/a.os"},
+     true},
+    {"a line that expands to a rule sets the default goal",
+     {{"Makefile", "RULE = made: ; @echo made\n$(RULE)\nall: made\n"}}, {}},
+    {"a line that expands to a target-specific definition",
+     {{"Makefile", "T = t: V = own\n$(T)\nt: ; echo [$(V)]\n"}}, {"t"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, RulesMatchGnuMake, ::testing::ValuesIn(kRuleCases),

@@ -19,6 +19,7 @@
 #include "TestFolder.h"
 #include "commandline/commandline.h"
 #include "main_context/make_updater.h"
+#include "make_exception/make_exception.h"
 #include "make_context/make_context.h"
 #include "parse_tool/expand.h"
 
@@ -101,6 +102,10 @@ TEST(RunControl, WithoutAMakefileTheRunEnds)
     }
 }
 
+// -f names the makefile: it is read when the user the program runs as owns
+// it, and the run fails, naming it, when it is missing or someone else's
+// (GNU make: "nope.mk: No such file or directory"); without -f the default
+// names are tried.
 TEST(RunControl, TheMakefileIsTheOwnedFileOrADefaultName)
 {
     TestFolder folder;
@@ -112,9 +117,16 @@ TEST(RunControl, TheMakefileIsTheOwnedFileOrADefaultName)
     LoomRun mine({"-f", "mine.mk"});
     mine.start(folder.path());
     EXPECT_EQ(mine.fake.updated.back(), "mine");
-    LoomRun theirs({"-f", "theirs.mk"});
-    theirs.start(folder.path());
-    EXPECT_EQ(theirs.fake.updated.back(), "all");
+    for (const std::string& name : {std::string("theirs.mk"), std::string("nope.mk")}) {
+        LoomRun named({"-f", name});
+        try {
+            named.start(folder.path());
+            ADD_FAILURE() << "read " << name;
+        } catch (const MakeScanException& error) {
+            EXPECT_TRUE(std::string_view(error.what()).starts_with(name + ": ")) << error.what();
+        }
+        EXPECT_TRUE(named.fake.updated.empty());
+    }
     folder.write("GNUmakefile", "gnu: ; @echo gnu\n");
     LoomRun gnu({});
     gnu.start(folder.path());

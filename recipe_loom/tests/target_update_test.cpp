@@ -11,6 +11,7 @@
 #include "CaseName.h"
 #include "GoalUpdate.h"
 #include "LogCapture.h"
+#include "MakefileRun.h"
 #include "TestFolder.h"
 
 namespace recipe_loom::testing {
@@ -165,32 +166,42 @@ TEST(TargetUpdate, PhonyAndDoubleColonTargetsRunEveryTime)
     EXPECT_EQ(log.count("update stamp because it's double colon"), 2U);
 }
 
-TEST(TargetUpdate, ACircularDependencyFails)
+// As GNU make does: the prerequisite that closes a circle is dropped with
+// make's warning, and the update goes on without it.
+TEST(TargetUpdate, ACircularDependencyIsDroppedAsGnuMakeDropsIt)
 {
+    const std::string makefile = "a: b\n\techo $@ $^ >> runs\nb: a\n\techo $@ $^ >> runs\n";
     TestFolder folder;
     LogCapture log;
-    folder.write("Makefile", "a: b\n\techo $@ >> runs\nb: a\n\techo $@ >> runs\n");
+    folder.write("Makefile", makefile);
     GoalUpdate run(folder.path());
-    EXPECT_EQ(run.update("a"), 1);
-    EXPECT_EQ(runs(folder), "");
-    EXPECT_EQ(log.count("Depend circle exist for a"), 1U);
+    EXPECT_EQ(run.update("a"), 0);
+    EXPECT_EQ(runs(folder), "b\na b\n");
+    EXPECT_EQ(log.count("Circular b <- a dependency dropped."), 1U);
+
+    TestFolder gnu_folder;
+    gnu_folder.write("Makefile", makefile);
+    GnuRun gnu = run_gnu_make_in(gnu_folder.path(), {"-s", "a"});
+    EXPECT_EQ(gnu.status, 0);
+    EXPECT_NE(gnu.output.find("Circular b <- a dependency dropped."), std::string::npos) << gnu.output;
+    EXPECT_EQ(runs(gnu_folder), runs(folder));
 }
 
 // A circle found deep in a chain, the log indented four blanks a level,
 // and a prerequisite shared by two branches that is no circle.
-TEST(TargetUpdate, ACircleDeepInAChainFailsAndASharedPrerequisiteIsNone)
+TEST(TargetUpdate, ACircleDeepInAChainIsDroppedAndASharedPrerequisiteIsNone)
 {
     TestFolder folder;
     LogCapture log;
     folder.write("Makefile", "a: b\nb: c\nc: a\nx: y z\ny: w\nz: w\nw:\n\techo $@ >> runs\n");
     GoalUpdate run(folder.path());
-    EXPECT_EQ(run.update("a"), 1);
-    EXPECT_EQ(log.count("Depend circle exist for a"), 1U);
+    EXPECT_EQ(run.update("a"), 0);
+    EXPECT_EQ(log.count("Circular c <- a dependency dropped."), 1U);
     EXPECT_EQ(log.count("] " + std::string(8, ' ') + ">>update target:c  modify"), 1U);
     EXPECT_EQ(log.count("] " + std::string(4, ' ') + ">>update target:b  modify"), 1U);
     EXPECT_EQ(run.update("x"), 0);
     EXPECT_EQ(runs(folder), "w\n");
-    EXPECT_EQ(log.count("Depend circle"), 1U);
+    EXPECT_EQ(log.count("Circular"), 1U);
 }
 
 // A needed file that does not exist and that no rule makes fails the

@@ -1,6 +1,6 @@
 SRC = a.c \
       b.c \\
-  c.c
+OTHER = c.c
 all:
 	echo one \
 		two

@@ -22,26 +22,26 @@ namespace recipe_loom {
 using O = MakeOptions;
 
 const std::array<OptionCfg, 20> MAKE_FLAGS_CFG = {{
-    {"always_make", "B", true, true, true, false, &O::always_make, nullptr},
-    {"verbose", "d", true, true, true, false, &O::verbose, nullptr},
-    {"env_override", "e", true, true, true, false, &O::env_override, nullptr},
-    {"ignore_errors", "i", true, true, true, false, &O::ignore_errors, nullptr},
-    {"keep_going", "k", true, true, true, false, &O::keep_going, nullptr},
-    {"symlink_times", "L", true, true, true, false, &O::symlink_times, nullptr},
-    {"just_print", "n", true, true, true, false, &O::just_print, nullptr},
-    {"print_database", "p", true, true, true, false, &O::print_database, nullptr},
-    {"question", "q", true, true, false, false, &O::question, nullptr},
-    {"disable_builtin_rules", "r", true, true, true, false, &O::disable_builtin_rules, nullptr},
-    {"disable_builtin_variable", "R", true, true, true, false, &O::disable_builtin_variable, nullptr},
-    {"silent", "s", true, true, true, false, &O::silent, nullptr},
-    {"touch", "t", true, true, false, false, &O::touch, nullptr},
-    {"print_version", "v", true, true, true, false, &O::print_version, nullptr},
-    {"print_dir", "w", true, true, true, false, &O::print_dir, nullptr},
-    {"include_dirs", "I", true, true, true, true, nullptr, &O::include_dirs},
-    {"eval_string", "--eval", true, false, false, true, nullptr, &O::eval_string},
-    {"dump_json", "--dump-json", true, true, true, false, &O::dump_json, nullptr},
-    {"dump_json_dir", "--dump-json-dir", true, true, true, true, nullptr, &O::dump_json_dir},
-    {"source_dir", "--source-dir", true, true, true, true, nullptr, &O::source_dir},
+    {"always_make", "B", true, true, true, false, &O::always_make, nullptr, false},
+    {"verbose", "d", true, true, true, false, &O::verbose, nullptr, false},
+    {"env_override", "e", true, true, true, false, &O::env_override, nullptr, false},
+    {"ignore_errors", "i", true, true, true, false, &O::ignore_errors, nullptr, false},
+    {"keep_going", "k", true, true, true, false, &O::keep_going, nullptr, false},
+    {"symlink_times", "L", true, true, true, false, &O::symlink_times, nullptr, false},
+    {"just_print", "n", true, true, true, false, &O::just_print, nullptr, false},
+    {"print_database", "p", true, true, true, false, &O::print_database, nullptr, false},
+    {"question", "q", true, true, false, false, &O::question, nullptr, false},
+    {"disable_builtin_rules", "r", true, true, true, false, &O::disable_builtin_rules, nullptr, false},
+    {"disable_builtin_variable", "R", true, true, true, false, &O::disable_builtin_variable, nullptr, false},
+    {"silent", "s", true, true, true, false, &O::silent, nullptr, false},
+    {"touch", "t", true, true, false, false, &O::touch, nullptr, false},
+    {"print_version", "v", true, true, true, false, &O::print_version, nullptr, false},
+    {"print_dir", "w", true, true, true, false, &O::print_dir, nullptr, false},
+    {"include_dirs", "I", true, true, true, true, nullptr, &O::include_dirs, false},
+    {"eval_string", "--eval", true, false, false, true, nullptr, &O::eval_string, false},
+    {"dump_json", "--dump-json", true, true, true, false, &O::dump_json, nullptr, true},
+    {"dump_json_dir", "--dump-json-dir", true, true, true, true, nullptr, &O::dump_json_dir, true},
+    {"source_dir", "--source-dir", true, true, true, true, nullptr, &O::source_dir, true},
 }};
 
 namespace {
@@ -88,34 +88,12 @@ void merge_commandline_info(MakeOptions& target, const MakeOptions& parsed)
     }
 }
 
-std::string escape_make_flag_value(std::string_view value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        switch (c) {
-        case ' ':
-        case '\t':
-        case '\\':
-        case '\'':
-        case '"':
-            out.push_back('\\');
-            out.push_back(c);
-            break;
-        case '$':
-            out.append("$$");
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 void define_make_flags(MakeContext& context, const MakeOptions& options, bool include_command_var, bool for_makefile)
 {
     std::string letters;
     std::string appended;
+    // This program's own options, in the same form.
+    std::string own;
     bool dump_json = false;
     for (const OptionCfg& row : MAKE_FLAGS_CFG) {
         if (!row.can_output_to_make_flags || (for_makefile && !row.can_output_when_makefile)) {
@@ -135,17 +113,19 @@ void define_make_flags(MakeContext& context, const MakeOptions& options, bool in
         if (!include_command_var) {
             continue;
         }
+        std::string& text = row.is_own ? own : appended;
         for (const std::string& value : options.*row.list_field) {
             if (row.flag.size() == 1) {
-                appended += " -" + std::string(row.flag) + escape_make_flag_value(value);
+                text += " -" + std::string(row.flag) + escape_make_flag_value(value);
             } else {
-                appended += " " + std::string(row.flag) + " " + escape_make_flag_value(value);
+                text += " " + std::string(row.flag) + " " + escape_make_flag_value(value);
             }
         }
     }
     if (dump_json) {
-        appended += " --dump-json";
+        own += " --dump-json";
     }
+    context.make_config.own_flags = std::string(trim_left(own));
     std::string mflags = letters.empty() && appended.empty() ? std::string() : "-" + letters + appended;
     define_run_variable(context, kMFlags, std::move(mflags), true, Origin::environment);
 
@@ -237,6 +217,36 @@ void parse_make_flags(MakeContext& context, MakeOptions& options)
         get_variables_from_commandline(context, arguments, nullptr);
     }
     define_run_variable(context, kGnuMakeFlags, "", true, Origin::override_);
+}
+
+void parse_own_flags(MakeOptions& options, std::string_view text)
+{
+    std::string flags(trim(text));
+    if (flags.empty()) {
+        return;
+    }
+    std::optional<std::vector<std::string>> words = split_shell_words(flags);
+    if (!words) {
+        MAKE_LOG_WARNING("Ignore %s with unbalanced quotes:%s", std::string(kOwnFlags).c_str(), flags.c_str());
+        return;
+    }
+    auto [parsed, arguments] = CommandLine(std::move(*words)).get_options();
+    // Only the own options are taken from this text.
+    for (const OptionCfg& row : MAKE_FLAGS_CFG) {
+        if (!row.is_own) {
+            continue;
+        }
+        if (row.is_append) {
+            auto& list = options.*row.list_field;
+            for (const std::string& value : parsed.*row.list_field) {
+                if (std::find(list.begin(), list.end(), value) == list.end()) {
+                    list.push_back(value);
+                }
+            }
+        } else {
+            options.*row.switch_field = options.*row.switch_field || parsed.*row.switch_field;
+        }
+    }
 }
 
 }  // namespace recipe_loom

@@ -6,6 +6,11 @@
  * twice (before and after reading the makefile), merging what they hold
  * into its options and defining the command-line variables they carry.
  *
+ * The two variables hold make's options only, as every child may be a
+ * make: this program's own (--dump-json, --dump-json-dir, --source-dir)
+ * travel in the environment variable RECIPE_LOOM_FLAGS of the recipes,
+ * written in the same form, which no makefile sees as a variable.
+ *
  * Values travel escaped for the sub-make's shell-style splitting: blanks,
  * TABs, backslashes and quotes get a backslash, "$" is doubled, so a
  * command-line variable 'CFLAGS=-O2 -g' reaches the sub-make whole. The
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "commandline/make_options.h"
+#include "utils/shell_words.h"
 #include "variable/variable.h"
 
 namespace recipe_loom {
@@ -38,6 +44,9 @@ struct OptionCfg {
     bool is_append;
     bool MakeOptions::*switch_field;
     std::vector<std::string> MakeOptions::*list_field;
+    // This program's own option: written into RECIPE_LOOM_FLAGS, never
+    // into MAKEFLAGS and MFLAGS.
+    bool is_own;
 };
 
 extern const std::array<OptionCfg, 20> MAKE_FLAGS_CFG;
@@ -51,9 +60,6 @@ std::shared_ptr<Variable> define_run_variable(MakeContext& context, std::string_
 // Switches on in either set are on; lists receive the parsed values they
 // do not hold yet, in order.
 void merge_commandline_info(MakeOptions& target, const MakeOptions& parsed);
-
-// The value escaped for the sub-make's splitting.
-std::string escape_make_flag_value(std::string_view value);
 
 // Defines MFLAGS and MAKEFLAGS from the options (see the header comment).
 void define_make_flags(MakeContext& context, const MakeOptions& options, bool include_command_var,
@@ -76,6 +82,9 @@ void get_variables_from_commandline(MakeContext& context, const std::vector<std:
 // Reads GNUMAKEFLAGS, then MAKEFLAGS, into the options and the variables;
 // then defines GNUMAKEFLAGS empty with origin "override".
 void parse_make_flags(MakeContext& context, MakeOptions& options);
+
+// Merges the own options of a RECIPE_LOOM_FLAGS text into the options.
+void parse_own_flags(MakeOptions& options, std::string_view text);
 
 }  // namespace recipe_loom
 

@@ -4,6 +4,7 @@
  */
 #include "condition/condition_parser.h"
 
+#include <cstdio>
 #include <string>
 
 #include "log/make_logger.h"
@@ -33,27 +34,56 @@ constexpr KeywordText kKeywords[] = {
     throw MakeScanException(message);
 }
 
+[[noreturn]] void fail_syntax(const MakeContext& context)
+{
+    context.fail_at_current_place("invalid syntax in conditional");
+}
+
+void warn_extraneous_text(const MakeContext& context, std::string_view keyword)
+{
+    const MakefilePlace& place = context.current_place;
+    std::string message = (place.known() ? place.describe() : std::string("recipe_loom")) + ": extraneous text after '"
+                          + std::string(keyword) + "' directive";
+    MAKE_LOG_WARNING("%s", message.c_str());
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
 // The two operands of an equality test, unexpanded.
 struct Operands {
     std::string_view first;
     std::string_view second;
 };
 
-Operands comma_operands(std::string_view line, std::size_t open)
+// The comma form: '(first,second)', the operands ending at the comma and
+// at the parenthesis that closes the opening one. Text after it is warned
+// about and ignored, as make does.
+Operands comma_operands(const MakeContext& context, std::string_view line, std::size_t open, std::string_view keyword)
 {
     ParseConfig config;
     config.delimiters.add(TokenKind::comma);
     config.stop_on_comment = false;
     WordParser parser(line, open + 1, line.size(), config);
     std::optional<Token> comma = parser.find_breaker();
-    std::string_view rest = trim_right(line);
-    if (!comma || rest.empty() || rest.back() != ')' || comma->end() > rest.size() - 1) {
-        fail("invalid syntax in conditional");
+    if (!comma) {
+        fail_syntax(context);
+    }
+    std::size_t close = comma->end();
+    for (int depth = 1; close < line.size(); ++close) {
+        if (line[close] == '(') {
+            ++depth;
+        } else if (line[close] == ')' && --depth == 0) {
+            break;
+        }
+    }
+    if (close >= line.size()) {
+        fail_syntax(context);
+    }
+    if (!trim(line.substr(close + 1)).empty()) {
+        warn_extraneous_text(context, keyword);
     }
     Operands out;
     out.first = line.substr(open + 1, comma->pos - open - 1);
     std::size_t second = comma->end();
-    std::size_t close = rest.size() - 1;
     while (second < close && is_blank(line[second])) {
         ++second;
     }
@@ -61,40 +91,36 @@ Operands comma_operands(std::string_view line, std::size_t open)
     return out;
 }
 
-std::string_view strip_ends(std::string_view text)
-{
-    return text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view();
-}
+bool is_quote(char c) { return c == '"' || c == '\''; }
 
-// The quote form. A first operand that opens with a quote ends at the next
-// quote of the same kind, blanks included ("$(X)" "a b" compares with
-// 'a b'); otherwise it is the first word without its first and last
-// character. The second operand is the rest without its first and last
-// character.
-Operands quote_operands(std::string_view line, std::size_t start)
+// The quote form: two operands, each in quotes of its own kind ("a" 'b'),
+// the first one ending at the next quote of its kind, blanks included.
+// Text after the second operand is warned about and ignored, as make
+// does.
+Operands quote_operands(const MakeContext& context, std::string_view line, std::size_t start, std::string_view keyword)
 {
-    if (start < line.size() && (line[start] == '"' || line[start] == '\'')) {
-        std::size_t close = line.find(line[start], start + 1);
-        if (close != std::string_view::npos) {
-            std::size_t second = close + 1;
-            while (second < line.size() && is_blank(line[second])) {
-                ++second;
-            }
-            return Operands{line.substr(start + 1, close - start - 1), strip_ends(trim_right(line.substr(second)))};
-        }
+    if (start >= line.size() || !is_quote(line[start])) {
+        fail_syntax(context);
     }
-    std::size_t blank = start;
-    while (blank < line.size() && !is_blank(line[blank])) {
-        ++blank;
+    std::size_t close = line.find(line[start], start + 1);
+    if (close == std::string_view::npos) {
+        fail_syntax(context);
     }
-    std::size_t second = blank;
+    std::size_t second = close + 1;
     while (second < line.size() && is_blank(line[second])) {
         ++second;
     }
-    Operands out;
-    out.first = strip_ends(line.substr(start, blank - start));
-    out.second = strip_ends(trim_right(line.substr(second)));
-    return out;
+    if (second >= line.size() || !is_quote(line[second])) {
+        fail_syntax(context);
+    }
+    std::size_t second_close = line.find(line[second], second + 1);
+    if (second_close == std::string_view::npos) {
+        fail_syntax(context);
+    }
+    if (!trim(line.substr(second_close + 1)).empty()) {
+        warn_extraneous_text(context, keyword);
+    }
+    return Operands{line.substr(start + 1, close - start - 1), line.substr(second + 1, second_close - second - 1)};
 }
 
 }  // namespace
@@ -172,8 +198,9 @@ void ConditionParser::equality_test(std::string_view line, std::size_t position,
     while (start < line.size() && is_blank(line[start])) {
         ++start;
     }
-    Operands operands = start < line.size() && line[start] == '(' ? comma_operands(line, start)
-                                                                  : quote_operands(line, start);
+    std::string_view keyword = want_equal ? "ifeq" : "ifneq";
+    Operands operands = start < line.size() && line[start] == '(' ? comma_operands(context_, line, start, keyword)
+                                                                  : quote_operands(context_, line, start, keyword);
     VariableList& global = context_.global_variables();
     std::string first = expand(operands.first, global, context_);
     std::string second = expand(operands.second, global, context_);

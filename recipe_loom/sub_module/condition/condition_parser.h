@@ -8,6 +8,13 @@
  * evaluated, its else branches included. Tests expand their operands in
  * the global scope. "endif" with text after it and "endif" without an
  * open level fail the run; so does "else" without an open level.
+ *
+ * An equality test is written '(a,b)' or with each operand in quotes
+ * ("a" 'b'); anything else ends the run with make's "invalid syntax in
+ * conditional" at the line's place, and text after the operands is warned
+ * about ("extraneous text after 'ifeq' directive") and ignored, as make
+ * does. The reader ends the run with "missing 'endif'" when a level is
+ * still open at the end of its text.
  */
 #ifndef RECIPE_LOOM_CONDITION_CONDITION_PARSER_H
 #define RECIPE_LOOM_CONDITION_CONDITION_PARSER_H
@@ -52,6 +59,7 @@ public:
     bool process_line(std::string_view line);
 
     const std::vector<CondInfo>& cond_stack() const { return cond_stack_; }
+    bool has_open_level() const { return !cond_stack_.empty(); }
 
 private:
     bool open_level(bool after_else);

@@ -31,6 +31,9 @@ inline constexpr std::string_view kMakeOverrides = "MAKEOVERRIDES";
 inline constexpr std::string_view kGnuMakeFlags = "GNUMAKEFLAGS";
 inline constexpr std::string_view kCommandLineVars = "COMMNADLINE_VARS";
 inline constexpr std::string_view kCommandEvals = "COMMNAD_EVALS";
+// The environment variable that carries the program's own options to its
+// sub-makes (commandline/make_flags.h).
+inline constexpr std::string_view kOwnFlags = "RECIPE_LOOM_FLAGS";
 
 }  // namespace recipe_loom
 

@@ -3,8 +3,11 @@
  */
 #include "functions/control_functions.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
+#include "make_context/make_context.h"
 #include "parse_tool/expand.h"
 #include "utils/text.h"
 #include "variable/variable_list.h"
@@ -79,11 +82,22 @@ void FuncCall::process(std::string& out)
     if (called == nullptr) {
         return;
     }
+    // The arguments given, and empty ones in place of the higher-numbered
+    // arguments of the calls around this one, so that a missing argument
+    // is empty here, as in make.
     VariableList scope(&variables);
-    for (std::size_t i = 1; i < expanded_arguments->size(); ++i) {
-        scope.add_var(std::make_shared<Variable>(std::to_string(i), (*expanded_arguments)[i], false,
-                                                 Origin::automatic));
+    int given = static_cast<int>(expanded_arguments->size()) - 1;
+    int numbered = std::max(given, make_context.call_arguments);
+    for (int i = 1; i <= numbered; ++i) {
+        std::string value = i <= given ? (*expanded_arguments)[static_cast<std::size_t>(i)] : std::string();
+        scope.add_var(std::make_shared<Variable>(std::to_string(i), std::move(value), false, Origin::automatic));
     }
+    int outer_arguments = std::exchange(make_context.call_arguments, numbered);
+    struct Restore {
+        MakeContext& context;
+        int arguments;
+        ~Restore() { context.call_arguments = arguments; }
+    } restore{make_context, outer_arguments};
     // A copy: the value may be redefined while it is expanded.
     std::string body = called->value();
     expand_into(out, body, scope, make_context);

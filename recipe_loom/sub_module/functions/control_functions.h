@@ -1,7 +1,8 @@
 /*
  * The functions that decide what is expanded: if, or, and (which expand
  * their own arguments, only as far as needed), foreach (a new scope with
- * the loop variable) and call (a new scope with the numbered arguments).
+ * the loop variable) and call (a new scope with the numbered arguments;
+ * an argument not given is empty, also one that a call around it has).
  */
 #ifndef RECIPE_LOOM_FUNCTIONS_CONTROL_FUNCTIONS_H
 #define RECIPE_LOOM_FUNCTIONS_CONTROL_FUNCTIONS_H

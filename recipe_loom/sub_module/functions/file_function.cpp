@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "functions/message_functions.h"
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
 #include "make_exception/make_exception.h"
@@ -22,15 +21,17 @@ namespace recipe_loom {
 
 namespace {
 
-// A failure of the call: a warning, its text on standard output, no value.
-void fail_call(const char* warning_format, const std::string& detail, std::string_view failure)
+// A mistake in the call ends the run with make's message; the log keeps
+// the warning.
+[[noreturn]] void fail_call(const MakeContext& context, const char* warning_format, const std::string& detail,
+                            const std::string& failure)
 {
     if (detail.empty()) {
         MAKE_LOG_WARNING("%s", warning_format);
     } else {
         MAKE_LOG_WARNING("%s%s", warning_format, detail.c_str());
     }
-    print_line(failure);
+    context.fail_at_current_place(failure);
 }
 
 // A file that is missing (or sits in a missing folder) only gives no value;
@@ -62,18 +63,16 @@ void FuncFile::process(std::string& out)
     }
     std::string file_name(trim_right(spec.substr(i)));
     if (op != kFileAppend && op != kFileWrite && op != kFileRead) {
-        fail_call("Invalid file operation:", std::string(spec), "file: invalid file operation");
-        return;
+        fail_call(make_context, "Invalid file operation:", std::string(spec),
+                  "file: invalid file operation: " + std::string(spec));
     }
     if (file_name.empty()) {
-        fail_call("Missing filename", std::string(), "file: missing filename");
-        return;
+        fail_call(make_context, "Missing filename", std::string(), "file: missing filename");
     }
     std::string path = join_path(make_context.work_dir(), file_name);
     if (op == kFileRead) {
         if (arguments.size() > 1) {
-            fail_call("Too many arguments:", joined_arguments(1), "file: too many arguments");
-            return;
+            fail_call(make_context, "Too many arguments:", joined_arguments(1), "file: too many arguments");
         }
         read_file(path, out);
         return;

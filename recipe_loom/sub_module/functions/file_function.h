@@ -2,10 +2,10 @@
  * file (FuncFile): '$(file >NAME,text)' writes, '$(file >>NAME,text)'
  * appends (the text and a line end), '$(file <NAME)' gives the file's
  * content. A relative name is taken against the run's work folder. A bad
- * operation, a missing name or extra arguments to "<" print their failure
- * on standard output and give the empty value; a file or folder that does
- * not exist is logged and gives the empty value; a file that exists but
- * cannot be opened ends the run.
+ * operation, a missing name or extra arguments to "<" end the run with
+ * make's message ('Makefile:3: *** file: missing filename.  Stop.'); a
+ * file or folder that does not exist is logged and gives the empty value;
+ * a file that exists but cannot be opened ends the run.
  */
 #ifndef RECIPE_LOOM_FUNCTIONS_FILE_FUNCTION_H
 #define RECIPE_LOOM_FUNCTIONS_FILE_FUNCTION_H

@@ -64,12 +64,15 @@ void FuncNotDir::process(std::string& out)
 
 void FuncSuffix::process(std::string& out)
 {
-    for_each_word(out, parse_all_words(argument(0)), [&](std::string_view word) {
+    std::vector<std::string_view> suffixes;
+    std::vector<std::string> words = parse_all_words(argument(0));
+    for (std::string_view word : words) {
         std::size_t dot = extension_start(word);
         if (dot != std::string_view::npos) {
-            out += word.substr(dot);
+            suffixes.push_back(word.substr(dot));
         }
-    });
+    }
+    for_each_word(out, suffixes, [&](std::string_view suffix) { out += suffix; });
 }
 
 void FuncBaseName::process(std::string& out)

@@ -25,7 +25,7 @@ public:
 };
 
 // Each word's extension, from the last "." of its last path part (a
-// leading "." starts none); a word without one gives an empty word.
+// leading "." starts none); a word without one gives nothing, as in make.
 class FuncSuffix : public Function {
 public:
     using Function::Function;

@@ -98,13 +98,17 @@ void FunctionMap::call_function(std::string_view name, const std::vector<std::st
     if (entry == nullptr) {
         return;
     }
-    bool short_of = arguments.size() < entry->min_arguments || (entry->exact && arguments.size() != entry->min_arguments);
-    if (short_of) {
+    bool short_of = arguments.size() < entry->min_arguments;
+    if (short_of || (entry->exact && arguments.size() != entry->min_arguments)) {
         std::string text(name);
         if (entry->colon_message) {
             MAKE_LOG_WARNING("Insufficient number of arguments to function:%s", text.c_str());
         } else {
             MAKE_LOG_WARNING("Insufficient number of arguments to function %s", text.c_str());
+        }
+        if (short_of) {
+            context.fail_at_current_place("insufficient number of arguments (" + std::to_string(arguments.size())
+                                          + ") to function '" + text + "'");
         }
         return;
     }

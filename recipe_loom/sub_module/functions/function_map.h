@@ -6,8 +6,10 @@
  *
  * Arguments are the pieces between top-level commas. A function called
  * with fewer than its least number logs "Insufficient number of arguments
- * to function %s" ("...function:%s" for "subst" and "if") and gives the
- * empty value; "subst" needs exactly three. A function of a fixed number of
+ * to function %s" ("...function:%s" for "subst" and "if") and ends the run
+ * with make's message ("insufficient number of arguments (1) to function
+ * 'subst'"); "subst" called with more than three logs the same and gives
+ * the empty value. A function of a fixed number of
  * arguments called with more takes the commas beyond it as part of its last
  * argument, as make reads '$(addprefix -I,a,b)'.
  */

@@ -4,21 +4,38 @@
 #include "functions/message_functions.h"
 
 #include <cstdio>
+#include <string>
 
 #include "log/make_logger.h"
+#include "make_context/make_context.h"
 
 namespace recipe_loom {
 
-void print_line(std::string_view text)
+namespace {
+
+void write_line(std::FILE* stream, std::string_view prefix, std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::string line(prefix);
+    line.append(text).push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
 }
+
+}  // namespace
+
+void print_line(std::string_view text) { write_line(stdout, {}, text); }
 
 void FuncError::process(std::string&)
 {
     std::string text = joined_arguments();
+    if (name == "warning") {
+        // As make writes it: the place of the line being read or
+        // expanded, then the text, on standard error.
+        const MakefilePlace& place = make_context.current_place;
+        std::string prefix = (place.known() ? place.describe() : std::string("recipe_loom")) + ": ";
+        write_line(stderr, prefix, text);
+        return;
+    }
     if (name == "error") {
         MAKE_LOG_DEBUG("find error function, value: %s", text.c_str());
     }

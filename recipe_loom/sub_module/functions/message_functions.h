@@ -1,6 +1,8 @@
 /*
  * error, warning and info (FuncError): the arguments joined by "," and a
- * line end, written to standard output. None of them stops the run.
+ * line end; info and error write them to standard output, warning to
+ * standard error after the place of the line being read or expanded
+ * ('Makefile:3: text'), as make does. None of them stops the run.
  */
 #ifndef RECIPE_LOOM_FUNCTIONS_MESSAGE_FUNCTIONS_H
 #define RECIPE_LOOM_FUNCTIONS_MESSAGE_FUNCTIONS_H

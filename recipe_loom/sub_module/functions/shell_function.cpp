@@ -104,16 +104,20 @@ std::string shell_output_value(std::string_view output)
 
 void FuncShell::process(std::string& out)
 {
+    WithheldScope withheld(make_context);
+    set_arguments();
     MAKE_LOG_DEBUG("Find shell function");
     const RunSettings& settings = make_context.run_settings;
     ShellDependencyDictLoader loader(resolved_program_folder(settings));
     if (std::optional<std::string> answer =
             dictionary_answer(loader.load_dependency_dictionary(), raw_argument_text(arguments))) {
         out += *answer;
+        make_context.set_shell_status(0);
         return;
     }
     std::string command = joined_arguments();
     if (!settings.child_starter && done_in_place(command, make_context.work_dir())) {
+        make_context.set_shell_status(0);
         return;
     }
     ChildRequest request;
@@ -123,6 +127,7 @@ void FuncShell::process(std::string& out)
     // The command may start this program, whose lines follow the ones so far.
     make_log_flush();
     ChildResult result = start_child(settings, request);
+    make_context.set_shell_status(result.exit_status);
     if (result.timed_out) {
         MAKE_LOG_WARNING("command: %s execution timeout", command.c_str());
         return;

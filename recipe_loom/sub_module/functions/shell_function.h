@@ -4,7 +4,8 @@
  * through bash in the work folder with the program's own environment:
  * white space around it removed and inner line ends turned into blanks.
  * A command that outlives the time-out is killed with its process group
- * and gives the empty value; the exit status is not used.
+ * and gives the empty value. The exit status goes into .SHELLSTATUS (0 for
+ * a dictionary answer and for a command done in place).
  */
 #ifndef RECIPE_LOOM_FUNCTIONS_SHELL_FUNCTION_H
 #define RECIPE_LOOM_FUNCTIONS_SHELL_FUNCTION_H
@@ -16,9 +17,15 @@
 
 namespace recipe_loom {
 
+// Its arguments are expanded when it runs, so that the values of secrets
+// they use are masked in the log (make_context.h, WithheldScope).
 class FuncShell : public Function {
 public:
-    using Function::Function;
+    FuncShell(std::string_view name, VariableList& variables, MakeContext& make_context,
+              const std::vector<std::string_view>& arguments)
+        : Function(name, variables, make_context, arguments, true)
+    {
+    }
     void process(std::string& out) override;
 };
 

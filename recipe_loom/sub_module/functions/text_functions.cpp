@@ -58,16 +58,18 @@ public:
             return pattern_->is_match(word);
         case Kind::equal:
             return word == equal_;
-        case Kind::ending:
+        case Kind::word:
             break;
         }
-        return word.ends_with(text_);
+        return word == text_;
     }
 
 private:
-    enum class Kind { pattern, equal, ending };
+    // A pattern without "%" accepts only the word itself (filter core.o
+    // keeps core.o, not uncore.o).
+    enum class Kind { pattern, equal, word };
     std::string_view text_;
-    Kind kind_ = Kind::ending;
+    Kind kind_ = Kind::word;
     std::string equal_;
     std::optional<Pattern> pattern_;
 };

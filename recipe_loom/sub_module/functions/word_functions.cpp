@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "log/make_logger.h"
+#include "make_context/make_context.h"
 
 namespace recipe_loom {
 
@@ -27,12 +28,10 @@ void FuncWord::process(std::string& out)
 {
     std::optional<long long> n = number_of(argument(0));
     if (!n) {
-        out += "non-numeric first argument to 'word' function: '" + argument(0) + "'. Stop.";
-        return;
+        make_context.fail_at_current_place("non-numeric first argument to 'word' function: '" + argument(0) + "'");
     }
     if (*n < 1) {
-        out += "first argument to 'word' function must be greater than 0.  Stop.";
-        return;
+        make_context.fail_at_current_place("first argument to 'word' function must be greater than 0");
     }
     std::vector<std::string_view> words = white_space_words(argument(1));
     if (static_cast<unsigned long long>(*n) <= words.size()) {
@@ -44,17 +43,16 @@ void FuncWordList::process(std::string& out)
 {
     std::optional<long long> start = number_of(argument(0));
     if (!start) {
-        out += "non-numeric first argument to 'wordlist' function: '" + argument(0) + "'. Stop.";
-        return;
+        make_context.fail_at_current_place("non-numeric first argument to 'wordlist' function: '" + argument(0) + "'");
     }
     std::optional<long long> end = number_of(argument(1));
     if (!end) {
-        out += "non-numeric second argument to 'wordlist' function: '" + argument(1) + "'. Stop.";
-        return;
+        make_context.fail_at_current_place("non-numeric second argument to 'wordlist' function: '" + argument(1)
+                                           + "'");
     }
     if (*start < 1) {
-        out += "invalid first argument to 'wordlist' function: '" + std::to_string(*start) + "'.  Stop.";
-        return;
+        make_context.fail_at_current_place("invalid first argument to 'wordlist' function: '" + std::to_string(*start)
+                                           + "'");
     }
     std::vector<std::string_view> words = white_space_words(argument(2));
     long long count = static_cast<long long>(words.size());

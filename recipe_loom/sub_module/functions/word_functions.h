@@ -1,8 +1,8 @@
 /*
  * The word functions: word, wordlist, words, firstword and lastword.
  * "word" and "wordlist" read decimal numbers; a number that cannot be read,
- * or a first number below 1, gives a message text as the result in place
- * of words (and the run goes on).
+ * or a first number below 1, ends the run with make's message
+ * ("non-numeric first argument to 'word' function: 'x'").
  */
 #ifndef RECIPE_LOOM_FUNCTIONS_WORD_FUNCTIONS_H
 #define RECIPE_LOOM_FUNCTIONS_WORD_FUNCTIONS_H

@@ -81,14 +81,28 @@ private:
     std::unordered_set<std::string> source_names_;
 };
 
-// The recorded sub-lines joined by one blank, one leading "@" removed.
-std::string command_text(const Command& command)
+// The commands of a recipe line, one per recorded sub-line that holds
+// more than white space (a line make -n prints as several lines is as
+// many commands), one leading "@" removed; a line that expanded to
+// nothing has none (make -n prints nothing for it); one that never ran
+// has one empty command.
+std::vector<std::string> command_texts(const Command& command)
 {
-    std::string text = join_words(command.command_expand, " ");
-    if (!text.empty() && text.front() == '@') {
-        text.erase(0, 1);
+    std::vector<std::string> texts;
+    for (const std::string& sub_line : command.command_expand) {
+        std::string_view text = sub_line;
+        if (trim(text).empty()) {
+            continue;
+        }
+        if (text.front() == '@') {
+            text.remove_prefix(1);
+        }
+        texts.emplace_back(text);
     }
-    return text;
+    if (texts.empty() && !command.is_expanded) {
+        texts.emplace_back();
+    }
+    return texts;
 }
 
 void write_line_span(JsonWriter& out, const LineInfo& info)
@@ -131,27 +145,39 @@ void write_source_file(JsonWriter& out, const std::string& name, bool generated)
     out.end_object();
 }
 
-void write_variables(JsonWriter& out, const VariableList& variables)
+// The variables, with the values of the secrets that the run used masked
+// where another variable holds them (one that copied a secret, the one
+// that carries the command-line variables to the sub-makes).
+void write_variables(JsonWriter& out, const MakeContext& context)
 {
+    WithheldValues masked(&context.variables_info.commandline_vars);
+    masked.merge(context.secrets_used);
+    masked.note_carried();
     out.begin_object();
-    variables.for_each([&](const Variable& variable) {
+    context.variables_info.variables.for_each([&](const Variable& variable) {
         out.key(variable.name());
-        write_variable_record(out, variable, is_withheld(variable));
+        write_variable_record(out, variable, is_withheld(variable), masked.empty() ? nullptr : &masked);
     });
     out.end_object();
 }
 
 }  // namespace
 
-void write_variable_record(JsonWriter& out, const Variable& variable, bool withheld)
+void write_variable_record(JsonWriter& out, const Variable& variable, bool withheld, const WithheldValues* masked)
 {
     out.begin_object();
     out.key("var_name");
     out.value(variable.name());
     out.key("var_val");
-    out.value(withheld ? std::string_view() : std::string_view(variable.value()));
-    out.key("org_value");
-    out.value(withheld ? std::string_view() : std::string_view(variable.org_value));
+    if (masked != nullptr && !withheld) {
+        out.value(masked->mask(variable.value()));
+        out.key("org_value");
+        out.value(masked->mask(variable.org_value));
+    } else {
+        out.value(withheld ? std::string_view() : std::string_view(variable.value()));
+        out.key("org_value");
+        out.value(withheld ? std::string_view() : std::string_view(variable.org_value));
+    }
     out.key("line_num");
     if (variable.line_num) {
         out.begin_array();
@@ -216,20 +242,20 @@ void MakefileTargetsDict::write_record(JsonWriter& out, const std::string& run_m
             std::vector<LineInfo> info;
             for (const auto& command : rule->commands) {
                 LineInfo entry;
-                entry.command = command_text(*command);
                 entry.command_org = &command->command_str;
                 entry.first_line = command->location.start_line;
                 entry.last_line = command->location.end_line;
                 entry.makefile = normalize_path(command->location.file_name);
-                for (const std::string& sub_line : command->command_expand) {
-                    for (const std::string& source : search_source_files(sub_line, work_dir)) {
+                for (std::string& text : command_texts(*command)) {
+                    entry.command = std::move(text);
+                    for (const std::string& source : search_source_files(entry.command, work_dir)) {
                         records.add_source_file(source);
                         LineInfo source_entry = entry;
                         source_entry.names_source = true;
                         records.record(source, entry.makefile).info.push_back(std::move(source_entry));
                     }
+                    info.push_back(entry);
                 }
-                info.push_back(std::move(entry));
             }
             TargetRecord& own = records.record(name, makefile);
             for (auto& entry : info) {
@@ -289,7 +315,7 @@ void MakefileTargetsDict::write_record(JsonWriter& out, const std::string& run_m
     }
     out.end_array();
     out.key("variables");
-    write_variables(out, context_.variables_info.variables);
+    write_variables(out, context_);
     out.end_object();
 }
 

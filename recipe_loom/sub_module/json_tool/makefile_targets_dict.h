@@ -1,12 +1,17 @@
 /*
  * MakefileTargetsDict: the JSON record of one makefile run, written with
  * --dump-json when every goal was updated. It lists the updated targets
- * with their expanded recipe lines ("Targets"), the source files that
+ * with their expanded recipe lines ("Targets": one command per line that
+ * make -n would print, so a recipe line that expands to two lines gives
+ * two, and one that expands to nothing, such as an $(eval), none), the
+ * source files that
  * these lines name ("SourceFiles", each also given a target record of its
  * own, ahead of the target whose line names it), the makefile when a
  * makefile target was updated ("MakeFiles") and the global variables
  * ("variables"). Variables from the environment or the command line whose
- * names look secret keep their keys with empty values.
+ * names look secret keep their keys with empty values; where their values
+ * stand in a recorded recipe line or in COMMNADLINE_VARS (which MAKEFLAGS
+ * refers to), "<withheld>" stands in their place.
  *
  * The file goes to '<JSON folder>/json_temp_dir/<makefile folder>/' as
  * '<makefile name>N.output.json' (json_output_file.h).
@@ -23,13 +28,15 @@ namespace recipe_loom {
 class JsonWriter;
 class MakeContext;
 class Variable;
+class WithheldValues;
 
 inline constexpr std::string_view kJsonTempDir = "json_temp_dir";
 
 // One entry of "variables": the text of the variable's dictionary
 // (Variable::get_var_dict), written as it is made; withheld, its value and
-// its original value are empty.
-void write_variable_record(JsonWriter& out, const Variable& variable, bool withheld);
+// its original value are empty; with `masked`, they are shown masked.
+void write_variable_record(JsonWriter& out, const Variable& variable, bool withheld,
+                           const WithheldValues* masked = nullptr);
 
 class MakefileTargetsDict {
 public:

@@ -76,7 +76,17 @@ void MakeLogger::write(LogLevel level, const LogSite& site, std::string_view mes
     }
     std::time_t when = std::time(nullptr);
     const long pid = current_pid();
-    handler_->emit_with(when, [&](std::string& pending) { append_log_line(pending, when, level, pid, site, message); });
+    handler_->emit_with(when, [&](std::string& pending) {
+        if (mask_ == nullptr) {
+            append_log_line(pending, when, level, pid, site, message);
+            return;
+        }
+        append_log_head(pending, when, level, pid, site);
+        std::size_t message_start = pending.size();
+        pending += message;
+        mask_->mask(pending, message_start);
+        pending += '\n';
+    });
 }
 
 void load_make_log_config(const std::string& level, const std::string& path,
@@ -99,6 +109,17 @@ void make_log_flush()
 }
 
 MakeLogger* make_logger() { return the_logger().get(); }
+
+const LogMask* set_make_log_mask(const LogMask* mask)
+{
+    MakeLogger* logger = the_logger().get();
+    if (logger == nullptr) {
+        return nullptr;
+    }
+    const LogMask* previous = logger->mask();
+    logger->set_mask(mask);
+    return previous;
+}
 
 bool make_log_enabled(LogLevel level)
 {
@@ -179,10 +200,14 @@ void MakeLogger::write_format(LogLevel level, const LogSite& site, const char* f
     const long pid = current_pid();
     handler_->emit_with(when, [&](std::string& pending) {
         append_log_head(pending, when, level, pid, site);
+        std::size_t message_start = pending.size();
         va_list copy;
         va_copy(copy, args);
         format_plain(pending, format, copy);
         va_end(copy);
+        if (mask_ != nullptr) {
+            mask_->mask(pending, message_start);
+        }
         pending += '\n';
     });
 }

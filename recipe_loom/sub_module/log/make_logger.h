@@ -5,6 +5,7 @@
  *   load_make_log_config(level, path, situation, console)  set it up once per run
  *   reset_make_log()                                       close it (tests, end of run)
  *   make_log_flush()                                       write the lines gathered so far
+ *   set_make_log_mask(mask)                                texts no record may show, for a while
  *   MAKE_LOG_DEBUG / _INFO / _WARNING / _ERROR(fmt, ...)  log one record
  *
  * The logger is the program's one process-wide object besides the C
@@ -28,6 +29,14 @@
 
 namespace recipe_loom {
 
+// Texts the log must not show (the values of secrets that a command
+// used): mask() replaces them in a record's message from `from` on.
+class LogMask {
+public:
+    virtual ~LogMask() = default;
+    virtual void mask(std::string& message, std::size_t from) const = 0;
+};
+
 class MakeLogger {
 public:
     // Opens the log file for `path` (see log_file_path) with the level.
@@ -45,12 +54,16 @@ public:
     LogHandler& handler() { return *handler_; }
 
     void write(LogLevel level, const LogSite& site, std::string_view message);
+    // While set, every record's message goes through the mask (null: none).
+    void set_mask(const LogMask* mask) { mask_ = mask; }
+    const LogMask* mask() const { return mask_; }
     // The record of a printf-style format with its arguments.
     void write_format(LogLevel level, const LogSite& site, const char* format, va_list args);
 
 private:
     LogLevel level_;
     std::unique_ptr<LogHandler> handler_;
+    const LogMask* mask_ = nullptr;
 };
 
 // Sets up the process's logger; the level must be "DEBUG", "INFO",
@@ -66,6 +79,10 @@ void make_log_flush();
 
 // The current logger, or null.
 MakeLogger* make_logger();
+
+// Sets the mask of the current logger, when there is one; gives the mask
+// it had.
+const LogMask* set_make_log_mask(const LogMask* mask);
 
 bool make_log_enabled(LogLevel level);
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -115,11 +116,23 @@ std::optional<std::string> MakeUpdater::get_makefile(const std::vector<std::stri
                                                      const std::string& work_dir)
 {
     if (!makefiles.empty()) {
-        std::string candidate = join_path(work_dir, makefiles.front());
+        // The makefile named by -f is read or the run fails: a missing
+        // one, or one that belongs to another user than the one the
+        // program runs as, is never replaced by a default makefile.
+        const std::string& name = makefiles.front();
+        std::string candidate = join_path(work_dir, name);
         struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && info.st_uid == ::getuid()) {
-            return makefiles.front();
+        if (::stat(candidate.c_str(), &info) != 0) {
+            int error = errno;
+            MAKE_LOG_ERROR("Makefile %s cannot be read: %s", candidate.c_str(), std::strerror(error));
+            throw MakeScanException(name + ": " + std::strerror(error));
         }
+        if (info.st_uid != ::getuid()) {
+            MAKE_LOG_ERROR("Makefile %s belongs to user %u, not to the user the program runs as (%u)",
+                           candidate.c_str(), static_cast<unsigned>(info.st_uid), static_cast<unsigned>(::getuid()));
+            throw MakeScanException(name + ": the makefile belongs to another user than the one the program runs as");
+        }
+        return name;
     }
     for (std::string_view name : kDefaultMakefiles) {
         if (path_exists(work_dir, name)) {
@@ -177,6 +190,11 @@ void MakeUpdater::prepare_global_variables(MakeContext& context)
             continue;
         }
         std::string name = entry.substr(0, equals);
+        if (name == kOwnFlags) {
+            // The own options a parent run handed on: options, no variable.
+            parse_own_flags(cmd_options_, std::string_view(entry).substr(equals + 1));
+            continue;
+        }
         std::string value = name == kShell ? std::string("/bin/bash") : entry.substr(equals + 1);
         auto variable = std::make_shared<Variable>(std::move(name), std::move(value), true, Origin::environment);
         variable->org_value = variable->value();
@@ -326,6 +344,7 @@ void MakeUpdater::update_next_makefile()
         update_next_makefile();
         return;
     }
+    cause_before_makefile_ = context().failure_cause;
     running_updates_.push_back(update_target_(
         context(), target, [this, target](int result) { proc_one_makefile_update_done(result, target); }));
 }
@@ -335,6 +354,8 @@ void MakeUpdater::proc_one_makefile_update_done(int result, const std::shared_pt
     if (result != 0) {
         if (target->target_cfg.is_ignorable) {
             MAKE_LOG_INFO("Failed to update makefile:%s, ignored", target->name.c_str());
+            // Nor is it the run's failure.
+            context().failure_cause = cause_before_makefile_;
         } else {
             MAKE_LOG_ERROR("Failed to update makefile:%s", target->name.c_str());
             keep_going_or_exit(result);
@@ -459,9 +480,15 @@ void MakeUpdater::set_exit_code(int code)
     if (Variable* variable = context().global_variables().get_var(kMakeLevel)) {
         level = parse_level(variable->value()).value_or(0);
     }
+    // The outcome names the failure's cause in make's words; a sub-make
+    // writes it on standard error, as make does, for its parent's log.
+    const std::string& cause = context().failure_cause;
     if (level == 0) {
         MAKE_LOG_WARNING("Error return");
-        throw MakeError("err_return");
+        throw MakeError(cause.empty() ? std::string("err_return") : cause);
+    }
+    if (!cause.empty()) {
+        std::fprintf(stderr, "recipe_loom[%ld]: %s\n", level, cause.c_str());
     }
     throw SubMakeExit(code);
 }

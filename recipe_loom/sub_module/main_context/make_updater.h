@@ -10,9 +10,10 @@
  * that changes every time it is remade would otherwise loop for ever.
  *
  * The run never changes the process's current folder. A failed update ends
- * the run through set_exit_code: at make level 0 with the "err_return"
- * failure, in a sub-make with SubMakeExit, whose status the entry exits
- * with; under -k the run first goes on with the other makefiles and goals,
+ * the run through set_exit_code: at make level 0 with a failure whose text
+ * is the cause in make's words ("*** [Makefile:4: bad] Error 3"; "err_return"
+ * when none was noted), in a sub-make with SubMakeExit, whose status the
+ * entry exits with, the cause written on standard error; under -k the run first goes on with the other makefiles and goals,
  * as make does, and ends so afterwards. A failed run still writes the JSON of its makefile (--dump-json).
  * At the end of every run, failed or not, the files and folders that the
  * dry run's own discovery commands made are removed again
@@ -69,9 +70,10 @@ public:
     // The file written by --dump-json, when one was.
     const std::optional<std::string>& json_file() const { return json_file_; }
 
-    // The makefile the run reads: the -f value when that file exists and
-    // belongs to the real user, else GNUmakefile, makefile or Makefile in
-    // the work folder; none when there is none.
+    // The makefile the run reads: the -f value, which must exist and belong
+    // to the real user (else the run fails, naming it); without -f
+    // GNUmakefile, makefile or Makefile in the work folder; none when
+    // there is none.
     static std::optional<std::string> get_makefile(const std::vector<std::string>& makefiles,
                                                    const std::string& work_dir);
 
@@ -121,6 +123,9 @@ private:
     std::optional<std::string> json_file_;
     std::string program_folder_;
     std::function<void(MakeContext&)> installer_;
+    // The failure cause before the makefile being updated, kept when its
+    // failure is ignored (an optional include that nothing makes).
+    std::string cause_before_makefile_;
     // Shared by the contexts of every pass.
     std::shared_ptr<DryRunTrail> dry_run_trail_ = std::make_shared<DryRunTrail>();
 };

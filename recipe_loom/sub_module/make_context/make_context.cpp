@@ -1,8 +1,12 @@
 /*
- * MakeContext construction, vpath lookups and prerequisite targets.
+ * MakeContext construction, vpath lookups, .SHELLSTATUS, make's error
+ * messages and prerequisite targets.
  */
 #include "make_context/make_context.h"
 
+#include "constant/constant.h"
+#include "log/make_logger.h"
+#include "make_exception/make_exception.h"
 #include "utils/path_text.h"
 #include "utils/text.h"
 
@@ -41,6 +45,35 @@ bool MakeContext::is_need_ignore_vpath(const Target& target) const
         }
     }
     return false;
+}
+
+void MakeContext::set_shell_status(int status)
+{
+    std::string text = std::to_string(status);
+    VariableList& globals = global_variables();
+    if (Variable* existing = globals.own_var(kShellStatus)) {
+        existing->set_value(std::move(text));
+        return;
+    }
+    globals.add_var(std::make_shared<Variable>(std::string(kShellStatus), std::move(text), false, Origin::file));
+}
+
+void MakeContext::fail_at_current_place(std::string_view text) const
+{
+    std::string message = current_place.known() ? current_place.describe() + ": " : std::string();
+    message += "*** ";
+    message += text;
+    message += ".  Stop.";
+    MAKE_LOG_ERROR("%s", message.c_str());
+    throw MakeScanException(message);
+}
+
+void MakeContext::note_failure(std::string cause)
+{
+    MAKE_LOG_WARNING("%s", cause.c_str());
+    if (failure_cause.empty()) {
+        failure_cause = std::move(cause);
+    }
 }
 
 Target* MakeContext::add_prerequisite_to_target_list(std::string_view name,

@@ -14,6 +14,8 @@
  *
  *   setup_automatic_variables / add_one_auto_var_set   automatic variables of a rule
  *   search_target_in_vpath / is_need_ignore_vpath      vpath lookups of a name
+ *   set_shell_status                                  .SHELLSTATUS
+ *   fail_at_current_place                             make's error message, the run ends
  *   add_prerequisite_to_target_list                   a target for a prerequisite name
  */
 #ifndef RECIPE_LOOM_MAKE_CONTEXT_MAKE_CONTEXT_H
@@ -35,6 +37,7 @@
 #include "utils/nesting_guard.h"
 #include "variable/export_all.h"
 #include "variable/makefile_place.h"
+#include "variable/secret_names.h"
 #include "variable/variable_list.h"
 #include "vpath/vpath.h"
 
@@ -72,6 +75,8 @@ struct MakeConfig {
     int make_level = 0;
     bool is_dump_json = false;
     bool is_keep_going = false;
+    // The text of RECIPE_LOOM_FLAGS that the recipes get (empty: none).
+    std::string own_flags;
 };
 
 class MakeContext {
@@ -97,6 +102,20 @@ public:
     // True when some GPATH folder joined with the target's name equals the
     // target's recorded path.
     bool is_need_ignore_vpath(const Target& target) const;
+
+    // The global .SHELLSTATUS: the status of the last $(shell) command or
+    // recipe sub-line.
+    void set_shell_status(int status);
+
+    // A fault in the makefiles that make reports as an error ends the run
+    // with make's message at the line being read or expanded:
+    // 'file:line: *** text.  Stop.' ('*** text.  Stop.' where no line is
+    // known). The text is logged as an error first.
+    [[noreturn]] void fail_at_current_place(std::string_view text) const;
+
+    // The cause of a failed update in make's words; the first one noted is
+    // the run's.
+    void note_failure(std::string cause);
 
     // The target of that name, created (not explicit, attributed to the
     // makefile) and added when missing.
@@ -127,6 +146,55 @@ public:
     // The place of the innermost variable being expanded that has one, or
     // null.
     const MakefilePlace* expanding_place = nullptr;
+    // While a $(call) body is expanded: the highest argument number its
+    // scope defines (those of the calls around it masked); -1 outside
+    // every call.
+    int call_arguments = -1;
+    // The cause of the first failed update of the pass, or empty.
+    std::string failure_cause;
+    // The values of secrets that any expansion of the run used, so that
+    // the JSON masks them wherever they went (a variable that copied one,
+    // a recipe line).
+    WithheldValues secrets_used{&variables_info.commandline_vars};
+    // Where the expansions note the secrets they use: secrets_used, or
+    // while a recipe line, a $(shell) command or a simple variable's value
+    // is expanded, that expansion's own (WithheldScope).
+    WithheldValues* withheld_values = &secrets_used;
+};
+
+// Notes the values of secrets that the expansions inside the scope use,
+// and masks them in the log meanwhile, with those noted before it; the
+// enclosing scope gets them too (a $(shell) inside a recipe line, and in
+// the end the run's secrets_used).
+class WithheldScope {
+public:
+    explicit WithheldScope(MakeContext& context)
+        : context_(context), values_(&context.variables_info.commandline_vars), outer_(context.withheld_values),
+          outer_mask_(set_make_log_mask(&values_))
+    {
+        if (outer_ != nullptr) {
+            values_.merge(*outer_);
+        }
+        context_.withheld_values = &values_;
+    }
+    ~WithheldScope()
+    {
+        context_.withheld_values = outer_;
+        set_make_log_mask(outer_mask_);
+        if (outer_ != nullptr) {
+            outer_->merge(values_);
+        }
+    }
+    WithheldScope(const WithheldScope&) = delete;
+    WithheldScope& operator=(const WithheldScope&) = delete;
+
+    const WithheldValues& values() const { return values_; }
+
+private:
+    MakeContext& context_;
+    WithheldValues values_;
+    WithheldValues* outer_;
+    const LogMask* outer_mask_;
 };
 
 // Makes a place the context's current place for the scope's lifetime.

@@ -134,6 +134,9 @@ void expand_value_of(std::string& out, const std::shared_ptr<Variable>& var, std
     if (var == nullptr) {
         return;
     }
+    if (context.withheld_values != nullptr) {
+        context.withheld_values->note(*var);
+    }
     std::string value;
     expand_value_of(value, var, name, scope, context);
     Pattern pattern(from);
@@ -341,8 +344,14 @@ void expand_var_with_name_into(std::string& out, std::string_view name, Variable
         }
     }
     std::shared_ptr<Variable> var = scope.get_var_shared(lookup);
+    if (var != nullptr && context.withheld_values != nullptr) {
+        context.withheld_values->note(*var);
+    }
     if (var == nullptr) {
-        if (name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0])) != 0) {
+        // A one-digit name stays as written (a shell's positional
+        // parameter), except an argument that a $(call) was not given.
+        bool digit = name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0])) != 0;
+        if (digit && (context.call_arguments < 0 || name[0] == '0')) {
             out += '$';
             out += name;
         }
@@ -389,8 +398,7 @@ void expand_into(std::string& out, std::string_view text, VariableList& scope, M
         if (next == '(' || next == '{') {
             std::size_t closer = find_reference_closer(text, dollar, stop_on_comment);
             if (closer == std::string_view::npos) {
-                out.append(text.substr(dollar));
-                break;
+                context.fail_at_current_place("unterminated variable reference");
             }
             expand_reference(out, text.substr(dollar + 2, closer - dollar - 2), scope, context);
             i = closer + 1;

@@ -4,12 +4,14 @@
  * substitution references '$(X:from=to)' with or without "%", and calls of
  * built-in functions through the context's function table
  * (functions/function_table.h). The closer of a reference is found by the
- * word scanner, so brackets inside a reference nest.
+ * word scanner, so brackets inside a reference nest; a reference without
+ * one ends the run with make's "unterminated variable reference".
  *
  * A recursive variable's value is expanded in the scope of the reference;
  * a missing variable expands to nothing, except that a missing one-digit
  * name stays as written ("$1"), so shell positional parameters pass
- * through. A text that begins with "make" and white space gets the value of
+ * through; inside a $(call) body an argument it was not given is empty
+ * ("$(0)" stays as written there too). A text that begins with "make" and white space gets the value of
  * the variable "make" (the program's own invocation) in place of that word.
  * Every expansion counts one nesting level of the run (nesting_guard.h).
  *

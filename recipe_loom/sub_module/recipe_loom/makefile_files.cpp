@@ -37,6 +37,19 @@ std::vector<std::string> find_included_files(MakeContext& context, std::string_v
     return {};
 }
 
+bool names_included_folder(MakeContext& context, std::string_view name)
+{
+    if (is_absolute_path(name)) {
+        return is_folder("", name);
+    }
+    for (const std::string& folder : context.file_search_info.include_dirs) {
+        if (is_folder(absolute_path(context.work_dir(), folder), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void add_makefile_as_target(MakeContext& context, const std::string& target_name,
                             const std::optional<std::string>& file_name, bool is_ignorable)
 {

@@ -22,6 +22,10 @@ class MakeContext;
 // The absolute paths of the files an include name stands for, or none.
 std::vector<std::string> find_included_files(MakeContext& context, std::string_view name);
 
+// True when the include name stands for a folder (absolute, or in one of
+// the include folders), which make refuses to read.
+bool names_included_folder(MakeContext& context, std::string_view name);
+
 // The target of that name, created when missing (attributed to file_name),
 // marked as a makefile with the ignorable flag, and put at the front of
 // the makefile target list.

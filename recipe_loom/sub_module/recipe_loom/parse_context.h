@@ -31,6 +31,10 @@ struct MakefileConfig {
     bool from_env = false;
     // False for $(eval) texts.
     bool add_makefile_target = true;
+    // The name that messages give the makefile ('file:line') where it is
+    // not the target name: one included by an absolute path, as make
+    // names it.
+    std::string place_name = {};
 };
 
 // The texts of a rule line as written, before expansion.

@@ -35,9 +35,8 @@ const Delimiters& assignment_or_rule_delimiters()
     return kDelimiters;
 }
 
-// A simple pattern-specific value is expanded when it is read; its "$"
-// are doubled so that applying the definition later expands it to itself.
-std::string keep_expanded(std::string_view text)
+// Every "$" doubled, so that expanding the text gives the text itself.
+std::string double_dollars(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -45,6 +44,20 @@ std::string keep_expanded(std::string_view text)
         out += c;
         if (c == '$') {
             out += '$';
+        }
+    }
+    return out;
+}
+
+// The text that double_dollars was given.
+std::string undouble_dollars(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '$') {
+            ++i;
         }
     }
     return out;
@@ -68,7 +81,8 @@ RecipeLoom::RecipeLoom(MakeContext& context, ContentProvider& source, MakefileCo
     parse_context_.file_content_provider = &source;
     context_.makefile_path = &source;
     if (!config_.is_builtin && config_.add_makefile_target) {
-        place_file_ = std::make_shared<const std::string>(config_.makefile_target_name);
+        place_file_ = std::make_shared<const std::string>(
+            config_.place_name.empty() ? config_.makefile_target_name : config_.place_name);
     }
 }
 
@@ -103,7 +117,31 @@ void RecipeLoom::parse()
         }
     }
     process_rule();
-    parse_context_.cur_multi_line_var_context.reset();
+    check_closed();
+}
+
+void RecipeLoom::check_closed()
+{
+    // As make reads them: a define or a conditional still open at the end
+    // of the text is an error, at the define's line and at the line after
+    // the last one.
+    if (parse_context_.cur_multi_line_var_context) {
+        int line = parse_context_.cur_multi_line_var_context->define_line;
+        parse_context_.cur_multi_line_var_context.reset();
+        fail_at_line(line, "missing 'endef', unterminated 'define'");
+    }
+    if (conditions_.has_open_level()) {
+        fail_at_line(lines_.physical_lines_read() + 1, "missing 'endif'");
+    }
+}
+
+void RecipeLoom::fail_at_line(int line, std::string_view text)
+{
+    if (place_file_) {
+        PlaceScope place(context_, MakefilePlace{place_file_, line});
+        context_.fail_at_current_place(text);
+    }
+    context_.fail_at_current_place(text);
 }
 
 void RecipeLoom::parse_general_vpath() { recipe_loom::parse_general_vpath(context_); }
@@ -112,6 +150,11 @@ void RecipeLoom::read_line(const LogicalLine& logical)
 {
     const Line& line = logical.line;
     std::string_view text = line.content;
+    if (text.find('\0') != std::string_view::npos) {
+        // make drops what follows a NUL up to the next line's end and so
+        // reads another makefile than the one written: the run stops.
+        context_.fail_at_current_place("NUL character seen");
+    }
     if (trim(text).empty()) {
         return;
     }
@@ -236,11 +279,14 @@ void RecipeLoom::process_include(const Line& line, const DirectiveMatch& keyword
     bool ignorable = keyword.keyword != DirectiveKeyword::include_;
     for (const std::string& name : include_names(line, keyword)) {
         std::vector<std::string> files = find_included_files(context_, name);
+        if (files.empty() && !ignorable && names_included_folder(context_, name)) {
+            context_.fail_at_current_place(name + ": Is a directory");
+        }
         if (files.empty()) {
             record_missing_include(name, ignorable);
         }
         for (const std::string& path : files) {
-            read_included_file(path, ignorable);
+            read_included_file(path, ignorable, is_absolute_path(name));
         }
     }
 }
@@ -264,7 +310,7 @@ void RecipeLoom::record_missing_include(const std::string& name, bool is_ignorab
     MAKE_LOG_INFO("makefile %s not exist for now, maybe will be create by rule.", target_name.c_str());
 }
 
-void RecipeLoom::read_included_file(const std::string& path, bool is_ignorable)
+void RecipeLoom::read_included_file(const std::string& path, bool is_ignorable, bool named_absolute)
 {
     // Kept on the heap and out of the reading loop's frames: includes may
     // nest as deep as the nesting limit.
@@ -272,7 +318,7 @@ void RecipeLoom::read_included_file(const std::string& path, bool is_ignorable)
     auto nested = std::make_unique<RecipeLoom>(
         context_, *provider,
         MakefileConfig{convert_to_linux_path(relative_path(path, context_.work_dir())), is_ignorable, false,
-                       config_.from_env, true});
+                       config_.from_env, true, named_absolute ? path : std::string()});
     nested->parse();
 }
 
@@ -294,8 +340,7 @@ void RecipeLoom::parse_var_or_rule(const Line& line)
 void RecipeLoom::parse_rule(const Line& line)
 {
     RuleLine parsed = parse_rule_line(line, context_);
-    if (!parsed.has_separator) {
-        expand(cut_comment(line.content), context_.global_variables(), context_);
+    if (!parsed.has_separator && !parse_expanded_rule(line, parsed)) {
         return;
     }
     if (parsed.variable_text) {
@@ -312,6 +357,35 @@ void RecipeLoom::parse_rule(const Line& line)
     }
     parse_context_.cur_rule_context = std::move(rule);
     parse_context_.cur_rule_last_line = line.location.end_line;
+}
+
+bool RecipeLoom::parse_expanded_rule(const Line& line, RuleLine& parsed)
+{
+    std::string_view text = line.content;
+    if (text.starts_with('\t')) {
+        context_.fail_at_current_place("recipe commences before first target");
+    }
+    std::string expanded = expand(cut_comment(text), context_.global_variables(), context_);
+    if (trim(expanded).empty()) {
+        return false;
+    }
+    // A line that expands to a rule is that rule, as make reads it: the
+    // expansion is read as the rule line, its "$" kept as they stand (a
+    // recipe after ";" and a target-specific value are the expanded text).
+    Line expanded_line{double_dollars(expanded), line.location};
+    parsed = parse_rule_line(expanded_line, context_);
+    if (!parsed.has_separator) {
+        bool spaces = text.size() >= 8 && text.substr(0, 8) == "        ";
+        context_.fail_at_current_place(spaces ? "missing separator (did you mean TAB instead of 8 spaces?)"
+                                              : "missing separator");
+    }
+    if (parsed.recipe) {
+        parsed.recipe = undouble_dollars(*parsed.recipe);
+    }
+    if (parsed.variable_text) {
+        parsed.variable_text = undouble_dollars(*parsed.variable_text);
+    }
+    return true;
 }
 
 void RecipeLoom::process_target_variables(RuleLine& rule_line, const Location& location)
@@ -339,7 +413,9 @@ void RecipeLoom::process_target_variables(RuleLine& rule_line, const Location& l
         VariableContext& definition = directive.definition;
         const DefineContext& kind = definition.define_context;
         if (!definition.is_recursive && !kind.is_append && !kind.is_conditional) {
-            definition.value = keep_expanded(expand(definition.value, context_.global_variables(), context_));
+            // A simple value is expanded when it is read, kept so that
+            // applying the definition later expands it to itself.
+            definition.value = double_dollars(expand(definition.value, context_.global_variables(), context_));
         }
         for (const std::string& name : names) {
             context_.pattern_rule_mgr.add_pattern_specific_variable(Pattern(name), definition);

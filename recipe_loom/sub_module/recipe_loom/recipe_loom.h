@@ -22,9 +22,16 @@
  * inactive branches), skipped in an inactive branch, a recipe line (TAB
  * while a rule is open), a comment line (skipped; it does not end a rule
  * either), or else it completes the open rule and is a directive, an
- * assignment or a rule line. A line that is none of these is expanded for
- * its effects and dropped. A conditional or define left open at the end of
- * the text is dropped.
+ * assignment or a rule line. A line that is none of these is expanded and,
+ * as make reads it, is the rule line its expansion is (a line '$(R)' with
+ * R = 'stamp.o: a.o'); one that expands to nothing is dropped.
+ *
+ * The faults that make reports end the run with make's message at the
+ * line's place ('Makefile:2: *** missing separator.  Stop.'): a line that
+ * expands to no rule, a TAB line before any rule ("recipe commences before
+ * first target"), a NUL byte, and a define or conditional left open at the
+ * end of the text ("missing 'endef', unterminated 'define'", "missing
+ * 'endif'"), and an include of a folder.
  */
 #ifndef RECIPE_LOOM_RECIPE_LOOM_RECIPE_LOOM_H
 #define RECIPE_LOOM_RECIPE_LOOM_RECIPE_LOOM_H
@@ -84,9 +91,17 @@ private:
     void process_include(const Line& line, const DirectiveMatch& keyword);
     [[gnu::noinline]] std::vector<std::string> include_names(const Line& line, const DirectiveMatch& keyword);
     [[gnu::noinline]] void record_missing_include(const std::string& name, bool is_ignorable);
-    [[gnu::noinline]] void read_included_file(const std::string& path, bool is_ignorable);
+    // named_absolute: the include line named it by an absolute path, which
+    // its messages keep.
+    [[gnu::noinline]] void read_included_file(const std::string& path, bool is_ignorable, bool named_absolute);
     [[gnu::noinline]] void parse_var_or_rule(const Line& line);
     [[gnu::noinline]] void parse_rule(const Line& line);
+    // A line without a rule separator: false when it expands to nothing;
+    // else the rule line its expansion is (the run ends when it is none).
+    bool parse_expanded_rule(const Line& line, RuleLine& parsed);
+    // A define or conditional still open at the end of the text ends the run.
+    void check_closed();
+    [[noreturn]] void fail_at_line(int line, std::string_view text);
     void process_target_variables(RuleLine& rule_line, const Location& location);
 
     MakeContext& context_;

@@ -6,8 +6,8 @@
  * part then goes before the stem's prerequisites). When a rule that is not
  * match-all matches, or the search is part of a chain, non-terminal
  * match-all rules are left out; rules without recipe never count. The
- * candidates are tried longest stem first, and among equal stems the rule
- * defined later first:
+ * candidates are tried shortest stem first, and among equal stems in the
+ * order the rules were defined (as GNU make picks them):
  *   1. the first candidate whose prerequisites all exist or ought to exist
  *      (a target of that name is known, or the file is found);
  *   2. failing that, the first candidate whose missing prerequisites can
@@ -43,6 +43,9 @@ struct Candidate {
     MatchPatternRuleInfo info;
     // The prerequisites once computed (the second pass reuses them).
     bool computed = false;
+    // The stem's length with the folder part that a pattern without "/"
+    // leaves out of the stem: the order of the candidates.
+    std::size_t stem_length = 0;
 };
 
 bool in_chain(const std::vector<const PatternRule*>* chain, const PatternRule* rule)
@@ -122,6 +125,7 @@ void RuleSearch::collect_candidates()
             }
             Candidate candidate;
             candidate.info.stem = std::string(pattern.get_stem(subject));
+            candidate.stem_length = candidate.info.stem.size() + (name.size() - subject.size());
             if (!whole) {
                 candidate.info.dir_part = dir;
             }
@@ -146,9 +150,8 @@ void RuleSearch::collect_candidates()
         candidates_.push_back(std::move(candidate));
     }
     std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
-        return a.info.stem.size() < b.info.stem.size();
+        return a.stem_length < b.stem_length;
     });
-    std::reverse(candidates_.begin(), candidates_.end());
 }
 
 void RuleSearch::compute_prerequisites(Candidate& candidate)

@@ -4,6 +4,7 @@
 #include "update/command_executor.h"
 
 #include "command/command.h"
+#include "make_context/make_context.h"
 #include "log/make_logger.h"
 #include "make_context/make_context.h"
 #include "parse_tool/expand.h"
@@ -52,17 +53,27 @@ void CommandExecutor::execute(const std::function<void(int)>& callback)
     ParsedPrefixes parsed = parse_command_cfg(command_obj.command_str);
     command_cfg = parsed.cfg;
     command_cfg.is_calling_sub_make = is_sub_make_line(parsed.command);
+    // The values of secrets the line uses run with it, and are masked in
+    // the log and in the sub-lines recorded for the JSON.
+    WithheldScope withheld(make_context);
     std::string expanded;
     {
         PlaceScope place(make_context, command_obj.place);
         expanded = expand(parsed.command, var_list, make_context);
     }
     MAKE_LOG_INFO("Expanded cmd string :%s", expanded.c_str());
-    command_obj.command_expand = split_sub_lines(expanded);
+    std::vector<std::string> sub_lines = split_sub_lines(expanded);
     sub_command_lines.clear();
-    for (const std::string& line : command_obj.command_expand) {
+    for (const std::string& line : sub_lines) {
         sub_command_lines.emplace_back(line);
     }
+    if (!withheld.values().empty()) {
+        for (std::string& line : sub_lines) {
+            line = withheld.values().mask(line);
+        }
+    }
+    command_obj.command_expand = std::move(sub_lines);
+    command_obj.is_expanded = true;
     for (SubCommand& sub_command : sub_command_lines) {
         int status = run_sub_command(sub_command);
         if (status == 0) {

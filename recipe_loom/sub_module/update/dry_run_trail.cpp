@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <string_view>
 
 #include "log/make_logger.h"
@@ -65,8 +68,72 @@ void DryRunTrail::note(const std::string& path, bool is_folder)
         entry.existed = true;
         entry.access_time = info.st_atim;
         entry.modify_time = info.st_mtim;
+    } else {
+        note_folder_of(path);
     }
     entries_.push_back(std::move(entry));
+}
+
+void DryRunTrail::note_touched(const std::string& path)
+{
+    // touch follows links: the file it sets the times of, or makes, is the
+    // one at the end of the chain.
+    std::string file = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            break;
+        }
+        char resolved[PATH_MAX];
+        if (::realpath(file.c_str(), resolved) != nullptr) {
+            file = resolved;
+            break;
+        }
+        std::string target(PATH_MAX, '\0');
+        ssize_t length = ::readlink(file.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            break;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        file = absolute_path(folder_part(file), target);
+    }
+    note(file, false);
+}
+
+void DryRunTrail::note_folder_of(const std::string& path)
+{
+    std::string folder(folder_part(path));
+    if (folder.empty()) {
+        return;
+    }
+    auto known = folder_index_.find(folder);
+    if (known != folder_index_.end()) {
+        folders_[known->second].made.push_back(path);
+        return;
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return;
+    }
+    folder_index_.emplace(folder, folders_.size());
+    folders_.push_back(Folder{folder, info.st_atim, info.st_mtim, {path}});
+}
+
+void DryRunTrail::restore_folder_times()
+{
+    for (const Folder& folder : folders_) {
+        bool all_gone = std::all_of(folder.made.begin(), folder.made.end(), [](const std::string& path) {
+            struct stat info {};
+            return ::lstat(path.c_str(), &info) != 0;
+        });
+        if (!all_gone) {
+            continue;
+        }
+        const struct timespec times[2] = {folder.access_time, folder.modify_time};
+        if (::utimensat(AT_FDCWD, folder.path.c_str(), times, 0) == 0) {
+            MAKE_LOG_DEBUG("Dry run gave the folder its times back:%s", folder.path.c_str());
+        }
+    }
 }
 
 void DryRunTrail::note_sub_line(const std::string& work_dir, const ShellLine& line)
@@ -97,7 +164,7 @@ void DryRunTrail::note_sub_line(const std::string& work_dir, const ShellLine& li
         } else if (program == "touch") {
             Operands touched = operands_of(command.words, 1);
             for (const std::string& path : touched.paths) {
-                note(absolute_path(folder, path), false);
+                note_touched(absolute_path(folder, path));
             }
         }
     }
@@ -130,8 +197,11 @@ void DryRunTrail::restore()
             }
         }
     }
+    restore_folder_times();
     entries_.clear();
     noted_.clear();
+    folders_.clear();
+    folder_index_.clear();
     forget_file_stats();
 }
 

@@ -6,9 +6,15 @@
  * and "touch" commands name (relative ones against the work folder and the
  * "cd" commands before them in the sub-line, "mkdir -p" with each parent
  * folder), each with whether it existed and, for an existing file, its
- * access and modification times. restore() removes every noted file and
- * folder that did not exist before (a folder only when it is empty, the
- * deepest first) and gives an existing file its times back. Sub-makes and
+ * access and modification times. A touch follows symbolic links, so its
+ * operand is noted as the file the link leads to (one that a dangling link
+ * names is made by the touch, and noted as missing). For a path that did
+ * not exist, the folder it would be made in is noted with its times.
+ * restore() removes every noted file and folder that did not exist before
+ * (a folder only when it is empty, the deepest first), gives an existing
+ * file its times back, and then gives each noted folder its times back
+ * once nothing made in it is left, so that a folder that got a file made
+ * and removed again keeps its old modification time. Sub-makes and
  * configure scripts are no part of the trail: their outputs are the
  * discovery itself.
  */
@@ -18,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -42,11 +49,24 @@ private:
         struct timespec access_time = {};
         struct timespec modify_time = {};
     };
+    // An existing folder that a missing path would be made in, and those
+    // paths.
+    struct Folder {
+        std::string path;
+        struct timespec access_time = {};
+        struct timespec modify_time = {};
+        std::vector<std::string> made;
+    };
 
     void note(const std::string& path, bool is_folder);
+    void note_touched(const std::string& path);
+    void note_folder_of(const std::string& path);
+    void restore_folder_times();
 
     std::vector<Entry> entries_;
     std::unordered_set<std::string> noted_;
+    std::vector<Folder> folders_;
+    std::unordered_map<std::string, std::size_t> folder_index_;
 };
 
 }  // namespace recipe_loom

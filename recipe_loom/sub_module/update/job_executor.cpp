@@ -25,7 +25,6 @@ namespace recipe_loom {
 
 namespace {
 
-constexpr std::string_view kShellStatus = ".SHELLSTATUS";
 constexpr std::string_view kShellFlags = ".SHELLFLAGS";
 
 std::string shell_option(const Environment& environment)
@@ -84,16 +83,6 @@ private:
     std::string path_;
 };
 
-void set_shell_status(VariableList& globals, int status)
-{
-    std::string text = std::to_string(status);
-    if (Variable* existing = globals.own_var(kShellStatus)) {
-        existing->set_value(std::move(text));
-        return;
-    }
-    globals.add_var(std::make_shared<Variable>(std::string(kShellStatus), std::move(text), false, Origin::file));
-}
-
 }  // namespace
 
 JobExecutor::JobExecutor(MakeContext& make_context, const Environment& env_vars)
@@ -142,7 +131,7 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
         }
     }
     if (is_no_op || in_place) {
-        set_shell_status(variables, 0);
+        make_context.set_shell_status(0);
         callback(0);
         return;
     }
@@ -170,7 +159,7 @@ void JobExecutor::exec(std::string_view line, const Environment& environment, co
     if (!result.standard_error.empty()) {
         MAKE_LOG_INFO("Error message: %s.", result.standard_error.c_str());
     }
-    set_shell_status(variables, result.exit_status);
+    make_context.set_shell_status(result.exit_status);
     callback(is_only_whitelisted_commands(line) ? 0 : result.exit_status);
 }
 

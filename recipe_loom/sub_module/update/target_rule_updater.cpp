@@ -76,12 +76,18 @@ void TargetRuleUpdater::update()
             // A file that is needed, that does not exist and that nothing
             // makes fails its update, as it fails make's; -k goes on with
             // what does not need it.
-            if (make_context.make_config.is_keep_going) {
+            bool keep_going = make_context.make_config.is_keep_going;
+            if (keep_going) {
                 std::printf("no rule to make target %s\n", target.name.c_str());
                 std::fflush(stdout);
             } else {
                 MAKE_LOG_WARNING("No rule to make target %s", target.name.c_str());
             }
+            std::string cause = "*** No rule to make target '" + target.name + "'";
+            if (const TargetRuleUpdater* parent = target_updater.parent_rule) {
+                cause += ", needed by '" + parent->context.target->name + "'";
+            }
+            make_context.note_failure(cause + (keep_going ? "." : ".  Stop."));
             finish(kNoRuleStatus);
             return;
         }
@@ -102,12 +108,11 @@ void TargetRuleUpdater::update_next_prerequisite()
         if (child == nullptr) {
             continue;
         }
-        context.prerequisite_target_objs.push_back(child);
         if (target_updater.is_circle_depend_exist(*child)) {
-            MAKE_LOG_WARNING("Depend circle exist for %s", child->name.c_str());
-            finish(1);
-            return;
+            drop_circular(prerequisite, *child);
+            continue;
         }
+        context.prerequisite_target_objs.push_back(child);
         if (child->target_context.is_updated) {
             int earlier = child->target_context.update_result;
             if (earlier != 0 && !note_failed_prerequisite(earlier)) {
@@ -121,6 +126,23 @@ void TargetRuleUpdater::update_next_prerequisite()
         return;
     }
     after_prerequisites();
+}
+
+void TargetRuleUpdater::drop_circular(const Prerequisite& prerequisite, const Target& child)
+{
+    // As make does: the prerequisite leaves the rule, with make's warning,
+    // and the update goes on without it.
+    std::string message = "Circular " + context.target->name + " <- " + child.name + " dependency dropped.";
+    MAKE_LOG_WARNING("Depend circle exist for %s", child.name.c_str());
+    MAKE_LOG_WARNING("%s", message.c_str());
+    std::fprintf(stderr, "recipe_loom: %s\n", message.c_str());
+    auto& prerequisites = rule->prerequisites;
+    auto same = std::find_if(prerequisites.begin(), prerequisites.end(), [&](const Prerequisite& listed) {
+        return listed.name == prerequisite.name && listed.is_order_only == prerequisite.is_order_only;
+    });
+    if (same != prerequisites.end()) {
+        prerequisites.erase(same);
+    }
 }
 
 void TargetRuleUpdater::proc_prerequisite_result(int result)
@@ -297,6 +319,9 @@ void TargetRuleUpdater::run_next_command()
             std::string code = std::to_string(status);
             MAKE_LOG_WARNING("Fail when remake:%s", context.target->name.c_str());
             MAKE_LOG_WARNING("Error code:%s from %s", code.c_str(), command->command_str.c_str());
+            // make's words: '*** [Makefile:4: bad] Error 3'.
+            std::string where = command->place.known() ? command->place.describe() : std::string("<builtin>");
+            make_context.note_failure("*** [" + where + ": " + context.target->name + "] Error " + code);
             finish(status);
             return;
         }

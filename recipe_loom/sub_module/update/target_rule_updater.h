@@ -17,7 +17,11 @@
  * A needed file that does not exist and that no rule makes fails with
  * make's status 2. A failed prerequisite finishes the rule with its result;
  * under -k the other prerequisites are updated first, and the recipe does
- * not run.
+ * not run. Each failure notes its cause in make's words for the run's
+ * outcome ("*** No rule to make target 'x.h', needed by 'x.o'.  Stop.",
+ * "*** [Makefile:4: x.o] Error 1"). A prerequisite that is the target
+ * itself or one that needs it is dropped from the rule with make's warning
+ * ("Circular b <- a dependency dropped.") and the update goes on.
  */
 #ifndef RECIPE_LOOM_UPDATE_TARGET_RULE_UPDATER_H
 #define RECIPE_LOOM_UPDATE_TARGET_RULE_UPDATER_H
@@ -104,6 +108,7 @@ public:
 
 private:
     void update_next_prerequisite();
+    void drop_circular(const Prerequisite& prerequisite, const Target& child);
     void proc_prerequisite_result(int result);
     // A prerequisite failed with the result: without -k the rule finishes
     // with it (false); under -k it is kept and the next one goes on (true).

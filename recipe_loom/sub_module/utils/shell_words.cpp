@@ -99,4 +99,28 @@ std::optional<std::vector<std::string>> split_shell_words(std::string_view text)
     return words;
 }
 
+std::string escape_make_flag_value(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\\':
+        case '\'':
+        case '"':
+            out.push_back('\\');
+            out.push_back(c);
+            break;
+        case '$':
+            out.append("$$");
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace recipe_loom

@@ -73,6 +73,10 @@ Environment compute_export_environment(MakeContext& context, VariableList& rule_
             environment.emplace_back(var->name(), std::move(value));
         }
     }
+    const std::string& own_flags = context.make_config.own_flags;
+    if (!own_flags.empty() && !seen.contains(kOwnFlags)) {
+        environment.emplace_back(std::string(kOwnFlags), own_flags);
+    }
     return environment;
 }
 

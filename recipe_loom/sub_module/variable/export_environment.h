@@ -5,7 +5,8 @@
  * from outside (environment, environment override, command line) exports.
  * Variables of origin "default" and "automatic" are exported only when
  * marked. A recursive variable that did not come from the environment is
- * passed expanded in the rule's scope.
+ * passed expanded in the rule's scope. The program's own options follow in
+ * RECIPE_LOOM_FLAGS (commandline/make_flags.h).
  */
 #ifndef RECIPE_LOOM_VARIABLE_EXPORT_ENVIRONMENT_H
 #define RECIPE_LOOM_VARIABLE_EXPORT_ENVIRONMENT_H

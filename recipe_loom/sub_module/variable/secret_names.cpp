@@ -3,9 +3,12 @@
  */
 #include "variable/secret_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
+#include "constant/constant.h"
+#include "utils/shell_words.h"
 #include "variable/variable.h"
 
 namespace recipe_loom {
@@ -66,6 +69,71 @@ bool is_withheld(const Variable& variable)
 std::string_view log_value(const Variable& variable)
 {
     return is_withheld(variable) ? kWithheld : std::string_view(variable.value());
+}
+
+void WithheldValues::add(std::string value)
+{
+    if (!value.empty() && std::find(values_.begin(), values_.end(), value) == values_.end()) {
+        values_.push_back(std::move(value));
+    }
+}
+
+void WithheldValues::note(const Variable& variable)
+{
+    if (is_withheld(variable)) {
+        add(variable.value());
+    } else if (carried_ != nullptr && variable.name() == kCommandLineVars) {
+        note_carried();
+    }
+}
+
+void WithheldValues::note_carried()
+{
+    if (carried_ == nullptr) {
+        return;
+    }
+    for (const std::shared_ptr<Variable>& variable : *carried_) {
+        if (is_withheld(*variable)) {
+            add(variable->value());
+            add(escape_make_flag_value(variable->value()));
+        }
+    }
+}
+
+void WithheldValues::merge(const WithheldValues& other)
+{
+    for (const std::string& value : other.values_) {
+        add(value);
+    }
+}
+
+std::string WithheldValues::mask(std::string_view text) const
+{
+    std::string out(text);
+    mask(out, 0);
+    return out;
+}
+
+void WithheldValues::mask(std::string& text, std::size_t from) const
+{
+    if (values_.empty()) {
+        return;
+    }
+    // The longest first, so that a value inside another is not masked in
+    // part.
+    std::vector<const std::string*> ordered;
+    for (const std::string& value : values_) {
+        ordered.push_back(&value);
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const std::string* a, const std::string* b) {
+        return a->size() > b->size();
+    });
+    for (const std::string* value : ordered) {
+        for (std::size_t at = text.find(*value, from); at != std::string::npos;
+             at = text.find(*value, at + kWithheld.size())) {
+            text.replace(at, value->size(), kWithheld);
+        }
+    }
 }
 
 }  // namespace recipe_loom

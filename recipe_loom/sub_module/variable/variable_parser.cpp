@@ -6,6 +6,7 @@
 #include "variable/variable_parser.h"
 
 #include <string>
+#include <string_view>
 
 #include "constant/constant.h"
 #include "log/make_logger.h"
@@ -44,6 +45,34 @@ std::shared_ptr<Variable> copy_global_for_override(MakeContext& context, const s
     return copy;
 }
 
+// A command-line value beats every target-specific (and pattern-specific)
+// definition that does not say "override", as in make: the target sees
+// the command line's value.
+bool overridden_by_command_line(MakeContext& context, const std::string& name)
+{
+    const Variable* global = context.global_variables().get_var(name);
+    return global != nullptr && global->from_origin == Origin::command_line;
+}
+
+// An append as make joins it: the text after one blank, alone when there
+// is nothing to append to; an empty text leaves a global value as it is
+// (a target-specific append still adds the blank).
+std::string joined_append(const std::string& base, std::string_view text, bool target_specific)
+{
+    if (base.empty()) {
+        return std::string(text);
+    }
+    if (text.empty() && !target_specific) {
+        return base;
+    }
+    std::string out;
+    out.reserve(base.size() + 1 + text.size());
+    out += base;
+    out += ' ';
+    out += text;
+    return out;
+}
+
 std::optional<std::string> current_makefile_name(const MakeContext& context)
 {
     if (context.makefile_path == nullptr) {
@@ -68,6 +97,11 @@ std::shared_ptr<Variable> VariableParser::process_var_define(MakeContext& contex
 
     if (kind.is_undefine) {
         undefine(context, definition);
+        return nullptr;
+    }
+
+    if (target_specific && !flags.is_override && overridden_by_command_line(context, definition.name)) {
+        MAKE_LOG_DEBUG("Target-specific %s left to the command line", definition.name.c_str());
         return nullptr;
     }
 
@@ -144,18 +178,20 @@ std::shared_ptr<Variable> VariableParser::process_var_define(MakeContext& contex
     bool expand_text = kind.is_append ? !var->is_recursive : !definition.is_recursive;
     std::string text = expand_text ? expand(definition.value, target_scope, context) : definition.value;
     if (kind.is_append) {
-        var->org_value = var->org_value + " " + definition.value;
+        var->org_value = joined_append(var->org_value, definition.value, target_specific);
         Variable* visible = target_scope.get_var(definition.name);
         const std::string& base = visible != nullptr ? visible->value() : var->value();
-        var->set_value(base + " " + text);
+        var->set_value(joined_append(base, text, target_specific));
     } else {
         var->org_value = definition.value;
         var->is_recursive = definition.is_recursive;
         var->set_value(std::move(text));
     }
     var->defined_at = context.current_place;
+    // A value copied from a secret is shown masked.
     MAKE_LOG_DEBUG("Add %s to variable %s",
-                   std::string(log_value(*var)).c_str(),
+                   context.withheld_values != nullptr ? context.withheld_values->mask(log_value(*var)).c_str()
+                                                      : std::string(log_value(*var)).c_str(),
                    var->name().c_str());
     if (is_new) {
         target_scope.add_var(var);
