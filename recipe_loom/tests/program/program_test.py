@@ -2,7 +2,8 @@
 """The recipe_loom program from its command line, beside GNU make 4.3:
 
   - the outcome lines and exit statuses (success, no makefile, no goal, a
-    rejected command line, a failed goal at make level 0 and in a sub-make);
+    rejected command line, a failed goal at make level 0 and in a sub-make,
+    the failure's cause in GNU make's words);
   - options that name none of the program's own are refused as GNU make
     refuses them, "--help" too (GNU make prints its usage and ends with 0;
     this program has no help text);
@@ -23,7 +24,9 @@
   - sub-makes started through $(MAKE) and ${MAKE} under -n write one JSON
     file per makefile and create no file of their recipes;
   - the dry run leaves the tree as it found it (what its own mkdir and
-    touch lines made is removed, touched files get their times back);
+    touch lines made is removed, touched files get their times back, and
+    so do folders that got something made in them, and the files outside
+    the tree that a touched link leads to);
   - $? holds the prerequisites newer than the target; under -n a target
     whose recipe was only listed counts as remade for the targets that
     need it, one whose lines all start sub-makes does not;
@@ -103,14 +106,17 @@ def outcomes():
     status, out = loom(["-j", "many"], work)
     check("a rejected command line", (status, out.startswith("Failed to invoke the make interface. Except:")),
           (2, True))
-    check("a failed goal at level 0", loom(["bad"], work),
-          (255, "Failed to invoke the make interface. Except:err_return."))
+    # The outcome names the cause as GNU make's last line does.
+    _, _, gnu_err = gnu_full(["bad"], work)
+    check("a failed goal at level 0 names its cause, as GNU make does", loom(["bad"], work),
+          (255, "Failed to invoke the make interface. Except:" + gnu_err.splitlines()[-1][len("make: "):] + "."))
     # The sub-make ends with the recipe's status and prints nothing; its
     # parent's line fails with that status.
     env = dict(os.environ, MAKELEVEL="0")
     check("a failed goal in a sub-make", loom(["bad"], work, env), (3, ""))
+    # GNU make's sub-make ends with 2, so its parent says "Error 2".
     check("a failed sub-make at level 0", loom(["sub"], work),
-          (255, "Failed to invoke the make interface. Except:err_return."))
+          (255, "Failed to invoke the make interface. Except:*** [Makefile:6: sub] Error 3."))
 
 
 def unknown_options():
@@ -325,34 +331,52 @@ def dry_run_assumes_remade():
 
 
 def tree_state(root):
-    """Every path under root; each file with its size and modification time."""
-    state = {}
+    """Every path under root and root itself; each file with its size and
+    modification time, each folder with its modification time, each link
+    with its target."""
+    state = {".": ("folder", os.lstat(root).st_mtime_ns)}
     for folder, dirs, files in os.walk(root):
-        for name in dirs:
-            state[os.path.relpath(os.path.join(folder, name), root)] = "folder"
-        for name in files:
-            info = os.lstat(os.path.join(folder, name))
-            state[os.path.relpath(os.path.join(folder, name), root)] = (info.st_size, info.st_mtime_ns)
+        for name in dirs + files:
+            path = os.path.join(folder, name)
+            info = os.lstat(path)
+            if os.path.islink(path):
+                value = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                value = ("folder", info.st_mtime_ns)
+            else:
+                value = (info.st_size, info.st_mtime_ns)
+            state[os.path.relpath(path, root)] = value
     return state
 
 
 def dry_run_leaves_no_trace():
     work = folder("dry_run_trace")
+    outside = folder("dry_run_outside")
     write(os.path.join(work, "Makefile"),
-          "all: check-stamp made existing\n"
+          "all: check-stamp made existing linked\n"
           "check-stamp: a.h\n\tcheck-headers a.h\n\ttouch $@\n"
           "made:\n\tmkdir -p out/deep/er && cd out && touch deep/x\n\tmkdir -m 755 single\n"
           "existing:\n\ttouch old-file\n\tmkdir -p kept && touch kept/new\n"
+          "linked:\n\ttouch link dangling\n"
           "sub:\n\t$(MAKE) -C part\n")
     write(os.path.join(work, "a.h"), "")
     write(os.path.join(work, "old-file"), "keep me")
     write(os.path.join(work, "kept", "file"), "")
-    os.utime(os.path.join(work, "old-file"), ns=(1_000_000_000, 1_000_000_000))
-    before = tree_state(work)
+    write(os.path.join(outside, "target"), "outside")
+    os.symlink(os.path.join(outside, "target"), os.path.join(work, "link"))
+    os.symlink(os.path.join(outside, "missing"), os.path.join(work, "dangling"))
+    for path in (os.path.join(work, "old-file"), os.path.join(outside, "target"), os.path.join(work, "kept"),
+                 work, outside):
+        os.utime(path, ns=(1_000_000_000, 1_000_000_000))
+    before = (tree_state(work), tree_state(outside))
     gnu(["-n"], work)
-    check("GNU make -n leaves the tree as it was", tree_state(work), before)
+    check("GNU make -n leaves the tree as it was", (tree_state(work), tree_state(outside)), before)
+    # Folders that got a file or folder made and removed keep their times;
+    # a touched link's target, outside the tree, gets its time back, and
+    # what a dangling link's touch made there is removed.
     status, out = loom(["-n"], work)
-    check("the dry run leaves the tree as it found it", (status, tree_state(work)), (0, before))
+    check("the dry run leaves the tree and what its links lead to as it found them",
+          (status, tree_state(work), tree_state(outside)), (0,) + before)
     # Every sub-make puts back what its own mkdir and touch lines made.
     write(os.path.join(work, "part", "Makefile"), "all:\n\tmkdir -p made-by-sub\n")
     status, out = loom(["-n", "sub"], work)
@@ -406,14 +430,16 @@ def failures_keep_results():
             makedirs.update(os.path.relpath(r["makedir"], work) for r in json.load(handle)["Targets"])
     check("a failing sub-make fails the run and keeps every makefile's JSON",
           (gnu_status != 0, status, text, sorted(makedirs)),
-          (True, 255, "Failed to invoke the make interface. Except:err_return.", [".", "bad", "good"]))
+          (True, 255, "Failed to invoke the make interface. Except:*** [Makefile:4: all] Error 3.",
+           [".", "bad", "good"]))
 
 
 def secrets_stay_hidden():
     work = folder("secrets")
     write(os.path.join(work, "Makefile"),
           "export API_TOKEN\nDB_PASSWORD ?= none\nADMIN_PASSWORD += more\nSET_TOKEN = literal-set\n"
-          "OWN_SECRET = own-literal\nall:\n\t@true\n")
+          "OWN_SECRET = own-literal\nSEEN := $(shell echo $(API_TOKEN) $(CMD_PASSWORD))\n"
+          "all:\n\t@true\n\t@echo $(DB_PASSWORD) $(CMD_PASSWORD) $(OWN_SECRET) > /dev/null\n")
     env = dict(os.environ, API_TOKEN="tok-123", DB_PASSWORD="pw-456", ADMIN_PASSWORD="pw-789",
                SET_TOKEN="tok-env")
     out_dir = os.path.join(WORK, "secrets_json")
@@ -421,13 +447,16 @@ def secrets_stay_hidden():
     log = os.path.join(WORK, "logs", "module_log", "makefile.log")
     if os.path.exists(log):
         os.remove(log)
-    status, text = loom(["--log-level", "DEBUG", "--dump-json", "--dump-json-dir", out_dir, "--source-dir", work],
-                        work, env)
+    # Also a secret given on the command line: the expanded recipe lines,
+    # MAKEFLAGS and the command-line variables in the JSON, and the
+    # $(shell) lines in the DEBUG log mask it.
+    status, text = loom(["--log-level", "DEBUG", "--dump-json", "--dump-json-dir", out_dir, "--source-dir", work,
+                         "CMD_PASSWORD=cmd-999"], work, env)
     written = ""
     for path in glob.glob(os.path.join(out_dir, "**", "*.json"), recursive=True):
         written += open(path).read()
     written += open(log).read() if os.path.exists(log) else ""
-    leaked = [value for value in ("tok-123", "pw-456", "pw-789", "literal-set") if value in written]
+    leaked = [value for value in ("tok-123", "pw-456", "pw-789", "literal-set", "cmd-999") if value in written]
     check("secret values that came from outside reach neither the JSON nor the log",
           (status, leaked, "own-literal" in written), (0, [], True))
 
