@@ -33,7 +33,7 @@ if [ "${1:-}" = "--full" ]; then
   packages+=(linux-source-6.1 flex bc libelf-dev
     gcc-i686-linux-gnu gcc-powerpc64-linux-gnu gcc-powerpc-linux-gnu gcc-mips64el-linux-gnuabi64
     gcc-mipsel-linux-gnu gcc-sparc64-linux-gnu gcc-alpha-linux-gnu gcc-m68k-linux-gnu gcc-hppa-linux-gnu
-    gcc-sh4-linux-gnu)
+    gcc-sh4-linux-gnu glibc-source gawk)
 fi
 
 missing=()
