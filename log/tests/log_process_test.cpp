@@ -95,9 +95,9 @@ protected:
 constexpr int kWriters = 4;
 constexpr int kLines = 300;
 
-void WriteLines(int id, int writer, int lines = kLines)
+void WriteLines(int id, int writer, int lines = kLines, std::size_t padLength = 40)
 {
-    const std::string pad(40, 'x');
+    const std::string pad(padLength, 'x');
     for (int i = 0; i < lines; ++i) {
         LogOutput(id, "INFO", "x.cpp", "f", 1, "writer %d line %d %s", writer, i, pad.c_str());
     }
@@ -146,13 +146,14 @@ TEST_F(LogProcessTest, ProcessesCreatingTheirOwnHandlersShareOneLogSafely)
     ExpectEachLineOnce(kWriters, kLines);
 }
 
-// A writer held up between opening its log file and writing its line, now
-// and then, as a busy machine does it at random; the other writer goes on
-// meanwhile.
+// A writer held up between opening its log file and writing its line, at
+// every Every-th line, as a busy machine does it at random; the other writer
+// goes on meanwhile.
+template <unsigned Every>
 void PauseNowAndThen()
 {
     static unsigned lines = 0;
-    if (++lines % 40 == 0) {
+    if (++lines % Every == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -161,21 +162,39 @@ void PauseNowAndThen()
 // name divuvazov.log. Configurations that differ only in "logSize" lock
 // different configuration files; the log file and its rotation are still
 // one writer's at a time, so no line goes into a file that the other has
-// already rotated away.
+// already rotated away: not over many short rotations, nor in a round of
+// 20,000 short lines each.
 TEST_F(LogProcessTest, TwoConfigurationsOfOneLogFileLoseNoLine)
 {
-    constexpr int kRoundLines = 1000;
-    const std::string cfgs[] = {MakeCfg("a.json", 2048), MakeCfg("b.json", 3072)};
-    RunWriterProcesses(2, [&cfgs](int w) {
-        if (w == 0) {
-            Logging::SetLineWriteHookForTest(&PauseNowAndThen);
+    const struct {
+        const char* name;
+        int lines;
+        std::size_t padLength;
+        std::uint64_t logSizes[2];
+        void (*pause)();
+    } rounds[] = {
+        {"1000 lines each, held up at every 40th", 1000, 40, {2048, 3072}, &PauseNowAndThen<40>},
+        {"20,000 lines each, held up at every 250th", 20000, 1, {8192, 12288}, &PauseNowAndThen<250>},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        for (const std::string& name : ListDir(logs())) {
+            unlink((logs() + "/" + name).c_str());
         }
-        const int id = LogCreateHandler(cfgs[w].c_str());
-        WriteLines(id, w, kRoundLines);
-        return id == 1 ? 0 : 1;
-    });
-    ExpectEachLineOnce(2, kRoundLines);
-    EXPECT_LT(ListDir(logs()).size(), 250U);  // no backup was given up
+        const std::string cfgs[] = {MakeCfg("a.json", round.logSizes[0]), MakeCfg("b.json", round.logSizes[1])};
+        RunWriterProcesses(2, [&cfgs, &round](int w) {
+            if (w == 0) {
+                Logging::SetLineWriteHookForTest(round.pause);
+            }
+            const int id = LogCreateHandler(cfgs[w].c_str());
+            WriteLines(id, w, round.lines, round.padLength);
+            return id == 1 ? 0 : 1;
+        });
+        ExpectEachLineOnce(2, round.lines);
+        const std::size_t files = ListDir(logs()).size();
+        EXPECT_GT(files, 10U);   // rotated many times
+        EXPECT_LT(files, 250U);  // no backup was given up
+    }
 }
 
 TEST_F(LogProcessTest, ChildOfAForkLocksApartFromItsParent)
