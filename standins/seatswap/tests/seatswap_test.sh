@@ -68,9 +68,14 @@ else
 fi
 
 # A FIFO under the program's name is refused at once, it does not hold the
-# launcher up.
+# launcher up; a device and a folder are refused as what they are.
 mkfifo "$user/fifo"
 expect_refusal 126 "a FIFO" timeout 10 "$seatswap" "-b $user/fifo" "-w $me" "-f $top/params.json"
+[ "$err" = "seatswap: '$user/fifo' is not a regular file" ] || fail "a FIFO: '$err'"
+for other in /dev/null "$user"; do
+  expect_refusal 126 "$other" launch "-b $other" "-w $me" "-f $top/params.json"
+  [ "$err" = "seatswap: '$other' is not a regular file" ] || fail "$other: '$err'"
+done
 
 # Installed set-user-id, the launcher opens the program with its caller's
 # rights: a copy in a folder the caller may not read is not started, and
