@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "main_context/make_interface.h"
-#include "utils/large_stack.h"
+#include "base/large_stack.h"
+#include "entry/make_interface.h"
 
 extern char** environ;
 

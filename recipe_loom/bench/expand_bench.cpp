@@ -14,9 +14,9 @@
 #include <fstream>
 #include <string>
 
-#include "make_context/make_context.h"
-#include "parse_tool/expand.h"
-#include "variable/variable_parser.h"
+#include "eval/expand.h"
+#include "eval/make_context.h"
+#include "eval/variable_parser.h"
 
 using namespace recipe_loom;
 

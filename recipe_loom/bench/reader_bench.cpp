@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "default_variables/default_variable.h"
-#include "log/make_logger.h"
-#include "make_context/make_context.h"
-#include "parse_tool/expand.h"
-#include "recipe_loom/recipe_loom.h"
-#include "recipe_loom/vpath_directive.h"
-#include "utils/large_stack.h"
-#include "utils/path_text.h"
+#include "base/large_stack.h"
+#include "base/make_logger.h"
+#include "base/path_text.h"
+#include "eval/default_variable.h"
+#include "eval/expand.h"
+#include "eval/make_context.h"
+#include "eval/recipe_loom.h"
+#include "eval/vpath_directive.h"
 
 namespace {
 

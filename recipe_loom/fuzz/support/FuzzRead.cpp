@@ -6,18 +6,18 @@
 #include <memory>
 #include <vector>
 
-#include "default_variables/default_variable.h"
-#include "file_content_provider/file_content_provider.h"
-#include "main_context/target_update_call.h"
-#include "make_context/make_context.h"
-#include "make_exception/make_exception.h"
-#include "parse_tool/expand.h"
-#include "parse_tool/words.h"
-#include "recipe_loom/recipe_loom.h"
-#include "recipe_loom/vpath_directive.h"
-#include "rule/second_expansion.h"
-#include "utils/file_stat_cache.h"
-#include "utils/large_stack.h"
+#include "base/file_content_provider.h"
+#include "base/file_stat_cache.h"
+#include "base/large_stack.h"
+#include "base/make_exception.h"
+#include "eval/default_variable.h"
+#include "eval/expand.h"
+#include "eval/make_context.h"
+#include "eval/recipe_loom.h"
+#include "eval/vpath_directive.h"
+#include "read/words.h"
+#include "rules/second_expansion.h"
+#include "update/target_update_call.h"
 
 namespace recipe_loom::fuzz {
 

@@ -3,7 +3,7 @@
  */
 #include "update/command_cfg.h"
 
-#include "utils/text.h"
+#include "base/text.h"
 
 namespace recipe_loom {
 

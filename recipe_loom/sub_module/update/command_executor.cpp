@@ -3,15 +3,15 @@
  */
 #include "update/command_executor.h"
 
-#include "command/command.h"
-#include "make_context/make_context.h"
-#include "log/make_logger.h"
-#include "make_context/make_context.h"
-#include "parse_tool/expand.h"
-#include "parse_tool/shell_command.h"
+#include "base/make_logger.h"
+#include "base/text.h"
+#include "eval/command.h"
+#include "eval/expand.h"
+#include "eval/make_context.h"
+#include "eval/make_context.h"
+#include "read/shell_command.h"
 #include "update/dry_run_trail.h"
 #include "update/job_executor.h"
-#include "utils/text.h"
 
 namespace recipe_loom {
 

@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
+#include "eval/export_environment.h"
 #include "update/command_cfg.h"
 #include "update/sub_command.h"
-#include "variable/export_environment.h"
 
 namespace recipe_loom {
 

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "log/make_logger.h"
-#include "parse_tool/shell_command.h"
-#include "utils/file_stat_cache.h"
-#include "utils/path_text.h"
+#include "base/file_stat_cache.h"
+#include "base/make_logger.h"
+#include "base/path_text.h"
+#include "read/shell_command.h"
 
 namespace recipe_loom {
 

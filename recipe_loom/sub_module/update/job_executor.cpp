@@ -10,16 +10,16 @@
 #include <cstring>
 #include <optional>
 
-#include "log/make_logger.h"
-#include "make_context/make_context.h"
-#include "make_exception/make_exception.h"
-#include "parse_tool/in_place_line.h"
+#include "base/child_process.h"
+#include "base/file_stat_cache.h"
+#include "base/make_exception.h"
+#include "base/make_logger.h"
+#include "base/write_all.h"
+#include "eval/in_place_line.h"
+#include "eval/make_context.h"
 #include "update/no_op_line.h"
 #include "update/process_guard.h"
 #include "update/sub_command.h"
-#include "utils/child_process.h"
-#include "utils/file_stat_cache.h"
-#include "utils/write_all.h"
 
 namespace recipe_loom {
 

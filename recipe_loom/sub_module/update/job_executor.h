@@ -12,7 +12,7 @@
  * that starts with a file test that passes (update/no_op_line.h), ends
  * with 0 without a shell and without the guard, as it starts no process. So does a dry run's discovery line of
  * "mkdir -p" and "touch" commands that the program can do itself
- * (parse_tool/in_place_line.h), when the caller allows it and the run
+ * (eval/in_place_line.h), when the caller allows it and the run
  * settings' starter is the real one; should a step fail, bash runs the
  * whole line after all.
  *
@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "variable/export_environment.h"
+#include "eval/export_environment.h"
 
 namespace recipe_loom {
 

@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "utils/path_text.h"
+#include "base/path_text.h"
 
 namespace recipe_loom {
 

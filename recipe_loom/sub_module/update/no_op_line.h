@@ -1,6 +1,6 @@
 /*
  * The sub-lines whose run is known before it starts: a plain line
- * (parse_tool/plain_line.h) whose every simple command is the shell's no-op
+ * (eval/plain_line.h) whose every simple command is the shell's no-op
  * built-in (":" or "true", unquoted). bash ends such a line with status 0
  * and writes nothing, whatever the words, as long as it starts plainly
  * (the option word "-c", nothing in the environment that changes how bash
@@ -15,15 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "parse_tool/plain_line.h"
-#include "variable/export_environment.h"
+#include "eval/export_environment.h"
+#include "eval/plain_line.h"
 
 namespace recipe_loom {
 
 // True when every command of the plain line is an unquoted ":" or "true".
 bool are_no_op_commands(const std::vector<PlainCommand>& commands);
 
-// True for an or-list (parse_tool/plain_line.h) of at least two commands
+// True for an or-list (eval/plain_line.h) of at least two commands
 // whose first is an unquoted "test -f FILE" where FILE, against the work
 // folder, is a regular file now (found through links, as test finds it;
 // none under /dev/, which bash's test reads in its own way): bash ends

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "log/make_logger.h"
-#include "make_exception/make_exception.h"
+#include "base/make_exception.h"
+#include "base/make_logger.h"
 
 namespace recipe_loom {
 

@@ -10,11 +10,11 @@
 #include <cctype>
 #include <optional>
 
-#include "log/make_logger.h"
-#include "make_context/make_context.h"
-#include "parse_tool/shell_command.h"
-#include "utils/child_process.h"
-#include "utils/path_text.h"
+#include "base/child_process.h"
+#include "base/make_logger.h"
+#include "base/path_text.h"
+#include "eval/make_context.h"
+#include "read/shell_command.h"
 
 namespace recipe_loom {
 

@@ -3,7 +3,7 @@
  * merged with its line's, and the judgement whether it may run under the
  * dry-run option (-n).
  *
- * A sub-line is read as the shell reads it (parse_tool/shell_command.h). On
+ * A sub-line is read as the shell reads it (read/shell_command.h). On
  * a line that calls a sub-make, a sub-line that starts the make program
  * runs whole, whatever shell keywords, built-ins, subshells, lists, eval
  * and command substitutions surround the sub-make, unless one of its

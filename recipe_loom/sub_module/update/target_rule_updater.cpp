@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "log/make_logger.h"
-#include "make_context/make_context.h"
-#include "parse_tool/archive.h"
-#include "rule/rule.h"
-#include "target/target.h"
+#include "base/make_logger.h"
+#include "base/unique_words.h"
+#include "eval/make_context.h"
+#include "read/archive.h"
+#include "rules/rule.h"
+#include "rules/target.h"
 #include "update/command_executor.h"
 #include "update/target_updater.h"
-#include "utils/unique_words.h"
 
 namespace recipe_loom {
 

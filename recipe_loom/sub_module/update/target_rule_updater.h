@@ -32,11 +32,11 @@
 #include <string>
 #include <vector>
 
-#include "command/command.h"
-#include "prerequisite/prerequisite.h"
+#include "eval/command.h"
+#include "eval/export_environment.h"
+#include "eval/prerequisite.h"
+#include "eval/variable_list.h"
 #include "update/log_indent.h"
-#include "variable/export_environment.h"
-#include "variable/variable_list.h"
 
 namespace recipe_loom {
 

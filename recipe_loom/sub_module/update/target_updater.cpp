@@ -3,10 +3,10 @@
  */
 #include "update/target_updater.h"
 
-#include "log/make_logger.h"
-#include "make_context/make_context.h"
-#include "parse_tool/modify_time.h"
-#include "target/target.h"
+#include "base/make_logger.h"
+#include "eval/make_context.h"
+#include "rules/modify_time.h"
+#include "rules/target.h"
 #include "update/target_rule_updater.h"
 
 namespace recipe_loom {

@@ -3,9 +3,9 @@
  */
 #include "GoalUpdate.h"
 
-#include "default_variables/default_variable.h"
-#include "functions/function_map.h"
-#include "main_context/target_update_call.h"
+#include "eval/default_variable.h"
+#include "eval/function_map.h"
+#include "update/target_update_call.h"
 #include "update/target_updater.h"
 
 namespace recipe_loom::testing {

@@ -3,7 +3,7 @@
  */
 #include "LogCapture.h"
 
-#include "log/make_logger.h"
+#include "base/make_logger.h"
 
 namespace recipe_loom::testing {
 

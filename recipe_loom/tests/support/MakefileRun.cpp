@@ -9,16 +9,16 @@
 #include <sstream>
 
 #include "TestFolder.h"
-#include "default_variables/default_variable.h"
-#include "parse_tool/archive.h"
-#include "parse_tool/expand.h"
-#include "parse_tool/modify_time.h"
-#include "recipe_loom/recipe_loom.h"
-#include "recipe_loom/vpath_directive.h"
-#include "rule/second_expansion.h"
-#include "utils/path_text.h"
-#include "utils/text.h"
-#include "variable/variable_parser.h"
+#include "base/path_text.h"
+#include "base/text.h"
+#include "eval/default_variable.h"
+#include "eval/expand.h"
+#include "eval/recipe_loom.h"
+#include "eval/variable_parser.h"
+#include "eval/vpath_directive.h"
+#include "read/archive.h"
+#include "rules/modify_time.h"
+#include "rules/second_expansion.h"
 
 namespace recipe_loom::testing {
 

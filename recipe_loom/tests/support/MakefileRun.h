@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "make_context/make_context.h"
+#include "eval/make_context.h"
 
 namespace recipe_loom::testing {
 

@@ -6,11 +6,11 @@
 #include <sstream>
 
 #include "TestFolder.h"
-#include "parse_tool/expand.h"
-#include "parse_tool/words.h"
-#include "recipe_loom/variable_definitions.h"
-#include "utils/text.h"
-#include "variable/variable_parser.h"
+#include "base/text.h"
+#include "eval/expand.h"
+#include "eval/variable_definitions.h"
+#include "eval/variable_parser.h"
+#include "read/words.h"
 
 namespace recipe_loom::testing {
 

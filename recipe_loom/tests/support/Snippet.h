@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "condition/condition_parser.h"
-#include "make_context/make_context.h"
+#include "eval/condition_parser.h"
+#include "eval/make_context.h"
 
 namespace recipe_loom::testing {
 
