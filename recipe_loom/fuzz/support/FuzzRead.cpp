@@ -17,7 +17,7 @@
 #include "eval/vpath_directive.h"
 #include "read/words.h"
 #include "rules/second_expansion.h"
-#include "update/target_update_call.h"
+#include "update/update_loop.h"
 
 namespace recipe_loom::fuzz {
 
@@ -63,10 +63,7 @@ ChildResult answer_without_child(const ChildRequest& request)
 // Brings one top-level target up to date; false when it failed.
 bool update_one(MakeContext& context, const std::shared_ptr<Target>& target)
 {
-    int status = 0;
-    std::shared_ptr<void> running = start_target_update(context, target, [&status](int result) { status = result; });
-    call_asyn_func(context);
-    return status == 0;
+    return update_target(context, *target) == 0;
 }
 
 // The makefiles, newest first, then the goals, as a run updates them; the

@@ -14,7 +14,7 @@
 #include "entry/make_updater.h"
 #include "eval/function_map.h"
 #include "eval/make_context.h"
-#include "update/target_update_call.h"
+#include "update/update_loop.h"
 
 namespace recipe_loom {
 
@@ -64,7 +64,7 @@ void start_make_interface(const std::vector<std::string>& cmd, const InterfaceSe
         MAKE_LOG_DEBUG("%s", rule.c_str());
 
         auto updater = std::make_unique<MakeUpdater>(std::move(options), std::move(arguments), settings.environment,
-                                                     start_target_update);
+                                                     update_top_target);
         // Left to the end of the process on every road out of the run.
         struct LeftToTheEnd {
             std::unique_ptr<MakeUpdater>& updater;

@@ -28,7 +28,6 @@
 #include "export/makefile_targets_dict.h"
 #include "read/words.h"
 #include "rules/second_expansion.h"
-#include "update/target_update_call.h"
 
 namespace recipe_loom {
 
@@ -310,9 +309,7 @@ bool MakeUpdater::run_pass()
     // The makefiles, newest first, each brought up to date.
     update_context_.makefile_target_list = context.target_info.makefile_target_list;
     context.target_info.is_updating_makefiles = true;
-    update_next_makefile();
-    call_asyn_func(context);
-    running_updates_.clear();
+    update_makefiles();
     context.target_info.is_updating_makefiles = false;
 
     MAKE_LOG_INFO("Start to check whether the make process needs to be restarted.");
@@ -333,20 +330,17 @@ bool MakeUpdater::run_pass()
     return false;
 }
 
-void MakeUpdater::update_next_makefile()
+void MakeUpdater::update_makefiles()
 {
-    if (update_context_.makefile_target_list.empty()) {
-        return;
+    while (!update_context_.makefile_target_list.empty()) {
+        std::shared_ptr<Target> target = update_context_.makefile_target_list.front();
+        update_context_.makefile_target_list.pop_front();
+        if (!target) {
+            continue;
+        }
+        cause_before_makefile_ = context().failure_cause;
+        proc_one_makefile_update_done(update_target_(context(), target), target);
     }
-    std::shared_ptr<Target> target = update_context_.makefile_target_list.front();
-    update_context_.makefile_target_list.pop_front();
-    if (!target) {
-        update_next_makefile();
-        return;
-    }
-    cause_before_makefile_ = context().failure_cause;
-    running_updates_.push_back(update_target_(
-        context(), target, [this, target](int result) { proc_one_makefile_update_done(result, target); }));
 }
 
 void MakeUpdater::proc_one_makefile_update_done(int result, const std::shared_ptr<Target>& target)
@@ -363,7 +357,6 @@ void MakeUpdater::proc_one_makefile_update_done(int result, const std::shared_pt
     } else {
         MAKE_LOG_INFO("Update done: %s", target->name.c_str());
     }
-    update_next_makefile();
 }
 
 std::vector<std::string> MakeUpdater::get_default_goal(MakeContext& context)
@@ -392,35 +385,25 @@ void MakeUpdater::update_targets()
         throw TargetNotFound("No targets.");
     }
     update_context_.target_names_to_update = std::move(goals);
-    update_context_.cur_target_index = 0;
-    update_next_target();
-    call_asyn_func(context);
-    running_updates_.clear();
+    const auto& names = update_context_.target_names_to_update;
+    for (update_context_.cur_target_index = 0; update_context_.cur_target_index < names.size();
+         ++update_context_.cur_target_index) {
+        const std::string& name = names[update_context_.cur_target_index];
+        if (context.target_info.get_target(name) == nullptr) {
+            context.add_prerequisite_to_target_list(name);
+        }
+        std::shared_ptr<Target> target = context.target_info.get_target_shared(name);
+        if (!target) {
+            throw MakeError("cannot enter the goal '" + name + "'");
+        }
+        proc_one_target_update_done(update_target_(context, target), name);
+    }
     if (kept_failure_ != 0) {
         set_exit_code(kept_failure_);
     }
     if (update_context_.cur_target_index >= update_context_.target_names_to_update.size()) {
         proc_all_target_update_done();
     }
-}
-
-void MakeUpdater::update_next_target()
-{
-    const auto& goals = update_context_.target_names_to_update;
-    if (update_context_.cur_target_index >= goals.size()) {
-        return;
-    }
-    MakeContext& context = this->context();
-    const std::string& name = goals[update_context_.cur_target_index];
-    if (context.target_info.get_target(name) == nullptr) {
-        context.add_prerequisite_to_target_list(name);
-    }
-    std::shared_ptr<Target> target = context.target_info.get_target_shared(name);
-    if (!target) {
-        throw MakeError("cannot enter the goal '" + name + "'");
-    }
-    running_updates_.push_back(
-        update_target_(context, target, [this, name](int result) { proc_one_target_update_done(result, name); }));
 }
 
 void MakeUpdater::proc_one_target_update_done(int result, const std::string& name)
@@ -431,8 +414,6 @@ void MakeUpdater::proc_one_target_update_done(int result, const std::string& nam
     } else {
         MAKE_LOG_INFO("Update done:%s", name.c_str());
     }
-    ++update_context_.cur_target_index;
-    update_next_target();
 }
 
 void MakeUpdater::proc_all_target_update_done()

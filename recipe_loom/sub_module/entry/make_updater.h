@@ -34,7 +34,7 @@
 #include "entry/make_options.h"
 #include "entry/update_context.h"
 #include "update/dry_run_trail.h"
-#include "update/target_update_call.h"
+#include "update/update_loop.h"
 
 namespace recipe_loom {
 
@@ -89,11 +89,11 @@ private:
     void env_makefiles_parse(MakeContext& context);
     void eval_command_line(MakeContext& context);
 
-    void update_next_makefile();
+    // The makefiles of the work list, one after the other.
+    void update_makefiles();
     void proc_one_makefile_update_done(int result, const std::shared_ptr<Target>& target);
     void update_targets();
     std::vector<std::string> get_default_goal(MakeContext& context);
-    void update_next_target();
     void proc_one_target_update_done(int result, const std::string& name);
     void proc_all_target_update_done();
     void dump_targets_in_one_makefile_in_main();
@@ -111,8 +111,6 @@ private:
     const std::vector<std::string> cmd_arguments_;
     const std::vector<std::string> environment_;
     const TargetUpdateFn update_target_;
-    // The handles of the updates started in this pass.
-    std::vector<std::shared_ptr<void>> running_updates_;
     std::vector<std::string> commandline_targets_;
     UpdateContext update_context_;
     std::string make_file_name_;

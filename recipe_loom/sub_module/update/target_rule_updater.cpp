@@ -43,7 +43,7 @@ TargetRuleUpdater::TargetRuleUpdater(MakeContext& make_context, TargetUpdater& t
     context.target = &target_updater.target;
 }
 
-void TargetRuleUpdater::update()
+UpdateStep TargetRuleUpdater::update()
 {
     Target& target = *context.target;
     if (make_log_enabled(LogLevel::debug)) {
@@ -88,16 +88,15 @@ void TargetRuleUpdater::update()
                 cause += ", needed by '" + parent->context.target->name + "'";
             }
             make_context.note_failure(cause + (keep_going ? "." : ".  Stop."));
-            finish(kNoRuleStatus);
-            return;
+            return UpdateStep::done(kNoRuleStatus);
         }
     }
     context.prerequisites.assign(rule->prerequisites.begin(), rule->prerequisites.end());
     context.commands.assign(rule->commands.begin(), rule->commands.end());
-    update_next_prerequisite();
+    return update_next_prerequisite();
 }
 
-void TargetRuleUpdater::update_next_prerequisite()
+UpdateStep TargetRuleUpdater::update_next_prerequisite()
 {
     while (!context.prerequisites.empty()) {
         Prerequisite prerequisite = context.prerequisites.take();
@@ -116,16 +115,13 @@ void TargetRuleUpdater::update_next_prerequisite()
         if (child->target_context.is_updated) {
             int earlier = child->target_context.update_result;
             if (earlier != 0 && !note_failed_prerequisite(earlier)) {
-                return;
+                return UpdateStep::done(earlier);
             }
             continue;
         }
-        bool as_intermediate = !context.is_updating_intermediate && prerequisite.is_intermediate;
-        child_ = TargetUpdater::create(make_context, *child, this, as_intermediate);
-        child_->update([this](int result) { proc_prerequisite_result(result); });
-        return;
+        return UpdateStep::needs(*child, !context.is_updating_intermediate && prerequisite.is_intermediate);
     }
-    after_prerequisites();
+    return after_prerequisites();
 }
 
 void TargetRuleUpdater::drop_circular(const Prerequisite& prerequisite, const Target& child)
@@ -145,24 +141,17 @@ void TargetRuleUpdater::drop_circular(const Prerequisite& prerequisite, const Ta
     }
 }
 
-void TargetRuleUpdater::proc_prerequisite_result(int result)
+UpdateStep TargetRuleUpdater::prerequisite_done(int result)
 {
-    // The finished prerequisite's updater and its rules' scopes are let go
-    // now (the slot's step still holds it while this runs), so a long
-    // chain keeps only the updates that are still open.
-    child_.reset();
     if (result != 0 && !note_failed_prerequisite(result)) {
-        return;
+        return UpdateStep::done(result);
     }
-    make_context.cur_asyn_func_info = [owner = target_updater.shared_from_this(), this] {
-        update_next_prerequisite();
-    };
+    return update_next_prerequisite();
 }
 
 bool TargetRuleUpdater::note_failed_prerequisite(int result)
 {
     if (!make_context.make_config.is_keep_going) {
-        finish(result);
         return false;
     }
     if (context.failed_result == 0) {
@@ -171,13 +160,12 @@ bool TargetRuleUpdater::note_failed_prerequisite(int result)
     return true;
 }
 
-void TargetRuleUpdater::after_prerequisites()
+UpdateStep TargetRuleUpdater::after_prerequisites()
 {
     Target& target = *context.target;
     if (context.failed_result != 0) {
         MAKE_LOG_WARNING("Target %s not remade because of errors.", target.name.c_str());
-        finish(context.failed_result);
-        return;
+        return UpdateStep::done(context.failed_result);
     }
     // The rule's scope is read only by its recipe lines, which run right
     // after the intermediate pass: its automatic variables are set then,
@@ -185,12 +173,10 @@ void TargetRuleUpdater::after_prerequisites()
     if (context.is_updating_intermediate) {
         make_context.setup_automatic_variables(*rule, target, var_list);
         make_context.add_one_auto_var_set("?", newer_prerequisites(), var_list);
-        run_next_command();
-        return;
+        return run_next_command();
     }
     if (!is_need_update()) {
-        finish(0);
-        return;
+        return UpdateStep::done(0);
     }
     if (target.target_context.is_explicit_target && !make_context.is_need_ignore_vpath(target)) {
         target.target_context.vpath = target.name;
@@ -198,7 +184,7 @@ void TargetRuleUpdater::after_prerequisites()
     MAKE_LOG_INFO("%s step 3:update intermediate file", indent.c_str());
     context.is_updating_intermediate = true;
     context.prerequisites.assign(rule->prerequisites.begin(), rule->prerequisites.end());
-    update_next_prerequisite();
+    return update_next_prerequisite();
 }
 
 std::vector<std::string> TargetRuleUpdater::newer_prerequisites() const
@@ -298,7 +284,7 @@ bool TargetRuleUpdater::is_prerequisite_newer(const Rule& checked, std::optional
     return false;
 }
 
-void TargetRuleUpdater::run_next_command()
+UpdateStep TargetRuleUpdater::run_next_command()
 {
     while (!context.commands.empty()) {
         std::shared_ptr<Command> command = context.commands.take();
@@ -322,16 +308,10 @@ void TargetRuleUpdater::run_next_command()
             // make's words: '*** [Makefile:4: bad] Error 3'.
             std::string where = command->place.known() ? command->place.describe() : std::string("<builtin>");
             make_context.note_failure("*** [" + where + ": " + context.target->name + "] Error " + code);
-            finish(status);
-            return;
+            return UpdateStep::done(status);
         }
     }
-    finish(0);
-}
-
-void TargetRuleUpdater::finish(int result)
-{
-    target_updater.proc_rule_update_result(result);
+    return UpdateStep::done(0);
 }
 
 }  // namespace recipe_loom

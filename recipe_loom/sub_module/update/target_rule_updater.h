@@ -37,12 +37,12 @@
 #include "eval/prerequisite.h"
 #include "eval/variable_list.h"
 #include "update/log_indent.h"
+#include "update/target_updater.h"
 
 namespace recipe_loom {
 
 class MakeContext;
 class Target;
-class TargetUpdater;
 struct Rule;
 
 // A work list taken in order: the items and the place of the next one
@@ -93,9 +93,11 @@ public:
     TargetRuleUpdater(const TargetRuleUpdater&) = delete;
     TargetRuleUpdater& operator=(const TargetRuleUpdater&) = delete;
 
-    // Starts the rule; the target updater hears the result through
-    // proc_rule_update_result.
-    void update();
+    // The rule's first step: a prerequisite to update first, or the
+    // rule's result.
+    UpdateStep update();
+    // The prerequisite asked for ended with the result: the next step.
+    UpdateStep prerequisite_done(int result);
 
     MakeContext& make_context;
     TargetUpdater& target_updater;
@@ -107,24 +109,19 @@ public:
     LogIndent indent;
 
 private:
-    void update_next_prerequisite();
+    UpdateStep update_next_prerequisite();
     void drop_circular(const Prerequisite& prerequisite, const Target& child);
-    void proc_prerequisite_result(int result);
-    // A prerequisite failed with the result: without -k the rule finishes
+    // A prerequisite failed with the result: without -k the rule ends
     // with it (false); under -k it is kept and the next one goes on (true).
     bool note_failed_prerequisite(int result);
-    void after_prerequisites();
+    UpdateStep after_prerequisites();
     bool is_need_update();
     // $?: the prerequisites (not order-only) newer than the target's time
     // before the update, or all of them when it had no file, by found
     // path, each once; under -n also those that count as remade.
     std::vector<std::string> newer_prerequisites() const;
     bool is_prerequisite_newer(const Rule& rule, std::optional<std::int64_t> before, int depth);
-    void run_next_command();
-    void finish(int result);
-
-    // The prerequisite being updated.
-    std::shared_ptr<TargetUpdater> child_;
+    UpdateStep run_next_command();
 };
 
 }  // namespace recipe_loom

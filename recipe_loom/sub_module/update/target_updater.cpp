@@ -11,12 +11,6 @@
 
 namespace recipe_loom {
 
-std::shared_ptr<TargetUpdater> TargetUpdater::create(MakeContext& make_context, Target& target,
-                                                     TargetRuleUpdater* parent_rule, bool is_intermediate)
-{
-    return std::shared_ptr<TargetUpdater>(new TargetUpdater(make_context, target, parent_rule, is_intermediate));
-}
-
 TargetUpdater::TargetUpdater(MakeContext& make_context, Target& target, TargetRuleUpdater* parent_rule,
                              bool is_intermediate)
     : target(target), parent_rule(parent_rule), make_context(make_context),
@@ -30,12 +24,6 @@ TargetUpdater::TargetUpdater(MakeContext& make_context, Target& target, TargetRu
     context.is_intermediate = is_intermediate;
     target.var_list.set_pre_list(parent_rule != nullptr ? &parent_rule->context.target->var_list
                                                         : &make_context.global_variables());
-}
-
-void TargetUpdater::update(UpdateCallback callback)
-{
-    context.callback_info = std::move(callback);
-    make_context.cur_asyn_func_info = [self = shared_from_this()] { self->do_update(); };
 }
 
 bool TargetUpdater::is_circle_depend_exist(const Target& other) const
@@ -56,7 +44,7 @@ void TargetUpdater::close()
     }
 }
 
-void TargetUpdater::do_update()
+UpdateStep TargetUpdater::start()
 {
     make_context.pattern_rule_mgr.add_pattern_specific_var(target);
     TargetContext& state = target.target_context;
@@ -70,34 +58,40 @@ void TargetUpdater::do_update()
     }
     target_rule_updaters.clear();
     for (const std::shared_ptr<Rule>& rule : target.rules) {
-        target_rule_updaters.push_back(std::make_shared<TargetRuleUpdater>(make_context, *this, rule));
+        target_rule_updaters.push_back(std::make_unique<TargetRuleUpdater>(make_context, *this, rule));
     }
-    start_rule(0);
+    return after_rule_step(start_rule(0));
 }
 
-void TargetUpdater::start_rule(std::size_t index)
+UpdateStep TargetUpdater::prerequisite_done(int result)
+{
+    return after_rule_step(current_rule()->prerequisite_done(result));
+}
+
+UpdateStep TargetUpdater::start_rule(std::size_t index)
 {
     current_rule_ = index;
     if (target.target_cfg.is_double_colon) {
         MAKE_LOG_INFO("%sdouble colon", indent.c_str());
     }
-    target_rule_updaters[index]->update();
+    return target_rule_updaters[index]->update();
 }
 
-void TargetUpdater::proc_rule_update_result(int result)
+UpdateStep TargetUpdater::after_rule_step(UpdateStep step)
 {
-    if (result != 0) {
-        finish(result);
-        return;
+    // Each rule that ends with success starts the next; the first failure,
+    // or the end of the last rule, ends the target.
+    while (step.prerequisite == nullptr) {
+        if (step.result != 0) {
+            return finish(step.result);
+        }
+        if (current_rule_ + 1 >= target_rule_updaters.size()) {
+            detach_rules();
+            return finish(0);
+        }
+        step = start_rule(current_rule_ + 1);
     }
-    if (current_rule_ + 1 < target_rule_updaters.size()) {
-        make_context.cur_asyn_func_info = [self = shared_from_this(), next = current_rule_ + 1] {
-            self->start_rule(next);
-        };
-        return;
-    }
-    detach_rules();
-    finish(0);
+    return step;
 }
 
 void TargetUpdater::detach_rules()
@@ -111,7 +105,7 @@ void TargetUpdater::detach_rules()
     }
 }
 
-void TargetUpdater::finish(int result)
+UpdateStep TargetUpdater::finish(int result)
 {
     close();
     TargetContext& state = target.target_context;
@@ -129,14 +123,7 @@ void TargetUpdater::finish(int result)
         state.modify_time = now;
         MAKE_LOG_INFO("%s%s modify time:%s vs %s", indent.c_str(), target.name.c_str(), before.c_str(), after.c_str());
     }
-    // The callback runs from the slot, once nothing of this update is on
-    // the stack: it may drop the last other owner of this updater.
-    make_context.cur_asyn_func_info = [self = shared_from_this(), result] {
-        UpdateCallback callback = std::move(self->context.callback_info);
-        if (callback) {
-            callback(result);
-        }
-    };
+    return UpdateStep::done(result);
 }
 
 }  // namespace recipe_loom

@@ -1,16 +1,10 @@
 /*
  * TargetUpdater: brings one target up to date, one rule after the other
  * (a target has several only through "::"), each through a
- * TargetRuleUpdater (update/target_rule_updater.h). Every step that hands
- * work on stores one continuation in the context's slot, which the run's
- * continuation loop (call_asyn_func, main_context) calls; the result
- * travels back through the callback, 0 for success.
- *
- * A run control starts a goal with
- *     auto updater = TargetUpdater::create(context, target);
- *     updater->update([](int result) { ... });
- *     call_asyn_func(context);
- * The updater keeps itself alive while it has work stored in the slot.
+ * TargetRuleUpdater (update/target_rule_updater.h). It is one entry of the
+ * stack of update_target (update/update_loop.h): start() and
+ * prerequisite_done() run the update on until it needs a prerequisite
+ * updated first, or until it ends with the target's result, 0 for success.
  *
  * Finishing reads the modification time again: the target is changed when
  * it differs from the time before the update, and is marked updated (also
@@ -20,7 +14,6 @@
 #ifndef RECIPE_LOOM_UPDATE_TARGET_UPDATER_H
 #define RECIPE_LOOM_UPDATE_TARGET_UPDATER_H
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -34,48 +27,58 @@ class MakeContext;
 class Target;
 class TargetRuleUpdater;
 
-using UpdateCallback = std::function<void(int result)>;
+// Where an update stands after a step: it needs the prerequisite (and
+// whether to visit it as an intermediate file) updated first, or, with no
+// prerequisite, it ended with the result.
+struct UpdateStep {
+    Target* prerequisite = nullptr;
+    bool as_intermediate = false;
+    int result = 0;
+
+    static UpdateStep needs(Target& target, bool as_intermediate) { return {&target, as_intermediate, 0}; }
+    static UpdateStep done(int result) { return {nullptr, false, result}; }
+};
 
 struct TargetUpdaterContext {
     bool is_intermediate = false;
-    UpdateCallback callback_info;
 };
 
-class TargetUpdater : public std::enable_shared_from_this<TargetUpdater> {
+class TargetUpdater {
 public:
     // parent_rule: the rule updater of the target that has this one as a
     // prerequisite, or null for a goal. Links the target's variable list to
     // the parent target's list, or to the global scope.
-    static std::shared_ptr<TargetUpdater> create(MakeContext& make_context, Target& target,
-                                                 TargetRuleUpdater* parent_rule = nullptr,
-                                                 bool is_intermediate = false);
-
-    // Stores the continuation that starts the update.
-    void update(UpdateCallback callback);
+    TargetUpdater(MakeContext& make_context, Target& target, TargetRuleUpdater* parent_rule, bool is_intermediate);
     ~TargetUpdater();
     TargetUpdater(const TargetUpdater&) = delete;
     TargetUpdater& operator=(const TargetUpdater&) = delete;
 
-    // A rule updater's rule is finished.
-    void proc_rule_update_result(int result);
+    // The update's first step.
+    UpdateStep start();
+    // The prerequisite asked for ended with the result: the next step.
+    UpdateStep prerequisite_done(int result);
+    // The rule updater whose prerequisite is asked for.
+    TargetRuleUpdater* current_rule() const { return target_rule_updaters[current_rule_].get(); }
+
     // True when the target is this updater's or one up the parent chain.
     bool is_circle_depend_exist(const Target& other) const;
 
     Target& target;
     TargetRuleUpdater* parent_rule;
     MakeContext& make_context;
-    std::vector<std::shared_ptr<TargetRuleUpdater>> target_rule_updaters;
+    std::vector<std::unique_ptr<TargetRuleUpdater>> target_rule_updaters;
     TargetUpdaterContext context;
     int nested_depth;
     // Four blanks per depth level, for the log.
     LogIndent indent;
 
 private:
-    TargetUpdater(MakeContext& make_context, Target& target, TargetRuleUpdater* parent_rule, bool is_intermediate);
-
-    void do_update();
-    void start_rule(std::size_t index);
-    void finish(int result);
+    // The rule's first step.
+    UpdateStep start_rule(std::size_t index);
+    // A rule's step: a prerequisite asked for goes to the loop; a rule's
+    // end starts the next rule or ends the target.
+    UpdateStep after_rule_step(UpdateStep step);
+    UpdateStep finish(int result);
     // The target's rules replaced by copies of their own.
     void detach_rules();
     // The target leaves the open targets of its goal.

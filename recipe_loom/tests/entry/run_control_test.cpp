@@ -5,8 +5,7 @@
  * every pass stops after the restart limit), the goals, the endings of a
  * failed update at make level 0 and in a sub-make, and the JSON written at
  * the end. The target updating is replaced by a recorder that marks each
- * target updated through the continuation slot and gives the result the
- * test asks for.
+ * target updated and gives the result the test asks for.
  */
 #include <gtest/gtest.h>
 
@@ -37,24 +36,21 @@ struct FakeUpdates {
 
     TargetUpdateFn updater()
     {
-        return [this](MakeContext& context, const std::shared_ptr<Target>& target, std::function<void(int)> done) {
-            context.cur_asyn_func_info = [this, &context, target, done] {
-                updated.push_back(target->name);
-                target->target_context.is_updated = true;
-                auto change = changing.find(target->name);
-                if (change != changing.end() && change->second > 0) {
-                    --change->second;
-                    target->target_context.is_changed = true;
+        return [this](MakeContext& context, const std::shared_ptr<Target>& target) {
+            updated.push_back(target->name);
+            target->target_context.is_updated = true;
+            auto change = changing.find(target->name);
+            if (change != changing.end() && change->second > 0) {
+                --change->second;
+                target->target_context.is_changed = true;
+            }
+            for (auto& rule : target->rules) {
+                for (auto& command : rule->commands) {
+                    command->command_expand = {expand(command->command_str, context.global_variables(), context)};
                 }
-                for (auto& rule : target->rules) {
-                    for (auto& command : rule->commands) {
-                        command->command_expand = {expand(command->command_str, context.global_variables(), context)};
-                    }
-                }
-                auto result = results.find(target->name);
-                done(result == results.end() ? 0 : result->second);
-            };
-            return std::shared_ptr<void>();
+            }
+            auto result = results.find(target->name);
+            return result == results.end() ? 0 : result->second;
         };
     }
 };

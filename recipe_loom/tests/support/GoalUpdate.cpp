@@ -5,8 +5,7 @@
 
 #include "eval/default_variable.h"
 #include "eval/function_map.h"
-#include "update/target_update_call.h"
-#include "update/target_updater.h"
+#include "update/update_loop.h"
 
 namespace recipe_loom::testing {
 
@@ -26,11 +25,7 @@ int GoalUpdate::update(const std::string& goal)
 {
     MakeContext& context = run_.context();
     Target* target = context.add_prerequisite_to_target_list(goal);
-    int result = -1;
-    std::shared_ptr<TargetUpdater> updater = TargetUpdater::create(context, *target);
-    updater->update([&result](int value) { result = value; });
-    call_asyn_func(context);
-    return result;
+    return update_target(context, *target);
 }
 
 }  // namespace recipe_loom::testing

@@ -1,8 +1,8 @@
 /*
  * Test support: a makefile read with the built-in functions installed and
  * its goals brought up to date through the target updating, the way the
- * run control starts them (a top-level TargetUpdater, then the
- * continuation loop), in a work folder that is not the test's current one.
+ * run control starts them (update_target), in a work folder that is not
+ * the test's current one.
  */
 #ifndef RECIPE_LOOM_TESTS_SUPPORT_GOAL_UPDATE_H
 #define RECIPE_LOOM_TESTS_SUPPORT_GOAL_UPDATE_H
