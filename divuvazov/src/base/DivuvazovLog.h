@@ -3,11 +3,12 @@
  * id that the library keeps in g_logId (-1 until a handler is created, which
  * the log library maps to its default handler).
  *
- * The texts that a line names (files, macros, commands, directive texts)
- * come from the sources and the caller: they are written escaped
- * (log/LogLineText.h), so that a line feed in a file name cannot make a log
- * line of its own. The format itself is written as it stands and is checked
- * against the arguments as printf's would be.
+ * The texts that a line names (files, macros, commands, directive texts,
+ * single characters of a source) come from the sources and the caller:
+ * they are written escaped (log/LogLineText.h), so that a line feed in a
+ * file name cannot make a log line of its own. The format itself is
+ * written as it stands and is checked against the arguments as printf's
+ * would be.
  *
  * ERROR lines also hand their text to the FirstErrorNote that listens
  * while a run goes on: the reason a failed run names beside the place
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "log/LogApi.h"
@@ -99,6 +101,15 @@ private:
     std::string place;
     FirstErrorNote* outer;
 };
+
+// One character of the source as a text of a log line, escaped by the same
+// rule as a name: a line feed in a raw string's delimiter, or a control
+// character that is no token, stays on its line.
+inline std::string LogCharText(unsigned char c)
+{
+    const char text = static_cast<char>(c);
+    return Logging::EscapeLineText(std::string_view(&text, 1));
+}
 
 #pragma GCC diagnostic push
 // The format was checked at the line's own place (CheckLogFormat).

@@ -225,7 +225,8 @@ int OmitDealRawStrRawStartStatus(RawStrState& state, unsigned char c)
         return RAW_CONTINUE;
     }
     if (!LexRules::IsRawDelimiterChar(c) || state.index >= RAW_DELIMITER_MAX) {
-        DIVUVAZOV_ERROR("invalid dchar '%c' maximum of %d is exceeded", c, static_cast<int>(RAW_DELIMITER_MAX));
+        DIVUVAZOV_ERROR("invalid dchar '%s' maximum of %d is exceeded", Divuvazov::LogCharText(c).c_str(),
+                        static_cast<int>(RAW_DELIMITER_MAX));
         return RAW_FAILED;
     }
     state.delimiter[state.index++] = c;

@@ -334,7 +334,7 @@ int TokenScanner::ParseSourceByte()
 
 int TokenScanner::ParseUnrecognized(unsigned char c)
 {
-    DIVUVAZOV_ERROR("unrecognized preprocessor token %c ", c);
+    DIVUVAZOV_ERROR("unrecognized preprocessor token %s ", Divuvazov::LogCharText(c).c_str());
     Consume();
     return STEP_ERROR;
 }

@@ -334,13 +334,16 @@ TEST_F(CInterfaceTest, LinksSwappedInForHiddenResultsReceiveNothing)
 }
 
 // A line feed in a name cannot put a false line into the log: names are
-// written escaped, in the lines of the C interface and of the run alike.
+// written escaped, in the lines of the C interface and of the run alike,
+// and so are the characters of a source that a line names.
 TEST_F(CInterfaceTest, NamesWithLineFeedsForgeNoLogLine)
 {
     const std::string forged = "\n2026-12-18 10:00:00 [ERROR] forged \x1b[2K";
     const std::string written = "\\n2026-12-18 10:00:00 [ERROR] forged \\x1b[2K";
     const std::string source = tree.Write("src/a" + forged + ".c", "int a;\n");
     (void)Run(source);
+    (void)Run(tree.Write("src/delimiter.cpp", "const char* s = R\"\n(x)\n\";\n"));
+    (void)Run(tree.Write("src/escape.c", "int \x1b[2K b;\n"));
     void* subject = lib.create(cfg.c_str());
     lib.setSrc(subject, (tree.Path("src/missing") + forged).c_str());
     lib.setOutputPath(subject, (tree.Path("none") + forged).c_str());
@@ -356,7 +359,9 @@ TEST_F(CInterfaceTest, NamesWithLineFeedsForgeNoLogLine)
     EXPECT_EQ(CountLines(log, "Preprocess file: " + tree.Path("src/a") + written + ".c."), 1) << log;
     EXPECT_EQ(CountLines(log, "filename: " + tree.Path("src/missing") + written + "\n"), 1) << log;
     EXPECT_EQ(CountLines(log, "outputPath: " + tree.Path("none") + written + "\n"), 1) << log;
-    EXPECT_GE(lines, 3U);
+    EXPECT_NE(log.find("invalid dchar '\\n' maximum"), std::string::npos) << log;
+    EXPECT_NE(log.find("unrecognized preprocessor token \\x1b \n"), std::string::npos) << log;
+    EXPECT_GE(lines, 7U);
 }
 
 TEST_F(CInterfaceTest, ResultThatCannotBeWrittenFailsTheRun)

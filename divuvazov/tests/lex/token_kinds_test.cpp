@@ -196,11 +196,15 @@ TEST_F(TokenKinds, UnrecognizedBytesFailWithTheirMessage)
     const ErrorCase cases[] = {
         {"a \\ b\n", "unrecognized preprocessor token \\ "},
         {"`\n", "unrecognized preprocessor token ` "},
-        {"\x01\n", "unrecognized preprocessor token \x01 "},
-        {"\x7F\n", "unrecognized preprocessor token \x7F "},
+        // A control character is named by its escape, as a log line
+        // writes every text it names.
+        {"\x01\n", "unrecognized preprocessor token \\x01 "},
+        {"\x1b[2K\n", "unrecognized preprocessor token \\x1b "},
+        {"\x7F\n", "unrecognized preprocessor token \\x7f "},
         {"1LLL\n", "Redundant L suffix."},
         {"R\"abc(x\n", "raw string literal is not closed"},
         {"R\"a b(x)a b\"\n", "invalid dchar ' ' maximum of 17 is exceeded"},
+        {"R\"a\n(x)a\n\"\n", "invalid dchar '\\n' maximum of 17 is exceeded"},
         {"a /* open\n", "/* comment is not closed with */"},
     };
     for (const ErrorCase& c : cases) {
