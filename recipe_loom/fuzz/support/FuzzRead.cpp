@@ -17,6 +17,7 @@
 #include "eval/vpath_directive.h"
 #include "read/words.h"
 #include "rules/second_expansion.h"
+#include "update/dry_run_trail.h"
 #include "update/update_loop.h"
 
 namespace recipe_loom::fuzz {
@@ -63,7 +64,8 @@ ChildResult answer_without_child(const ChildRequest& request)
 // Brings one top-level target up to date; false when it failed.
 bool update_one(MakeContext& context, const std::shared_ptr<Target>& target)
 {
-    return update_target(context, *target) == 0;
+    DryRunTrail dry_run_trail;
+    return update_target(context, *target, dry_run_trail) == 0;
 }
 
 // The makefiles, newest first, then the goals, as a run updates them; the

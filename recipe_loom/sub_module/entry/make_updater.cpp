@@ -236,7 +236,6 @@ void MakeUpdater::proc_command_options(MakeContext& context)
 void MakeUpdater::init_make_context()
 {
     auto context = std::make_unique<MakeContext>(get_include_dirs());
-    context->dry_run_trail = dry_run_trail_;
     context->file_search_info.work_dir = work_dir_;
     context->file_search_info.make_file_path = std::string(folder_part(make_file_name_));
     prepare_global_variables(*context);
@@ -339,7 +338,7 @@ void MakeUpdater::update_makefiles()
             continue;
         }
         cause_before_makefile_ = context().failure_cause;
-        proc_one_makefile_update_done(update_target_(context(), target), target);
+        proc_one_makefile_update_done(update_target_(context(), target, *dry_run_trail_), target);
     }
 }
 
@@ -396,7 +395,7 @@ void MakeUpdater::update_targets()
         if (!target) {
             throw MakeError("cannot enter the goal '" + name + "'");
         }
-        proc_one_target_update_done(update_target_(context, target), name);
+        proc_one_target_update_done(update_target_(context, target, *dry_run_trail_), name);
     }
     if (kept_failure_ != 0) {
         set_exit_code(kept_failure_);

@@ -3,8 +3,7 @@
  * knows: the target table, the file search settings (vpath entries, VPATH,
  * GPATH, include folders, work folder), the global variables with the
  * run's variable settings, the pattern rules, the options copied for the
- * pass, the continuation slot of the update loop, the makefile being read,
- * the function table, the settings for starting children, the nesting
+ * pass, the makefile being read, the function table, the settings for starting children, the nesting
  * counter of the run's own calls, and the makefile line that is being read
  * or whose recipe line is being expanded (PlaceScope sets it), for the
  * places that definitions and messages name.
@@ -39,7 +38,6 @@
 #include "eval/variable_list.h"
 #include "rules/pattern_rule.h"
 #include "rules/vpath.h"
-#include "update/dry_run_trail.h"
 
 namespace recipe_loom {
 
@@ -127,8 +125,6 @@ public:
     VariablesInfo variables_info;
     PatternRuleMgr pattern_rule_mgr;
     MakeConfig make_config;
-    // The continuation slot: empty, or the next step of the update loop.
-    std::function<void()> cur_asyn_func_info;
     // The content source of the makefile being read, or null.
     ContentProvider* makefile_path = nullptr;
     // The built-in functions, or null before they are installed.
@@ -137,9 +133,6 @@ public:
     RunSettings run_settings;
     // How deeply the run's own calls nest now (base/nesting_guard.h).
     NestingState nesting;
-    // What the dry run's discovery commands made (shared by the passes of
-    // one run).
-    std::shared_ptr<DryRunTrail> dry_run_trail = std::make_shared<DryRunTrail>();
     // The makefile line being read, or the recipe line being expanded;
     // unknown outside both.
     MakefilePlace current_place;

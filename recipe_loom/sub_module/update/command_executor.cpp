@@ -31,8 +31,9 @@ std::vector<std::string> split_sub_lines(std::string_view expanded)
     return lines;
 }
 
-CommandExecutor::CommandExecutor(MakeContext& make_context, VariableList& var_list, Command& command_obj)
-    : make_context(make_context), command_obj(command_obj), var_list(var_list)
+CommandExecutor::CommandExecutor(MakeContext& make_context, DryRunTrail& dry_run_trail, VariableList& var_list,
+                                 Command& command_obj)
+    : make_context(make_context), dry_run_trail(dry_run_trail), command_obj(command_obj), var_list(var_list)
 {
 }
 
@@ -115,8 +116,7 @@ int CommandExecutor::run_sub_command(SubCommand& sub_command)
         }
         if (!sub_command.is_sub_make_run) {
             discovery_line = true;
-            make_context.dry_run_trail->note_sub_line(make_context.work_dir(),
-                                                      split_simple_commands(sub_command.command_str));
+            dry_run_trail.note_sub_line(make_context.work_dir(), split_simple_commands(sub_command.command_str));
         }
     }
     int status = 0;

@@ -30,18 +30,22 @@
 
 namespace recipe_loom {
 
+class DryRunTrail;
 class MakeContext;
 class VariableList;
 struct Command;
 
 class CommandExecutor {
 public:
-    CommandExecutor(MakeContext& make_context, VariableList& var_list, Command& command_obj);
+    // The dry run's discovery lines note what they make in dry_run_trail.
+    CommandExecutor(MakeContext& make_context, DryRunTrail& dry_run_trail, VariableList& var_list,
+                    Command& command_obj);
 
     // Runs the line; callback(0) or callback(status of the failing sub-line).
     void execute(const std::function<void(int)>& callback);
 
     MakeContext& make_context;
+    DryRunTrail& dry_run_trail;
     Command& command_obj;
     VariableList& var_list;
     std::vector<SubCommand> sub_command_lines;

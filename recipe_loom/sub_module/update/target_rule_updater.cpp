@@ -294,7 +294,7 @@ UpdateStep TargetRuleUpdater::run_next_command()
         MAKE_LOG_INFO("%s execute command %s @%s [%s,%s]", indent.c_str(), command->command_str.c_str(),
                       location.file_name.c_str(), first.c_str(), last.c_str());
         int status = 0;
-        CommandExecutor executor(make_context, var_list, *command);
+        CommandExecutor executor(make_context, target_updater.dry_run_trail, var_list, *command);
         executor.execute([&status](int result) { status = result; });
         const CommandCfg& line = executor.command_cfg;
         if (make_context.make_config.is_just_print && !make_context.target_info.is_updating_makefiles

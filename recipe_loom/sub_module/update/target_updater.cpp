@@ -11,9 +11,9 @@
 
 namespace recipe_loom {
 
-TargetUpdater::TargetUpdater(MakeContext& make_context, Target& target, TargetRuleUpdater* parent_rule,
-                             bool is_intermediate)
-    : target(target), parent_rule(parent_rule), make_context(make_context),
+TargetUpdater::TargetUpdater(MakeContext& make_context, DryRunTrail& dry_run_trail, Target& target,
+                             TargetRuleUpdater* parent_rule, bool is_intermediate)
+    : target(target), parent_rule(parent_rule), make_context(make_context), dry_run_trail(dry_run_trail),
       nested_depth(parent_rule != nullptr ? parent_rule->nested_depth + 1 : 0),
       indent(nested_depth),
       open_targets_(parent_rule != nullptr ? parent_rule->target_updater.open_targets_

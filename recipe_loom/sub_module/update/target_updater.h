@@ -23,6 +23,7 @@
 
 namespace recipe_loom {
 
+class DryRunTrail;
 class MakeContext;
 class Target;
 class TargetRuleUpdater;
@@ -47,8 +48,10 @@ class TargetUpdater {
 public:
     // parent_rule: the rule updater of the target that has this one as a
     // prerequisite, or null for a goal. Links the target's variable list to
-    // the parent target's list, or to the global scope.
-    TargetUpdater(MakeContext& make_context, Target& target, TargetRuleUpdater* parent_rule, bool is_intermediate);
+    // the parent target's list, or to the global scope. The recipe lines
+    // that the dry run runs note what they make in dry_run_trail.
+    TargetUpdater(MakeContext& make_context, DryRunTrail& dry_run_trail, Target& target,
+                  TargetRuleUpdater* parent_rule, bool is_intermediate);
     ~TargetUpdater();
     TargetUpdater(const TargetUpdater&) = delete;
     TargetUpdater& operator=(const TargetUpdater&) = delete;
@@ -66,6 +69,7 @@ public:
     Target& target;
     TargetRuleUpdater* parent_rule;
     MakeContext& make_context;
+    DryRunTrail& dry_run_trail;
     std::vector<std::unique_ptr<TargetRuleUpdater>> target_rule_updaters;
     TargetUpdaterContext context;
     int nested_depth;

@@ -9,15 +9,16 @@
 
 namespace recipe_loom {
 
-int update_target(MakeContext& context, Target& target)
+int update_target(MakeContext& context, Target& target, DryRunTrail& dry_run_trail)
 {
     std::vector<std::unique_ptr<TargetUpdater>> stack;
-    stack.push_back(std::make_unique<TargetUpdater>(context, target, nullptr, false));
+    stack.push_back(std::make_unique<TargetUpdater>(context, dry_run_trail, target, nullptr, false));
     UpdateStep step = stack.back()->start();
     while (true) {
         if (step.prerequisite != nullptr) {
             TargetRuleUpdater* parent = stack.back()->current_rule();
-            stack.push_back(std::make_unique<TargetUpdater>(context, *step.prerequisite, parent, step.as_intermediate));
+            stack.push_back(
+                std::make_unique<TargetUpdater>(context, dry_run_trail, *step.prerequisite, parent, step.as_intermediate));
             step = stack.back()->start();
             continue;
         }
@@ -31,9 +32,9 @@ int update_target(MakeContext& context, Target& target)
     }
 }
 
-int update_top_target(MakeContext& context, const std::shared_ptr<Target>& target)
+int update_top_target(MakeContext& context, const std::shared_ptr<Target>& target, DryRunTrail& dry_run_trail)
 {
-    return update_target(context, *target);
+    return update_target(context, *target, dry_run_trail);
 }
 
 }  // namespace recipe_loom

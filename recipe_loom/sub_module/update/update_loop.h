@@ -18,17 +18,20 @@
 
 namespace recipe_loom {
 
+class DryRunTrail;
 class MakeContext;
 class Target;
 
-using TargetUpdateFn = std::function<int(MakeContext& context, const std::shared_ptr<Target>& target)>;
+using TargetUpdateFn =
+    std::function<int(MakeContext& context, const std::shared_ptr<Target>& target, DryRunTrail& dry_run_trail)>;
 
 // Brings the target and, first, what it needs up to date; 0 for success,
-// else the status of the failure.
-int update_target(MakeContext& context, Target& target);
+// else the status of the failure. The dry run's discovery lines note what
+// they make in dry_run_trail.
+int update_target(MakeContext& context, Target& target, DryRunTrail& dry_run_trail);
 
 // update_target as a TargetUpdateFn.
-int update_top_target(MakeContext& context, const std::shared_ptr<Target>& target);
+int update_top_target(MakeContext& context, const std::shared_ptr<Target>& target, DryRunTrail& dry_run_trail);
 
 }  // namespace recipe_loom
 

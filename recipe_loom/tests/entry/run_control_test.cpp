@@ -36,7 +36,7 @@ struct FakeUpdates {
 
     TargetUpdateFn updater()
     {
-        return [this](MakeContext& context, const std::shared_ptr<Target>& target) {
+        return [this](MakeContext& context, const std::shared_ptr<Target>& target, DryRunTrail&) {
             updated.push_back(target->name);
             target->target_context.is_updated = true;
             auto change = changing.find(target->name);

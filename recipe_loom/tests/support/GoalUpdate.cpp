@@ -25,7 +25,7 @@ int GoalUpdate::update(const std::string& goal)
 {
     MakeContext& context = run_.context();
     Target* target = context.add_prerequisite_to_target_list(goal);
-    return update_target(context, *target);
+    return update_target(context, *target, dry_run_trail_);
 }
 
 }  // namespace recipe_loom::testing

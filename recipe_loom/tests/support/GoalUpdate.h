@@ -11,6 +11,7 @@
 #include <string>
 
 #include "MakefileRun.h"
+#include "update/dry_run_trail.h"
 
 namespace recipe_loom::testing {
 
@@ -28,6 +29,7 @@ public:
 
 private:
     MakefileRun run_;
+    DryRunTrail dry_run_trail_;
 };
 
 }  // namespace recipe_loom::testing
