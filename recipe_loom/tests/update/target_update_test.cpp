@@ -204,6 +204,29 @@ TEST(TargetUpdate, ACircleDeepInAChainIsDroppedAndASharedPrerequisiteIsNone)
     EXPECT_EQ(log.count("Circular"), 1U);
 }
 
+// A chain of targets deeper than any nesting of calls could go is updated
+// on the test's own thread, deepest first: the update walks an explicit
+// stack of targets and counts no depth.
+TEST(TargetUpdate, AChainFarDeeperThanAnyCallNestingIsUpdatedInOrder)
+{
+    constexpr int kDepth = 16000;
+    TestFolder folder;
+    std::string makefile;
+    for (int i = 0; i + 1 < kDepth; ++i) {
+        makefile += "t" + std::to_string(i) + ": t" + std::to_string(i + 1) + "\n";
+    }
+    makefile += "t" + std::to_string(kDepth - 1) + ":\n\techo $@ >> runs\n";
+    folder.write("Makefile", makefile);
+    GoalUpdate run(folder.path());
+    EXPECT_EQ(run.update("t0"), 0);
+    EXPECT_EQ(runs(folder), "t" + std::to_string(kDepth - 1) + "\n");
+    for (int i : {0, kDepth / 2, kDepth - 1}) {
+        const Target* target = run.context().target_info.get_target("t" + std::to_string(i));
+        ASSERT_NE(target, nullptr);
+        EXPECT_TRUE(target->target_context.is_updated) << target->name;
+    }
+}
+
 // A needed file that does not exist and that no rule makes fails the
 // update with make's status 2; under -k the other prerequisites are still
 // updated, and the targets that need the failed one are not remade. The
