@@ -49,13 +49,19 @@ TEST(ArchLabels, EveryFixtureListsTheExpectedLabels)
         fs::copy_file(std::string(ARCH_LABEL_FIXTURES) + "/" + header, top / "src" / header,
                       fs::copy_options::overwrite_existing);
     }
+    // The fixtures' system folders: on an x86-64 host the tool gives the
+    // host's own, so they come as include folders, and their headers say
+    // that they are system headers.
+    const fs::path sysinclude = top / "sysinclude";
+    fs::copy(std::string(ARCH_LABEL_FIXTURES) + "/sysinclude", sysinclude, fs::copy_options::recursive);
+    const std::vector<std::string> folders{sysinclude.string(), (sysinclude / "x86_64-linux-gnu").string()};
     model::macro::WhiteLists lists;
     tessel::RoadSettings settings{lists, "x86_64"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string source = (top / "src" / name).string();
         fs::copy_file(std::string(ARCH_LABEL_FIXTURES) + "/" + name, source, fs::copy_options::overwrite_existing);
-        tessel::PreProcess run(source, {}, (top / "out").string(), settings);
+        tessel::PreProcess run(source, folders, (top / "out").string(), settings);
         ASSERT_EQ(run.call_preprocess("", {}), 0) << read_text((top / "log/divuvazov.log").string());
         const auto result =
             nlohmann::json::parse(read_text((top / "out" / fs::path(name).stem()).string() + ".json"));

@@ -1,11 +1,11 @@
 /*
  * The host compiler's answers that a run needs, as an interface: its
  * default include folders in C and C++, its predefined macros in the
- * source's language and the values of the __has_ operators. The lower
- * stages (the settings, the scheduler) ask through it and never run the
- * compiler themselves; the host stage implements it (HostCompilerAnswers)
- * and the entries of a run (the C interface's subject, the command line)
- * hand it to the scheduler and the settings.
+ * source's language, its target names and the values of the __has_
+ * operators. The lower stages (the settings, the scheduler) ask through it
+ * and never run the compiler themselves; the host stage implements it
+ * (HostCompilerAnswers) and the entries of a run (the C interface's
+ * subject, the command line) hand it to the scheduler and the settings.
  */
 #ifndef DIVUVAZOV_HOSTANSWERS_H
 #define DIVUVAZOV_HOSTANSWERS_H
@@ -49,8 +49,11 @@ public:
     virtual void IncludeFolders(HostListing& c, HostListing& cpp) = 0;
     // The listing of the predefined macros in C, or in C++ for isCpp.
     virtual void PredefinedMacros(bool isCpp, HostListing& listing) = 0;
-    // The three listings at the start of a run, asked at the same time.
-    virtual void RunListings(bool isCpp, HostListing& c, HostListing& cpp, HostListing& predefined) = 0;
+    // The listings at the start of a run, asked at the same time: the
+    // include folders, the predefined macros and the compiler's target
+    // names (one a line: its machine and its multiarch triplet).
+    virtual void RunListings(bool isCpp, HostListing& c, HostListing& cpp, HostListing& predefined,
+                             HostListing& targets) = 0;
     // The value of the __has_ operator op ("__has_builtin") for name in C or
     // C++: 0 when the host gives none or the name cannot be asked. When the
     // host must be run for it, it may answer the candidates (when given) in

@@ -31,7 +31,7 @@ constexpr std::uint32_t IDENTIFY_PRAGMA = 0x100;       // the _Pragma operator
 constexpr std::uint32_t IDENTIFY_HAS_OPERATOR = 0x200; // __has_include and its kin (HasOperator.h)
 constexpr std::uint32_t IDENTIFY_TIMESTAMP = 0x400;    // dynamic __TIMESTAMP__
 constexpr std::uint32_t IDENTIFY_POISONED = 0x800;     // "#pragma GCC poison": a later use is an error
-constexpr std::uint32_t IDENTIFY_SYSTEM = 0x1000;      // defined or undefined in a system header
+constexpr std::uint32_t IDENTIFY_SYSTEM = 0x1000;      // defined or undefined in a header of the host's architecture
 
 // The bits a definition decides on its own; #undef clears them.
 constexpr std::uint32_t IDENTIFY_DEFINITION_BITS = IDENTIFY_DEFINED | IDENTIFY_VARIADIC | IDENTIFY_FUNCTION;

@@ -151,9 +151,9 @@ int ScanningScheduler::MacroDefAdd(const std::string& name, const std::vector<st
     } else if (layer != nullptr) {
         location = layer->GetFileInputBufferLoction();
     }
-    // On the platforms of the group it stands in; a system header's
-    // definitions are those of the host's system only.
-    if (located && location.IsSysFile()) {
+    // On the platforms of the group it stands in; the definitions of a
+    // header of the host's architecture are those of the host alone.
+    if (located && DefinesForHostOnly(location)) {
         macroPlatforms.MakeNeutral(name, location.GetOriFileName());
         info.typeMask |= Divuvazov::IDENTIFY_SYSTEM;
     } else {
@@ -200,7 +200,7 @@ std::uint32_t ScanningScheduler::MacroUndef(TokenScanner* scanner)
     scanner->GetIdBuf(name);
     if (const ScannerHandle::BufferPtr& layer = scannerHandle.GetCurScannerFileInputBuffer()) {
         const FileInputBufferLocation& location = layer->GetFileInputBufferLoction();
-        if (location.IsSysFile()) {
+        if (DefinesForHostOnly(location)) {
             macroPlatforms.MakeNeutral(name, location.GetOriFileName());
             std::uint32_t mask = 0;
             if (macroTable.GetIdentifyTypeMask(name, mask)) {

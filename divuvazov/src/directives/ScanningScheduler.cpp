@@ -40,7 +40,7 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
         SCHED_INFO("Preprocess file is empty!");
         return -1;
     }
-    // The host compiler's three listings are independent: they run at the
+    // The host compiler's listings are independent: they run at the
     // same time, their outputs are used in the order of a run. They are the
     // same for every run of the process while the compiler stays the same,
     // so a batch of runs pays for them once.
@@ -48,7 +48,9 @@ int ScanningScheduler::InitScheduler(std::string& srcFileName)
     Divuvazov::HostListing cFolders;
     Divuvazov::HostListing cppFolders;
     Divuvazov::HostListing predefined;
-    hostAnswers.RunListings(isCpp, cFolders, cppFolders, predefined);
+    Divuvazov::HostListing targets;
+    hostAnswers.RunListings(isCpp, cFolders, cppFolders, predefined, targets);
+    hostFolders.SetTargetNames(targets.started ? targets.run.output : std::string());
     DisposeIncFilePaths(cFolders.run, cFolders.started, cppFolders.run, cppFolders.started);
     SCHED_INFO("Preprocess file: %s.", srcFileName.c_str());
 

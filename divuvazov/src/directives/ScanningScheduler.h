@@ -65,6 +65,7 @@
 #include <vector>
 
 #include "base/DivuvazovConfig.h"
+#include "base/HostArchitectureFolders.h"
 #include "input/FileInputBufferLogger.h"
 #include "input/FileInputBufferLocation.h"
 #include "input/FileInputBufferSmartLocNode.h"
@@ -325,8 +326,14 @@ public:
     // A file entered by an include line of includer, or one the host does
     // not read again: the definitions kept for the latter are made again in
     // the group of the include line.
-    void PlatformsFileEntered(const std::string& file, const std::string& includer, bool systemFile);
+    void PlatformsFileEntered(const std::string& file, const std::string& includer);
     void PlatformsFileSkipped(const std::string& file, const std::string& includer);
+    // A system header of the host's own architecture (HostArchitectureFolders.h):
+    // what it defines describes the host alone and constrains no platform.
+    bool DefinesForHostOnly(const FileInputBufferLocation& location) const
+    {
+        return location.IsSysFile() && hostFolders.Holds(location.GetOriFileName());
+    }
 
 private:
     // Makes the kept definitions of file again in the current group, and
@@ -387,6 +394,7 @@ private:
     ScannerHandle cmdScannerHandle;
     IdentifyLogger macroTable;
     Divuvazov::MacroPlatforms macroPlatforms;
+    Divuvazov::HostArchitectureFolders hostFolders;
     // For each block nested in skipped text: whether it has had "#else".
     std::vector<bool> skippedElse;
     ScannerOutputBuffer outputBuffer;

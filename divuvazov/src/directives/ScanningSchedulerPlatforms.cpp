@@ -45,16 +45,16 @@ void ScanningScheduler::SkippedUndef(TokenScanner* scanner)
     }
     const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
     const std::string file = layer != nullptr ? layer->GetFileInputBufferLoction().GetOriFileName() : "";
-    if (layer != nullptr && layer->GetFileInputBufferLoction().IsSysFile()) {
+    if (layer != nullptr && DefinesForHostOnly(layer->GetFileInputBufferLoction())) {
         macroPlatforms.MakeNeutral(name, file);
         return;
     }
     macroPlatforms.Undefine(name, macroTable.PeekIdentify(name), file);
 }
 
-void ScanningScheduler::PlatformsFileEntered(const std::string& file, const std::string& includer, bool systemFile)
+void ScanningScheduler::PlatformsFileEntered(const std::string& file, const std::string& includer)
 {
-    macroPlatforms.FileEntered(systemFile ? std::string() : file, includer);
+    macroPlatforms.FileEntered(file, includer);
 }
 
 void ScanningScheduler::PlatformsFileSkipped(const std::string& file, const std::string& includer)

@@ -277,9 +277,9 @@ int ScanningScheduler::SetMacroPlatformType(TokenScanner* scanner)
     // The definition is read only as far as its value goes: a plain number
     // counts with it.
     const ScannerHandle::BufferPtr layer = handle.GetCurScannerFileInputBuffer();
-    const bool system = layer != nullptr && layer->GetFileInputBufferLoction().IsSysFile();
+    const bool hostOnly = layer != nullptr && DefinesForHostOnly(layer->GetFileInputBufferLoction());
     const std::string file = layer != nullptr ? layer->GetFileInputBufferLoction().GetOriFileName() : "";
-    if (system) {
+    if (hostOnly) {
         macroPlatforms.MakeNeutral(name, file);
         return 0;
     }

@@ -25,6 +25,7 @@ const char* const HostCompilerAnswers::CPP_INCLUDE_QUERY =
     "sed -e '/^#include <...>/,/^End of search/{ //!b };d'";
 const char* const HostCompilerAnswers::PREDEFINED_QUERY = "gcc -E -dM -</dev/null";
 const char* const HostCompilerAnswers::CXX_PREDEFINED_QUERY = "gcc -x c++ -dM -E -</dev/null";
+const char* const HostCompilerAnswers::TARGET_QUERY = "gcc -dumpmachine 2>/dev/null; gcc -print-multiarch 2>/dev/null";
 
 namespace {
 
@@ -126,9 +127,11 @@ void HostCompilerAnswers::PredefinedMacros(bool isCpp, HostListing& listing)
                                              listing.run);
 }
 
-void HostCompilerAnswers::RunListings(bool isCpp, HostListing& c, HostListing& cpp, HostListing& predefined)
+void HostCompilerAnswers::RunListings(bool isCpp, HostListing& c, HostListing& cpp, HostListing& predefined,
+                                      HostListing& targets)
 {
-    RunAll({C_INCLUDE_QUERY, CPP_INCLUDE_QUERY, PredefinedQuery(isCpp)}, {&c, &cpp, &predefined});
+    RunAll({C_INCLUDE_QUERY, CPP_INCLUDE_QUERY, PredefinedQuery(isCpp), TARGET_QUERY},
+           {&c, &cpp, &predefined, &targets});
 }
 
 std::int64_t HostCompilerAnswers::HasOperatorValue(const char* op, const std::string& name, bool isCpp,

@@ -28,6 +28,9 @@ public:
     static const char* const PREDEFINED_QUERY;
     static const char* const CXX_PREDEFINED_QUERY;
     static const char* PredefinedQuery(bool isCpp);
+    // Its target names: the machine it builds for and the multiarch
+    // triplet of that machine's folders (none on a host without them).
+    static const char* const TARGET_QUERY;
 
     // The command that asks the host for the value of the operator of kind
     // for name, in C or C++; empty for a name that is no identifier (or two
@@ -45,7 +48,8 @@ public:
 
     void IncludeFolders(HostListing& c, HostListing& cpp) override;
     void PredefinedMacros(bool isCpp, HostListing& listing) override;
-    void RunListings(bool isCpp, HostListing& c, HostListing& cpp, HostListing& predefined) override;
+    void RunListings(bool isCpp, HostListing& c, HostListing& cpp, HostListing& predefined,
+                     HostListing& targets) override;
     // A question not answered yet is asked together with the candidates not
     // answered yet (at most MAX_CANDIDATES questions in all), in batches
     // (HasOperatorBatch); every answer is kept.

@@ -12,10 +12,12 @@
  * A name the source does not touch is what its kind makes it: an identity
  * name of a platform (ArchitectureIdentity.h) is defined there and nowhere
  * else; another white-listed name can be defined on its platforms only; a
- * name the host or the caller predefines, a name defined in a system
- * header and a name nobody defines constrain no platform (defined or not,
- * with any value). A name that the source starts to define is undefined
- * everywhere before that.
+ * name the host or the caller predefines, a name defined in a header of
+ * the host's architecture (one that other platforms replace with their own,
+ * base/HostArchitectureFolders.h) and a name nobody defines constrain no
+ * platform (defined or not, with any value). A name that the source starts
+ * to define, also in another system header, is undefined everywhere before
+ * that.
  *
  * The store also keeps, for each project file, the definitions made while
  * the file was read for the first time, so that an inclusion that the
@@ -127,8 +129,8 @@ public:
     void Define(const std::string& name, const IdentifyInfo* entry, const PlatformDefinition& definition,
                 const std::string& file);
     void Undefine(const std::string& name, const IdentifyInfo* entry, const std::string& file);
-    // A definition or undefinition in a system header: the name constrains
-    // no platform from now on.
+    // A definition or undefinition in a header of the host's architecture:
+    // the name constrains no platform from now on.
     void MakeNeutral(const std::string& name, const std::string& file);
 
     // Blocks and their groups, as they open: a block opens in the current

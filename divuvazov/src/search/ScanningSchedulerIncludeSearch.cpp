@@ -135,7 +135,7 @@ int ScanningScheduler::OpenIncludeFile(Divuvazov::IncludeMacroType kind, Divuvaz
     if (scannerHandle.FileInputBufferPush(file, status, info.pathIdx, node, &info.builtPath) == -1) {
         return -1;
     }
-    PlatformsFileEntered(file->GetFileName(), info.includerName, status == Divuvazov::FILE_BUFFER_SYSTEM);
+    PlatformsFileEntered(file->GetFileName(), info.includerName);
     if (observer != nullptr) {
         observer->FileIncluded(file->GetFileName(), info.includerName);
     }

@@ -203,6 +203,7 @@ std::string InstallLoggedAnsweringHost(const TempTree& tree)
                                          "  *-v*) printf '#include <...> search starts here:\\nEnd of search "
                                          "list.\\n' >&2; exit 0;;\n"
                                          "  *-dM*) echo '#define __GNUC__ 12'; exit 0;;\n"
+                                         "  -dumpmachine|-print-multiarch) exit 0;;\n"
                                          "esac\n"
                                          "echo run >> '") +
                              log + "'\n" + kAnsweringHost;

@@ -170,23 +170,24 @@ TEST(HostQueries, ABatchAsksTheHostOnceWhileTheCompilerStaysTheSame)
     for (int run = 0; run < 4; ++run) {
         ASSERT_EQ(RunInBatch(source), 0) << run;
     }
-    // Three listings and the two names, once for all four runs: the two
-    // names are asked together, and since this host answers no __has_
+    // Four listings and the two names, once for all four runs: the target
+    // names' listing runs gcc twice (-dumpmachine, -print-multiarch); the
+    // two names are asked together, and since this host answers no __has_
     // question (it fails), each is then asked alone.
-    EXPECT_EQ(Calls(log), 6u);
-    EXPECT_EQ(Divuvazov::HostQueryCache::CommandsRun(), 6u);
+    EXPECT_EQ(Calls(log), 8u);
+    EXPECT_EQ(Divuvazov::HostQueryCache::CommandsRun(), 7u);
 
     // A C++ source asks for the host's C++ listing, and its names in C++.
     const std::string cpp = tree.Write("src/b.cpp", "#if __has_builtin(__builtin_x)\n#endif\n");
     ASSERT_EQ(RunInBatch(cpp), 0);
     ASSERT_EQ(RunInBatch(cpp), 0);
-    EXPECT_EQ(Calls(log), 8u);
+    EXPECT_EQ(Calls(log), 10u);
 
     // Another compiler (here: the same file changed) is asked again.
     const std::string wrapper = tree.Path("fakebin/gcc");
     tree.Write("fakebin/gcc", ReadWholeFile(wrapper) + "# changed\n");
     ASSERT_EQ(RunInBatch(source), 0);
-    EXPECT_EQ(Calls(log), 14u);
+    EXPECT_EQ(Calls(log), 18u);
     FakeGcc::RestorePath();
 }
 
