@@ -158,7 +158,7 @@ int ScanningScheduler::MacroDefAdd(const std::string& name, const std::vector<st
         info.typeMask |= Divuvazov::IDENTIFY_SYSTEM;
     } else {
         macroPlatforms.Define(name, macroTable.PeekIdentify(name), Divuvazov::PlatformDefinition::OfEntry(info),
-                              located ? location.GetOriFileName() : std::string());
+                              located ? location.GetOriFileName() : std::string(), info.substitutionText);
     }
     if (macroTable.AddIdentify(name, info)) {
         return 0;

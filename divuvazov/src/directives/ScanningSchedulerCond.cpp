@@ -200,8 +200,16 @@ std::uint32_t ScanningScheduler::IfndefFindMacro(TokenScanner* scanner, const Sc
     if (ExprEvaluator::GetCondMacroExpandPlatformType(scanner, &macroTable, observer, info, name, bits) == -1) {
         return MACRO_FATAL;
     }
+    Divuvazov::ConditionTruth truth = DefinedTruth(name, true);
+    // A file's include guard that no platform decides is undefined wherever
+    // the file is first read: a build that defines it before reads none of
+    // the file, and the definitions the file makes are not undone for it.
+    if (entry == IF_GUARD_GROUP && truth.canHold == Divuvazov::PLATFORM_ALL &&
+        truth.canFail == Divuvazov::PLATFORM_ALL) {
+        truth.canFail = 0;
+    }
     Divuvazov::CondMacroLine line;
-    SetIfDefMacroInfo(line, DefinedTruth(name, true), lineNum, result);
+    SetIfDefMacroInfo(line, truth, lineNum, result);
     PushNewCondBlock(fileName, line, Divuvazov::IF_TYPE_IFNDEF, enclosingEnabled);
     handle.IfStackPush(entry);
     return CondMacroSkip(scanner, result) == -1 ? MACRO_FATAL : MACRO_TOKEN_LINE;

@@ -284,8 +284,8 @@ int ScanningScheduler::SetMacroPlatformType(TokenScanner* scanner)
         return 0;
     }
     const bool functionLike = !CondSkipText::AtInputEnd(handle) && handle.InputBufferQworkFront() == '(';
+    const std::string text = CondSkipText::PeekLineText(handle);
     macroPlatforms.Define(name, macroTable.PeekIdentify(name),
-                          Divuvazov::PlatformDefinition::OfSkippedText(CondSkipText::PeekLineText(handle), functionLike),
-                          file);
+                          Divuvazov::PlatformDefinition::OfSkippedText(text, functionLike), file, text);
     return 0;
 }

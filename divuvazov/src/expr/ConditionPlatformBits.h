@@ -8,6 +8,15 @@
  * what the next operand is worth there: a macro defined as 1 in one group
  * and as 0 in another gives the number it expands to both values.
  *
+ * A macro of the condition itself whose definitions on a platform are not
+ * the host's decides there for its whole expansion: the tokens that the
+ * expansion holds (counted by the tokenizer) make an operand, and that
+ * operand is worth what the macro's definitions are worth there (their
+ * texts valued by the DefinitionValuer), however many operands the host's
+ * text holds (Boost's BOOST_VERSION_NUMBER(0,0,1) for BOOST_ARCH_X86_64).
+ * An expansion that makes no operand of its own leaves the condition any
+ * value on those platforms.
+ *
  * An instance installs itself on the table for as long as it lives and
  * takes the observer it found back on every way out, so that nothing of an
  * evaluation, also of a failed one, is left for the next.
@@ -16,19 +25,27 @@
 #define DIVUVAZOV_CONDITIONPLATFORMBITS_H
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/PlatformValue.h"
 #include "macro/IdentifyLogger.h"
 #include "macro/MacroLookupObserver.h"
 #include "macro/MacroPlatforms.h"
 
+class ExprTokenSource;
+
 class ConditionPlatformBits final : public Divuvazov::MacroLookupObserver {
 public:
     using Pending = std::array<std::optional<Divuvazov::PlatformValue>, Divuvazov::PLATFORM_COUNT>;
 
-    explicit ConditionPlatformBits(IdentifyLogger& table) : table_(table), previous_(table.GetLookupObserver())
+    // tokens: where the evaluation reads, for the numbers of its tokens;
+    // valuer: what the texts of definitions are worth (none: any value).
+    explicit ConditionPlatformBits(IdentifyLogger& table, const ExprTokenSource* tokens = nullptr,
+                                   Divuvazov::DefinitionValuer* valuer = nullptr)
+        : table_(table), previous_(table.GetLookupObserver()), tokens_(tokens), valuer_(valuer)
     {
         table_.SetLookupObserver(this);
     }
@@ -36,33 +53,38 @@ public:
     ConditionPlatformBits(const ConditionPlatformBits&) = delete;
     ConditionPlatformBits& operator=(const ConditionPlatformBits&) = delete;
 
-    void MacroLookedUp(const std::string& name, const Divuvazov::IdentifyInfo& entry) override
-    {
-        if (inDefinedOperand_) {
-            return;
-        }
-        const auto used = table_.GetPlatforms().UsedValues(name, &entry);
-        for (int p = 0; p < Divuvazov::PLATFORM_COUNT; ++p) {
-            if (!pending_[p].has_value() && used[p].has_value()) {
-                pending_[p] = used[p];
-            }
-        }
-    }
+    void MacroLookedUp(const std::string& name, const Divuvazov::IdentifyInfo& entry) override;
+    void ExpansionRead(const std::string& name, const std::string& text, bool closed) override;
 
     // Set while the operand of defined is read.
     void SetInDefinedOperand(bool inOperand) { inDefinedOperand_ = inOperand; }
     // What the names looked up since the last call decide, per platform.
-    Pending TakePending()
-    {
-        Pending pending = pending_;
-        pending_ = Pending{};
-        return pending;
-    }
+    Pending TakePending();
+    // What the operand made of the tokens numbered first to last is worth
+    // where a macro whose expansion they are decides; each expansion is
+    // taken once.
+    std::optional<Pending> TakeExpansion(std::uint64_t first, std::uint64_t last);
+    // The platforms of the expansions that made no operand.
+    std::uint32_t UntakenPlatforms() const;
 
 private:
+    // The tokens of an expansion whose macro decides on some platforms.
+    struct Expansion {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        Pending values{};
+    };
+
     IdentifyLogger& table_;
     Divuvazov::MacroLookupObserver* previous_;
+    const ExprTokenSource* tokens_;
+    Divuvazov::DefinitionValuer* valuer_;
     Pending pending_{};
+    // The first name looked up since the last operand, which the input
+    // named itself, and what it is worth on each platform.
+    std::optional<std::string> first_;
+    Pending firstValues_{};
+    std::vector<Expansion> expansions_;
     bool inDefinedOperand_ = false;
 };
 

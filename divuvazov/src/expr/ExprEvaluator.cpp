@@ -6,6 +6,7 @@
 
 #include "base/DivuvazovLog.h"
 #include "expr/ConditionPlatformBits.h"
+#include "expr/DefinitionValues.h"
 #include "expr/ExprArithmetic.h"
 #include "expr/ExprTokenScannerSource.h"
 #include "expr/ExprTokenSource.h"
@@ -20,8 +21,13 @@ using Divuvazov::OperandPlatforms;
 
 // A fault of the expression: an ERROR that fails the directive, or a
 // WARNING where nothing uses the expression's value (ExprEvaluatorInfo).
-#define EXPR_FAULT(info, ...) \
-    DIVUVAZOV_LOG_AT((info).valueUnused ? "WARNING" : "ERROR", __FILE__, __func__, __LINE__, __VA_ARGS__)
+#define EXPR_FAULT(info, ...)                                                                                \
+    do {                                                                                                     \
+        if (!(info).quiet) {                                                                                 \
+            DIVUVAZOV_LOG_AT((info).valueUnused ? "WARNING" : "ERROR", __FILE__, __func__, __LINE__,         \
+                             __VA_ARGS__);                                                                   \
+        }                                                                                                    \
+    } while (0)
 
 
 namespace {
@@ -121,11 +127,15 @@ private:
     bool unused_;
 };
 
-// The platform bits of the condition, gathered for the whole evaluation;
-// the evaluation's pointer to them goes with them on every way out.
+// The platform bits of the condition, gathered for the whole evaluation
+// over the numbers of the tokens it reads, with the values of the texts of
+// definitions (the caller's valuer, or one for this condition); the
+// evaluation's pointer to them goes with them on every way out.
 class ConditionBitsScope {
 public:
-    explicit ConditionBitsScope(ExprEvaluatorInfo& info) : info_(info), bits_(*info.identifyLogger)
+    explicit ConditionBitsScope(ExprEvaluatorInfo& info)
+        : info_(info), ownValuer_(*info.identifyLogger),
+          bits_(*info.identifyLogger, info.tokenSource, info.valuer != nullptr ? info.valuer : &ownValuer_)
     {
         info_.conditionBits = &bits_;
     }
@@ -135,6 +145,7 @@ public:
 
 private:
     ExprEvaluatorInfo& info_;
+    Divuvazov::DefinitionValues ownValuer_;
     ConditionPlatformBits bits_;
 };
 
@@ -199,6 +210,27 @@ OperandPlatforms TakePending(ExprEvaluatorInfo& info, OperandPlatforms own)
         }
     }
     return own;
+}
+
+// The operand that number holds, read from the token numbered first up to
+// the current one, is worth on some platforms what a macro whose expansion
+// it is makes it there (ConditionPlatformBits.h).
+void TakeExpansion(ExprEvaluatorInfo& info, std::uint64_t first, ExprOperand& number)
+{
+    if (info.conditionBits == nullptr || first == 0) {
+        return;
+    }
+    const std::uint64_t current = Source(info).TokenNumber();
+    if (current <= first) {
+        return;
+    }
+    if (const auto values = info.conditionBits->TakeExpansion(first, current - 1)) {
+        for (int p = 0; p < Divuvazov::PLATFORM_COUNT; ++p) {
+            if ((*values)[p].has_value()) {
+                number.platforms.on[p] = *(*values)[p];
+            }
+        }
+    }
 }
 
 // Runs operation(left, right, flags...) and tells whether it gave a value
@@ -352,6 +384,7 @@ const BinaryOperator* FindBinaryOperator(std::uint32_t token)
 // as deep as the levels that follow one another.
 int EvaluateLevel(ExprEvaluatorInfo& info, ExprOperand& number, int minLevel)
 {
+    const std::uint64_t first = Source(info).TokenNumber();
     if (ExprEvaluator::UnaryOperate(info, number) != 0) {
         return -1;
     }
@@ -363,6 +396,7 @@ int EvaluateLevel(ExprEvaluatorInfo& info, ExprOperand& number, int minLevel)
         if (op->combine(info, number) != 0) {
             return -1;
         }
+        TakeExpansion(info, first, number);
     }
 }
 
@@ -385,6 +419,17 @@ int ExprEvaluator::EvaluateConstantExpression(ExprEvaluatorInfo& info, bool& res
     ExprOperand number;
     if (CommaToken(info, number) != 0) {
         return -1;
+    }
+    // Where a macro decides for an expansion that made no operand of its
+    // own, the condition can be anything.
+    const std::uint32_t untaken = info.conditionBits->UntakenPlatforms();
+    for (int p = 0; p < Divuvazov::PLATFORM_COUNT; ++p) {
+        if ((untaken & Divuvazov::PlatformBit(p)) != 0) {
+            number.platforms.on[p] = Divuvazov::PlatformValue::Any();
+        }
+    }
+    if (info.values != nullptr) {
+        *info.values = number.platforms.on;
     }
     const Divuvazov::ConditionTruth truth = number.platforms.Truth();
     if (truth.canHold != Divuvazov::PLATFORM_ALL) {
@@ -671,6 +716,16 @@ int ExprEvaluator::ModeTokenInArithmeticOperate(ExprEvaluatorInfo& info, ExprOpe
 }
 
 int ExprEvaluator::UnaryOperate(ExprEvaluatorInfo& info, ExprOperand& number)
+{
+    const std::uint64_t first = Source(info).TokenNumber();
+    if (UnaryOperand(info, number) != 0) {
+        return -1;
+    }
+    TakeExpansion(info, first, number);
+    return 0;
+}
+
+int ExprEvaluator::UnaryOperand(ExprEvaluatorInfo& info, ExprOperand& number)
 {
     const std::uint32_t token = Current(info);
     int (*prefix)(ExprEvaluatorInfo&, ExprOperand&) = nullptr;

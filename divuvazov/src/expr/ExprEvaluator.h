@@ -41,6 +41,7 @@ class TokenScanner;
 
 namespace Divuvazov {
 
+class DefinitionValuer;
 class HasOperatorOracle;
 class MacroUseObserver;
 
@@ -81,6 +82,16 @@ struct ExprEvaluatorInfo {
     // taken group): no division by zero is an error, and the faults of the
     // expression are logged as WARNING lines, for the caller to pass over.
     bool valueUnused = false;
+    // What the texts of the macros' definitions are worth on each platform;
+    // when null, EvaluateConstantExpression values them for the condition
+    // alone (DefinitionValues.h).
+    DefinitionValuer* valuer = nullptr;
+    // Where the value of the whole expression on each platform goes; none
+    // when null.
+    PlatformValues* values = nullptr;
+    // No fault of the expression is logged: the caller takes a failure as
+    // a value not known.
+    bool quiet = false;
 };
 
 }  // namespace Divuvazov
@@ -131,7 +142,11 @@ public:
     static int ShiftOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
     static int AddOrMinusOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
     static int ArithmeticOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    // A prefix operator with its operand, or a primary; an operand that is
+    // the whole expansion of a macro that decides on some platforms is worth
+    // there what the macro makes it.
     static int UnaryOperate(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
+    static int UnaryOperand(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
     static int ExprEvaluatePrimaryStep(Divuvazov::ExprEvaluatorInfo& info, Divuvazov::ExprOperand& number);
 
     // Two-operand operators: the current token is the operator; each reads

@@ -7,11 +7,13 @@
 
 int ExprTokenScannerSource::ParseNextToken()
 {
+    ++tokensRead;
     return scanner->ParseNextToken();
 }
 
 int ExprTokenScannerSource::ParseNextTokenWithoutExpand()
 {
+    ++tokensRead;
     return scanner->ParseNextTokenWithoutExpand();
 }
 

@@ -26,6 +26,7 @@ public:
     int ParseNextToken() override;
     int ParseNextTokenWithoutExpand() override;
     std::uint32_t GetCurToken() const override;
+    std::uint64_t TokenNumber() const override { return tokensRead; }
     std::string GetIdentifier() const override;
     Divuvazov::NumberInfo GetNumberInfo() const override;
     bool IsFileHandle() const override;
@@ -37,6 +38,7 @@ private:
     TokenScanner* scanner;
     IdentifyLogger* table;
     Divuvazov::MacroUseObserver* observer;
+    std::uint64_t tokensRead = 0;
 };
 
 #endif /* DIVUVAZOV_EXPRTOKENSCANNERSOURCE_H */

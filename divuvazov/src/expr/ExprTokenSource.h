@@ -23,6 +23,9 @@ public:
     virtual int ParseNextTokenWithoutExpand() = 0;
     // The current token's TokenType number.
     virtual std::uint32_t GetCurToken() const = 0;
+    // The number of the current token among those read, from 1 on (while a
+    // read goes on, that of the token being read).
+    virtual std::uint64_t TokenNumber() const = 0;
     // The current identifier's text (token 31).
     virtual std::string GetIdentifier() const = 0;
     // The current constant's value (token 30).

@@ -214,6 +214,9 @@ int MacroInPlaceExpander::ParseTokenMacroExpand(ScannerHandle* handle, unsigned 
         RecordMacroUse(handle, name, related);
     }
     MacroScanner::TrimWhiteSpace(expansionResult);
+    if (Divuvazov::MacroLookupObserver* lookups = table->GetLookupObserver()) {
+        lookups->ExpansionRead(name, expansionResult, openTail.empty());
+    }
 
     // Read in this order: the expansion, a separator that keeps it from
     // joining what follows, the character after the call. An open

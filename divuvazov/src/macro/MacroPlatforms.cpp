@@ -188,6 +188,7 @@ PlatformDefinition PlatformDefinition::OfEntry(const IdentifyInfo& entry)
         }
         PlatformDefinition definition;
         definition.key = Hash("text", NormalText(entry.substitutionText));
+        definition.isText = true;
         return definition;
     }
     std::string shape = (entry.typeMask & IDENTIFY_VARIADIC) != 0 ? "..." : "";
@@ -209,6 +210,7 @@ PlatformDefinition PlatformDefinition::OfSkippedText(std::string_view text, bool
     }
     PlatformDefinition definition;
     definition.key = Hash(functionLike ? "skipped function" : "text", normal);
+    definition.isText = !functionLike;
     return definition;
 }
 
@@ -272,8 +274,20 @@ PlatformValues MacroPlatforms::DefinedValues(const std::string& name, const Iden
     return values;
 }
 
+const std::string* MacroPlatforms::TextOf(std::uint64_t key, const IdentifyInfo* entry) const
+{
+    if (auto it = definitionTexts.find(key); it != definitionTexts.end()) {
+        return &it->second;
+    }
+    if (entry != nullptr && (entry->typeMask & IDENTIFY_DEFINED) != 0 && PlatformDefinition::OfEntry(*entry).key == key) {
+        return &entry->substitutionText;
+    }
+    return nullptr;
+}
+
 std::array<std::optional<PlatformValue>, PLATFORM_COUNT> MacroPlatforms::UsedValues(const std::string& name,
-                                                                                   const IdentifyInfo* entry) const
+                                                                                   const IdentifyInfo* entry,
+                                                                                   DefinitionValuer* valuer) const
 {
     const NameStates all = StatesOf(name, entry);
     const bool hostDefined = entry != nullptr && (entry->typeMask & IDENTIFY_DEFINED) != 0;
@@ -285,11 +299,7 @@ std::array<std::optional<PlatformValue>, PLATFORM_COUNT> MacroPlatforms::UsedVal
             state.definitions[0].key == hostKey) {
             continue;  // as on the host
         }
-        bool numbers = !state.unknown;
-        for (int i = 0; i < state.count && numbers; ++i) {
-            numbers = state.definitions[i].isNumber;
-        }
-        if (!numbers) {
+        if (state.unknown) {
             used[p] = PlatformValue::Any();
             continue;
         }
@@ -297,8 +307,15 @@ std::array<std::optional<PlatformValue>, PLATFORM_COUNT> MacroPlatforms::UsedVal
         if (state.mayBeUndefined) {
             value.Add(0);  // an identifier that is no macro is worth 0
         }
-        for (int i = 0; i < state.count; ++i) {
-            value.Add(state.definitions[i].value);
+        for (int i = 0; i < state.count && !value.any; ++i) {
+            const PlatformDefinition& definition = state.definitions[i];
+            if (definition.isNumber) {
+                value.Add(definition.value);
+                continue;
+            }
+            const std::string* text = definition.isText && valuer != nullptr ? TextOf(definition.key, entry) : nullptr;
+            const std::optional<PlatformValues> values = text != nullptr ? valuer->ValuesOf(*text) : std::nullopt;
+            value.Join(values.has_value() ? (*values)[p] : PlatformValue::Any());
         }
         used[p] = value;
     }
@@ -368,8 +385,11 @@ void MacroPlatforms::Log(const std::string& file, FileEvent event)
 }
 
 void MacroPlatforms::Define(const std::string& name, const IdentifyInfo* entry, const PlatformDefinition& definition,
-                            const std::string& file)
+                            const std::string& file, std::string_view text)
 {
+    if (definition.isText && !text.empty()) {
+        definitionTexts.emplace(definition.key, std::string(text));
+    }
     Log(file, FileEvent{FileEvent::Kind::DEFINE, name, definition});
     const std::uint32_t label = CurrentLabel();
     if (label == 0 && states.count(name) == 0 && neutral.count(name) == 0) {

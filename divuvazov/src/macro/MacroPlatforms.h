@@ -46,6 +46,9 @@ namespace Divuvazov {
 struct PlatformDefinition {
     std::uint64_t key = 0;
     bool isNumber = false;
+    // An object-like definition whose text is not a plain number: what it
+    // is worth is what its text evaluates to (DefinitionValuer).
+    bool isText = false;
     std::int64_t value = 0;
 
     // A definition as the macro table holds it.
@@ -93,6 +96,15 @@ struct PlatformState {
 
 using NameStates = std::array<PlatformState, PLATFORM_COUNT>;
 
+// What the text of an object-like definition is worth on each platform
+// where a condition uses it, as a condition of its own would be
+// (expr/DefinitionValues.h): nothing when the text is no expression.
+class DefinitionValuer {
+public:
+    virtual ~DefinitionValuer() = default;
+    virtual std::optional<PlatformValues> ValuesOf(const std::string& text) = 0;
+};
+
 class MacroPlatforms {
 public:
     // A definition, undefinition or inclusion met while a file was read.
@@ -115,9 +127,12 @@ public:
     PlatformValues DefinedValues(const std::string& name, const IdentifyInfo* entry) const;
     // What name gives where a condition uses it, on each platform: its
     // values, or nothing where the host's own expansion of it stands for
-    // that platform (its only definition there is the host's).
+    // that platform (its only definition there is the host's). A definition
+    // that is a text is worth what valuer makes of it, any value without
+    // one.
     std::array<std::optional<PlatformValue>, PLATFORM_COUNT> UsedValues(const std::string& name,
-                                                                        const IdentifyInfo* entry) const;
+                                                                        const IdentifyInfo* entry,
+                                                                        DefinitionValuer* valuer = nullptr) const;
     // The platform bits under which a use of name is recorded: those where
     // it can be defined when they are not all three; else those where it
     // can have a definition that some other platform cannot; 0 when it is
@@ -125,9 +140,10 @@ public:
     std::uint32_t UsePlatforms(const std::string& name, const IdentifyInfo* entry) const;
 
     // A definition or undefinition of name in the group being read (entry:
-    // the table's entry before the change, or null), from file (empty: none).
+    // the table's entry before the change, or null), from file (empty: none);
+    // text: the definition's text, kept for a definition that is a text.
     void Define(const std::string& name, const IdentifyInfo* entry, const PlatformDefinition& definition,
-                const std::string& file);
+                const std::string& file, std::string_view text = {});
     void Undefine(const std::string& name, const IdentifyInfo* entry, const std::string& file);
     // A definition or undefinition in a header of the host's architecture:
     // the name constrains no platform from now on.
@@ -168,9 +184,13 @@ private:
 
     NameStates& Track(const std::string& name, const IdentifyInfo* entry);
     void Log(const std::string& file, FileEvent event);
+    // The text of the definition with key, if kept (or entry's own).
+    const std::string* TextOf(std::uint64_t key, const IdentifyInfo* entry) const;
 
     std::unordered_map<std::string, NameStates> states;
     std::unordered_set<std::string> neutral;
+    // The texts of the definitions that are texts, by key.
+    std::unordered_map<std::uint64_t, std::string> definitionTexts;
     std::vector<Frame> frames;
     // Events per file; recording only while its first read lasts.
     std::unordered_map<std::string, std::vector<FileEvent>> fileEvents;

@@ -40,6 +40,7 @@ public:
     int ParseNextToken() override { return Advance(true); }
     int ParseNextTokenWithoutExpand() override { return Advance(false); }
     std::uint32_t GetCurToken() const override { return current.type; }
+    std::uint64_t TokenNumber() const override { return position; }
     std::string GetIdentifier() const override { return current.text; }
     Divuvazov::NumberInfo GetNumberInfo() const override { return current.number; }
     bool IsFileHandle() const override { return fileHandle; }
