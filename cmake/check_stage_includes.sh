@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Checks that recipe_loom's stages depend downwards only: no source under
-# SRC_DIR (default: the interpreter's sub_module/) includes a header of a
-# stage that comes later in the order below, except the includes listed in
-# KNOWN (default: upward_includes.txt beside this script), which are the
-# ones still to be taken out. Each other upward include is printed as
-# "FILE:LINE: "HEADER" ..." and the check fails; so does a listed include
-# that is gone (the list only shrinks) and a folder under SRC_DIR that is
-# not in the order.
+# Checks that a component's stages depend downwards only: no source under
+# SRC_DIR includes a header of a stage that comes later in ORDER, except the
+# includes listed in KNOWN, which are the ones still to be taken out. Each
+# other upward include is printed as "FILE:LINE: "HEADER" ..." and the check
+# fails; so does a listed include that is gone (the list only shrinks) and a
+# folder under SRC_DIR that is not in ORDER.
 #
-#   check_stage_includes.sh [SRC_DIR [KNOWN]]
+#   check_stage_includes.sh SRC_DIR ORDER [KNOWN]
+#
+# ORDER names the stages with their ranks, as "base=0 input=1 ..."; stages
+# of one rank may include each other. KNOWN has one "FILE:HEADER" a line.
+# Includes of other roots and of the same folder are not stages and are
+# passed over.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-src=${1:-$(cd "$here/../../sub_module" && pwd)}
-known=${2:-$here/upward_includes.txt}
-declare -A rank=([base]=0 [read]=1 [eval]=2 [rules]=3 [update]=4 [export]=5 [entry]=6)
+src=$1
+known=${3:-/dev/null}
+declare -A rank=()
+for pair in $2; do
+  rank[${pair%%=*}]=${pair#*=}
+done
 declare -A listed=()
 while read -r entry _; do
   [[ -z $entry || $entry == \#* ]] || listed[$entry]=1
@@ -25,7 +30,7 @@ declare -A seen=()
 for dir in "$src"/*/; do
   stage=$(basename "$dir")
   if [ -z "${rank[$stage]+set}" ]; then
-    echo "$src/$stage: a folder that is not in the stage order of $0"
+    echo "$src/$stage: a folder that is not in the stage order"
     bad=1
     continue
   fi
